@@ -1,0 +1,110 @@
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/lirava.h"
+
+void LiravaApp::usage(const char* prog) {
+    printf("%s -- %s\n", LIRAVA_VERSION_TEXT, LIRAVA_BUILD_DATE);
+    printf("  Lirava: a music player for television set-top boxes.\n");
+    printf("  Portions of this program are written by the Lirava developers.\n");
+    printf("\n");
+    printf("Usage: %s [-r] [-n] [-b] [-a] [-p] [-i] [-x] [-k] [-z] [-d <level>] "
+           "[-s <directory to scan>] [-f <filename>]\n",
+           prog);
+    printf("       -r  = Force shuffle mode on\n");
+    printf("       -n  = Skip file system scan\n");
+    printf("       -b  = Background, no GUI\n");
+    printf("       -a  = Alternate ID3 parser\n");
+    printf("       -p  = Start playing first song found\n");
+    printf("       -i  = Ignore saved database file\n");
+    printf("       -x  = Exit after playing queued songs once\n");
+    printf("       -k  = Only play from dynamic play queue\n");
+    printf("       -z  = Restore default settings\n");
+    printf("       -d  = Debug level (0 - 10)\n");
+    printf("\n");
+    printf("       -s  = Directories that will be scanned for music files. There can be\n");
+    printf("             up to 10 of these.\n");
+    printf("       -f  = Files that will be loaded and played. Using this. Option implies\n");
+    printf("             -p, -n, and -i. Up to 10 files can be specified.\n");
+    fflush(stdout);
+    Terminate(0);
+}
+
+// Reads a debug level: decimal digits only. Levels above 10 print what 10 does.
+static bool parse_debug_level(const char* text, unsigned long& level) {
+    if (!text || !*text) return false;
+    unsigned long value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        if (value < 1000) value = value * 10 + static_cast<unsigned long>(*p - '0');
+    }
+    level = value;
+    return true;
+}
+
+bool LiravaApp::apply_command_line(int argc, char** argv) {
+    const char* prog = argc > 0 && argv[0] ? argv[0] : "lirava";
+    bool paths_replaced = false;
+    auto replace_saved_paths = [&] {
+        if (!paths_replaced) clear_scan_path();
+        paths_replaced = true;
+    };
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (arg[0] != '-') {
+            usage(prog);
+            return false;
+        }
+        char option = arg[1];
+        bool takes_value = option == 'd' || option == 's' || option == 'f';
+        if (takes_value && i + 1 >= argc) {
+            printf("%s: option %s needs a value\n", prog, arg);
+            usage(prog);
+            return false;
+        }
+        switch (option) {
+            case 'a': d_use_id3lib = 1; break;
+            case 'b': d_background = 1; break;
+            case 'd': {
+                const char* value = argv[++i];
+                unsigned long level = 0;
+                if (!parse_debug_level(value, level)) {
+                    printf("%s: debug level must be a number (0 - 10), not \"%s\"\n", prog, value);
+                    usage(prog);
+                    return false;
+                }
+                LiravaDebug::debug_flag = level;
+                break;
+            }
+            case 'f':
+                replace_saved_paths();
+                set_scan_path(argv[++i]);
+                d_files_mode = 1;
+                set_state(STATE_PLAY);
+                d_repeat = 0;
+                if (d_root_q) d_root_q->set_repeat(0);
+                if (d_play_q) d_play_q->set_repeat(0);
+                if (d_once_q) d_once_q->set_repeat(0);
+                d_ignore_database = 1;
+                break;
+            case 'h': usage(prog); return false;
+            case 'i': d_ignore_database = 1; break;
+            case 'k': d_play_queue_only = 1; break;
+            case 'n': d_skip_scan = 1; break;
+            case 'p': set_state(STATE_PLAY); break;
+            case 'r':
+                d_shuffle = 1;
+                if (d_root_q) d_root_q->set_mode(1);
+                if (d_play_q) d_play_q->set_mode(1);
+                break;
+            case 's':
+                replace_saved_paths();
+                set_scan_path(argv[++i]);
+                break;
+            case 'x': d_exit_when_done = 1; break;
+            case 'z': reset_settings(); return false;
+            default: printf("%s: unknown option %s\n", prog, arg); break;
+        }
+    }
+    return true;
+}

@@ -1,0 +1,39 @@
+#include "app/lirava.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+LiravaApp::LiravaApp() : CascadeApp("lirava") {}
+
+LiravaApp::~LiravaApp() { clear_scan_path(); }
+
+void LiravaApp::set_scan_path(const char* path) {
+    if (!path) return;
+    if (d_num_scan_paths >= LIRAVA_MAX_SCAN_PATHS) {
+        printf("Can't add %s, only 10 directory paths supported at this time\n", path);
+        return;
+    }
+    char* copy = strdup(path);
+    if (!copy) {
+        printf("set_scan_path: Failed to allocate memory for %s\n", path);
+        return;
+    }
+    d_scan_paths[d_num_scan_paths++] = copy;
+}
+
+void LiravaApp::clear_scan_path() {
+    for (char*& path : d_scan_paths) {
+        free(path);
+        path = nullptr;
+    }
+    d_num_scan_paths = 0;
+}
+
+void LiravaApp::OnActivate() {
+    if (d_background) Deactivate();
+}
+
+void LiravaApp::OnECPCommand(const CascadeString& command, CascadeString& reply) {
+    reply = CascadeString("Unknown Lirava command: ") + command;
+}

@@ -1,0 +1,17 @@
+#include <cstdio>
+
+#include "app/debug.h"
+#include "app/lirava.h"
+
+int main(int argc, char** argv) {
+    int result;
+    {
+        LiravaApp app;
+        printf("%s starting up...\n", LIRAVA_VERSION_TEXT);
+        mem_check("Startup: ");
+        result = app.Run(argc, argv);
+        printf("Lirava: return from app.Run: %d\n", result);
+        fflush(stdout);
+    }
+    return result;
+}

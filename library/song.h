@@ -1,0 +1,32 @@
+#pragma once
+// The song record: one per file or stream address, shared by every tree node
+// that shows the song. Texts point into the application's string pool and are
+// never owned or freed by the record.
+
+#include <cstdint>
+
+struct _obj_info {
+    uint32_t flags;     // SONG_* bits below
+    char* artist;       // pooled; null when absent
+    char* album;        // pooled; null when absent
+    char* title;        // pooled; null when absent
+    uint32_t track;     // bits 0-15 track number (0 = none), bits 16-31 play count
+    char* genre;        // pooled
+    char* year;         // pooled
+    char* path;         // pooled file path or stream address; the record's key
+    char* playlist;     // playlist the record was last written under, or null
+    uint32_t duration;  // milliseconds; 0 = not yet known
+};
+
+constexpr uint32_t SONG_TYPE_MASK = 0xffff;          // file-type code of the codec name
+constexpr uint32_t SONG_ART_FILE_MASK = 0xf0000;     // 1 + index of the cover-art file name
+constexpr uint32_t SONG_ART_FILE_SHIFT = 16;
+constexpr uint32_t SONG_ART_ID3 = 0x100000;          // ID3v2 tag holds a JPEG picture
+constexpr uint32_t SONG_ART_DIR = 0x200000;          // a picture named after the directory
+constexpr uint32_t SONG_ART_TAG = 0x400000;          // the tag processor found a picture
+constexpr uint32_t SONG_IN_LIBRARY = 0x1000000;      // filed under the root queue's menus
+constexpr uint32_t SONG_IN_PLAYLIST = 0x2000000;     // an entry of a playlist
+constexpr uint32_t SONG_IN_TREE_MASK = 0xff000000;   // any of these: the record is in a tree
+
+constexpr uint32_t TRACK_NUMBER_MASK = 0xffff;
+constexpr uint32_t TRACK_PLAY_COUNT_ONE = 0x10000;

@@ -1,0 +1,152 @@
+#include "platform/cascade_app.h"
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/cascade_paths.h"
+#include "platform/cascade_token_array.h"
+#include "platform/ecp_server.h"
+
+namespace {
+
+std::atomic<CascadeApp*> g_app{nullptr};
+
+// Turns SIGINT and SIGTERM into an orderly Terminate. The signals are blocked
+// in every thread and taken here with sigwait, so no handler runs in an
+// arbitrary thread. A second signal while shutting down ends the process.
+class SignalWatcher {
+public:
+    explicit SignalWatcher(CascadeApp& app) {
+        sigemptyset(&d_signals);
+        sigaddset(&d_signals, SIGINT);
+        sigaddset(&d_signals, SIGTERM);
+        sigaddset(&d_signals, SIGUSR2);  // wakes the watcher to leave
+        pthread_sigmask(SIG_BLOCK, &d_signals, &d_previous);
+        d_thread = std::thread([this, &app] { Watch(app); });
+    }
+    ~SignalWatcher() {
+        d_leaving = true;
+        pthread_kill(d_thread.native_handle(), SIGUSR2);
+        d_thread.join();
+        pthread_sigmask(SIG_SETMASK, &d_previous, nullptr);
+    }
+
+private:
+    void Watch(CascadeApp& app) {
+        int signals_seen = 0;
+        for (;;) {
+            int signal_number = 0;
+            if (sigwait(&d_signals, &signal_number) != 0) continue;
+            if (d_leaving) return;
+            if (signal_number == SIGUSR2) continue;
+            if (++signals_seen > 1) {
+                static const char message[] = "Second signal during shutdown, exiting at once.\n";
+                (void)!write(STDOUT_FILENO, message, sizeof(message) - 1);
+                _exit(1);
+            }
+            app.Terminate(0);
+        }
+    }
+
+    sigset_t d_signals;
+    sigset_t d_previous;
+    std::atomic<bool> d_leaving{false};
+    std::thread d_thread;
+};
+
+std::string BaseName(const char* path) {
+    std::string name = path ? path : "";
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+CascadeApp::CascadeApp(const char* app_id) : d_app_id(app_id ? app_id : "app") {
+    g_app.store(this);
+}
+
+CascadeApp::~CascadeApp() {
+    d_ecp.reset();
+    CascadeApp* self = this;
+    g_app.compare_exchange_strong(self, nullptr);
+}
+
+CascadeApp* CascadeApp::GetApp() { return g_app.load(); }
+
+CascadeString CascadeApp::GetDataDirectory() const {
+    std::string dir = CascadeHomeDirectory() + "/apps/" + d_app_id;
+    CascadeMakeDirectories(dir, 0700);
+    return CascadeString(dir);
+}
+
+int CascadeApp::Run(int argc, char** argv) {
+    d_argc = argc;
+    d_argv = argv;
+    d_app_name = BaseName(argc > 0 ? argv[0] : nullptr);
+    SignalWatcher signals(*this);
+
+    d_initialized = true;
+    if (!OnAppInit()) Terminate(d_exit_code.load());
+    if (!d_terminating.load()) StartControlChannel();
+    d_loop.Run();
+    if (!d_exit_called) {
+        d_exit_called = true;
+        OnAppExit();
+    }
+    d_ecp.reset();
+    return d_exit_code.load();
+}
+
+void CascadeApp::Terminate(int code) {
+    bool expected = false;
+    if (d_terminating.compare_exchange_strong(expected, true)) d_exit_code.store(code);
+    d_loop.Quit();
+}
+
+void CascadeApp::Post(RunLoop::Task task) { d_loop.Post(std::move(task)); }
+
+void CascadeApp::StartControlChannel() {
+    auto server = std::make_unique<EcpServer>(
+        EcpConfigFromEnvironment(), [this](const std::string& line, EcpServer::Reply reply) {
+            Post([this, line, reply] { reply(HandleECPLine(CascadeString(line)).str()); });
+        });
+    if (!server->Start()) return;
+    printf("Control channel listening on port %u\n", static_cast<unsigned>(server->GetPort()));
+    fflush(stdout);
+    d_ecp = std::move(server);
+}
+
+void CascadeApp::RegisterECPCommand(const char* name) {
+    if (name && *name) d_ecp_names.insert(name);
+}
+
+CascadeString CascadeApp::HandleECPLine(const CascadeString& line) {
+    CascadeTokenArray tokens(line.c_str(), " ");
+    CascadeString reply;
+    if (tokens.GetNumTokens() == 0) return CascadeString("error: empty command");
+    CascadeString target = tokens.TokenAt(0);
+    if (target == "cascade") {
+        reply = CascadeString("Unknown cascade command: ") + line;
+    } else if (d_ecp_names.count(target.str())) {
+        OnECPCommand(line, reply);
+    } else {
+        reply = CascadeString("error: no application registered as ") + target;
+    }
+    return reply;
+}
+
+void CascadeApp::OnECPCommand(const CascadeString& command, CascadeString& reply) {
+    reply = CascadeString("Unknown command: ") + command;
+}
+
+void CascadeApp::Deactivate() { d_active = false; }
+
+void CascadeApp::ClearFocusWindow(bool) {}
+
+void CascadeApp::RegisterInactiveKeyInterest(bool interested) {
+    d_inactive_key_interest = interested;
+}

@@ -1,0 +1,83 @@
+#pragma once
+// The one application object and its run loop. The loop runs on the thread that
+// calls Run (the framework thread); callbacks, timers and control-channel
+// commands all run there. Other threads reach it through Post and Terminate.
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+
+#include "platform/cascade_string.h"
+#include "platform/run_loop.h"
+
+class EcpServer;
+
+class CascadeApp {
+public:
+    // `app_id` names the application's data directory under CASCADE_HOME.
+    explicit CascadeApp(const char* app_id);
+    CascadeApp(const CascadeApp&) = delete;
+    CascadeApp& operator=(const CascadeApp&) = delete;
+    virtual ~CascadeApp();
+
+    // The application object constructed last and not yet destroyed, or null.
+    static CascadeApp* GetApp();
+
+    // Calls OnAppInit, runs the loop until Terminate (or SIGINT/SIGTERM), calls
+    // OnAppExit once if OnAppInit ran and OnAppExit has not run yet, and returns
+    // the code given to the first Terminate.
+    int Run(int argc, char** argv);
+    int GetArgc() const { return d_argc; }
+    char** GetArgv() const { return d_argv; }
+    // The program's file name (the last component of argv[0]).
+    const char* GetAppName() const { return d_app_name.c_str(); }
+    // The application's data directory, created on first use (mode 0700).
+    CascadeString GetDataDirectory() const;
+
+    // Ends the run loop; callable from any thread, any number of times. The
+    // first call's code is what Run returns.
+    void Terminate(int code);
+    // Queues work for the framework thread; callable from any thread.
+    void Post(RunLoop::Task task);
+    RunLoop& GetRunLoop() { return d_loop; }
+
+    // Control-channel commands whose first word is `name` reach OnECPCommand.
+    void RegisterECPCommand(const char* name);
+    // Answers one control-channel line on the framework thread: the framework's
+    // own "cascade" commands, a registered application name, or an error.
+    CascadeString HandleECPLine(const CascadeString& line);
+
+    // Screen and focus management: the application gives up (or claims) the
+    // screen and remote keys. Without a window layer these only record the wish.
+    void Deactivate();
+    void ClearFocusWindow(bool redraw);
+    void RegisterInactiveKeyInterest(bool interested);
+    bool IsActive() const { return d_active; }
+
+protected:
+    // Called on the framework thread at the start of Run. Returning false ends the run.
+    virtual bool OnAppInit() { return true; }
+    virtual void OnAppExit() {}
+    virtual void OnActivate() {}
+    // Fills `reply` for `command`, the whole line received.
+    virtual void OnECPCommand(const CascadeString& command, CascadeString& reply);
+
+private:
+    void StartControlChannel();
+
+    std::string d_app_id;
+    std::string d_app_name;
+    int d_argc = 0;
+    char** d_argv = nullptr;
+    RunLoop d_loop;
+    std::atomic<bool> d_terminating{false};
+    std::atomic<int> d_exit_code{0};
+    bool d_initialized = false;
+    bool d_exit_called = false;
+    bool d_active = true;
+    bool d_inactive_key_interest = false;
+    std::set<std::string> d_ecp_names;
+    std::unique_ptr<EcpServer> d_ecp;
+};

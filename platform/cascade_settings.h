@@ -1,0 +1,67 @@
+#pragma once
+// One named section of the framework's persistent settings: integer and string
+// values under keys. Each section is one file under CASCADE_HOME/settings,
+// loaded when the object is made and written atomically (temporary file, fsync,
+// rename, mode 0600) by Flush and, when something changed, by the destructor.
+// Enumeration follows the order in which keys were first written.
+
+#include <string>
+#include <vector>
+
+#include "platform/cascade_string.h"
+
+class CascadeSettings {
+public:
+    // Callbacks return true to go on with the enumeration.
+    using StringCallback = bool (*)(const char* key, const char* value, void* user);
+    using IntegerCallback = bool (*)(const char* key, long value, void* user);
+
+    // Opens `section`, a name of letters, digits, ".", "-" and "_" (such as
+    // "org.example.app"); any other name is refused with a message and the
+    // object then holds nothing and stores nothing.
+    explicit CascadeSettings(const char* section);
+    CascadeSettings(const CascadeSettings&) = delete;
+    CascadeSettings& operator=(const CascadeSettings&) = delete;
+    ~CascadeSettings();
+
+    bool SectionExists() const { return d_exists; }
+    // Makes the section exist (empty when it did not); stored at once.
+    bool CreateSection();
+    // Removes the section and all its values from the store.
+    bool DeleteSection();
+
+    // False when the key is absent or holds the other kind of value.
+    bool ReadIntegerValue(const char* key, long& value) const;
+    bool ReadStringValue(const char* key, CascadeString& value) const;
+    // Sets the value (creating the section if needed); the key keeps its place.
+    bool WriteIntegerValue(const char* key, long value);
+    bool WriteStringValue(const char* key, const char* value);
+
+    void EnumerateStringValues(StringCallback callback, void* user) const;
+    void EnumerateIntegerValues(IntegerCallback callback, void* user) const;
+
+    // Stores the section now; false with a message when it cannot be written
+    // (the stored copy is then left as it was).
+    bool Flush();
+
+    // The file that holds `section`, or "" for an invalid name.
+    static std::string SectionPath(const char* section);
+
+private:
+    struct Entry {
+        std::string key;
+        bool is_integer;
+        long integer;
+        std::string text;
+    };
+
+    void Load();
+    Entry* Find(const char* key);
+    const Entry* Find(const char* key) const;
+    Entry& Assign(const char* key);
+
+    std::string d_path;
+    bool d_exists = false;
+    bool d_dirty = false;
+    std::vector<Entry> d_entries;
+};

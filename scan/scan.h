@@ -1,0 +1,83 @@
+#pragma once
+// The scanner thread: reads the song database, walks the music directories (or
+// loads the files given on the command line), reads each file's tags, names
+// songs without tags from their path, files them under the library's menus and
+// writes the database back.
+
+#include <cstdint>
+#include <cstdio>
+
+#include "app/file_types.h"
+#include "library/queue.h"
+#include "library/song.h"
+#include "platform/cascade_mutex.h"
+#include "platform/cascade_thread.h"
+#include "tags/id3_parse.h"
+
+constexpr int SCAN_PATH_BUFFER = 8192;
+constexpr int GENRE_COUNT = 148;
+constexpr int GENRE_OTHER = 12;
+
+// The name of ID3v1 genre `index` (0..147), or null outside the table.
+const char* genre_name(int index);
+
+// Header of the song database file (little-endian on disk).
+struct _db_header {
+    uint32_t version;
+    uint32_t count;
+};
+
+constexpr uint32_t DB_VERSION = 0x306;
+constexpr uint32_t DB_VERSION_0_3 = 0x00332E30;  // "0.3\0": read, never written
+constexpr size_t DB_RECORD_FIXED_SIZE = 32;
+constexpr size_t DB_MAX_TEXT_BYTES = 65534;      // with its NUL, a text fits a 16-bit length
+
+class LiravaScan : public CascadeThread {
+public:
+    // Takes the scan paths (read afresh on every run), their count, and the
+    // -n, -i/-f, -f and rescan flags in that order.
+    LiravaScan(char** paths, int num_paths, bool skip_scan, bool ignore_db, bool files_mode,
+               bool update);
+    ~LiravaScan() override;
+
+    // Walks `dir` and its subdirectories (each directory once, hidden ones never).
+    void start_scan(char* dir);
+    // Reads and files one music file found in `dir`.
+    void add_file(char* dir, char* path, _file_types* type);
+    // Loads one command-line file or stream address into the once queue.
+    void load_files(char* path);
+    // 1 when the record is usable (gaps filled from the path, genre normalised);
+    // 0 when it must be dropped (counted in the root queue's d_num_bad_tags).
+    int validate_tags(_obj_info* info, char* path);
+    // Fills empty record fields from `path` by the file-format pattern.
+    void parse_path(char* path, _obj_info* info);
+    // 1 when `path` is longer than `extension` and ends with it, ignoring case.
+    int check_extension(char* path, char* extension);
+
+    // --- song database ---
+    // Writes the queue's records and playlists to `path` through a temporary
+    // file renamed into place.
+    void write_database(char* path, LiravaQueue* queue);
+    // Writes one record; the enumeration callback of write_database.
+    static void write_song_data(_obj_info* info, void* file);
+    // 1 when the file was read (even partly), 0 when there is no usable file.
+    int read_database(char* path, LiravaQueue* queue);
+    // Reads header->count records; 1 on success or a short file, 0 on
+    // allocation failure or abort.
+    int read_database_1(FILE* file, _db_header* header, LiravaQueue* queue);
+
+    // Held for a whole run so that runs never overlap.
+    static CascadeMutex scan_mtx;
+
+    char** d_paths;
+    int d_num_paths;
+    bool d_skip_scan;
+    bool d_files_mode;
+    bool d_ignore_db;
+    LiravaID3 d_id3;
+    bool d_update;
+
+protected:
+    // One complete run.
+    void ThreadProc() override;
+};

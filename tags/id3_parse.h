@@ -1,0 +1,23 @@
+#pragma once
+// The built-in ID3 reader: the text frames of an ID3v2 tag at the start of an
+// MP3 file and, when those give too little, the ID3v1 tag at its end. Sizes
+// read from the file are never trusted: nothing is read or allocated beyond
+// what the file holds.
+
+#include <cstdio>
+
+#include "library/song.h"
+
+class LiravaID3 {
+public:
+    // The file-type table's reader: fills fields of `info` from the file's
+    // tags; non-zero when tags were found. Sets a missing genre to "Unknown".
+    static int find_id3(char* path, _obj_info* info);
+    // 0 when "ID3" starts at file offset 0..10 (the file is then positioned
+    // after "ID3" and the major-version byte); -1 otherwise.
+    static int header(FILE* file);
+    // Walks a frames buffer of `size` bytes; returns the number of text frames used.
+    static int parse_v2_tag(unsigned char* frames, _obj_info* info, unsigned long size);
+    // Fills empty fields from a 128-byte ID3v1 block beginning with "TAG".
+    static void parse_v1_tag(unsigned char* tag, _obj_info* info);
+};
