@@ -6,7 +6,17 @@
 
 LiravaApp::LiravaApp() : CascadeApp("lirava") {}
 
-LiravaApp::~LiravaApp() { clear_scan_path(); }
+LiravaApp::~LiravaApp() {
+    clear_scan_path();
+    free(d_database_path);
+    free(d_favorite_path);
+    free(d_playlist_path);
+    while (_file_types* entry = d_file_types) {
+        d_file_types = entry->next;
+        free(entry);
+    }
+    delete d_debug;
+}
 
 void LiravaApp::set_scan_path(const char* path) {
     if (!path) return;

@@ -15,10 +15,13 @@ bool LiravaApp::OnAppInit() {
     set_state(STATE_STARTING | STATE_STOP);
 
     dbg_printf("Getting saved settings.\n");
+    lirava_settings();
+    setup_root_q_menus();
 
     dbg_printf("Process command line arguments\n");
     bool carry_on = apply_command_line(GetArgc(), GetArgv());
     if (carry_on) {
+        fix_extension_table(d_use_id3lib);
         dbg_printf("Setting up image path\n");
         const char* program = GetArgc() > 0 ? GetArgv()[0] : "";
         size_t keep = strlen(program);

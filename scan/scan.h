@@ -6,6 +6,10 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <set>
+#include <utility>
+
+#include <sys/types.h>
 
 #include "app/file_types.h"
 #include "library/queue.h"
@@ -14,9 +18,11 @@
 #include "platform/cascade_thread.h"
 #include "tags/id3_parse.h"
 
-constexpr int SCAN_PATH_BUFFER = 8192;
+constexpr int SCAN_PATH_BUFFER = 8192;  // a joined path, its NUL included, must fit
+constexpr int SCAN_MAX_DEPTH = 64;      // directories nested deeper are not walked
 constexpr int GENRE_COUNT = 148;
 constexpr int GENRE_OTHER = 12;
+constexpr int GENRE_PLAIN_LIMIT = 147;  // a plain number from here on is "Other"
 
 // The name of ID3v1 genre `index` (0..147), or null outside the table.
 const char* genre_name(int index);
@@ -29,8 +35,16 @@ struct _db_header {
 
 constexpr uint32_t DB_VERSION = 0x306;
 constexpr uint32_t DB_VERSION_0_3 = 0x00332E30;  // "0.3\0": read, never written
+constexpr size_t DB_HEADER_SIZE = 8;
 constexpr size_t DB_RECORD_FIXED_SIZE = 32;
-constexpr size_t DB_MAX_TEXT_BYTES = 65534;      // with its NUL, a text fits a 16-bit length
+constexpr size_t DB_MAX_TEXT_BYTES = 65534;  // with its NUL, a text fits a 16-bit length
+
+// Where write_song_data writes: the open file and the number of records
+// written to it so far.
+struct _db_writer {
+    FILE* file;
+    uint32_t count;
+};
 
 class LiravaScan : public CascadeThread {
 public:
@@ -38,11 +52,15 @@ public:
     // -n, -i/-f, -f and rescan flags in that order.
     LiravaScan(char** paths, int num_paths, bool skip_scan, bool ignore_db, bool files_mode,
                bool update);
+    // Waits for a run still in progress.
     ~LiravaScan() override;
 
-    // Walks `dir` and its subdirectories (each directory once, hidden ones never).
+    // Walks `dir` and its subdirectories into the root queue: each directory
+    // once per run (symbolic links are followed), hidden ones never, at most
+    // SCAN_MAX_DEPTH levels deep. Stops early on STATE_SCAN_ABORT.
     void start_scan(char* dir);
-    // Reads and files one music file found in `dir`.
+    // Reads and files one music file found in `dir` into the root queue; an
+    // unusable file is dropped (and counted as bad).
     void add_file(char* dir, char* path, _file_types* type);
     // Loads one command-line file or stream address into the once queue.
     void load_files(char* path);
@@ -55,15 +73,18 @@ public:
     int check_extension(char* path, char* extension);
 
     // --- song database ---
-    // Writes the queue's records and playlists to `path` through a temporary
-    // file renamed into place.
+    // Writes the queue's records and playlists to a temporary file beside
+    // `path`, flushed to disk and renamed over it: on any failure the old file
+    // stays as it was and the temporary file is removed.
     void write_database(char* path, LiravaQueue* queue);
-    // Writes one record; the enumeration callback of write_database.
-    static void write_song_data(_obj_info* info, void* file);
+    // Writes one record to `writer` (a _db_writer*) and counts it; the
+    // enumeration callback of write_database. Texts longer than
+    // DB_MAX_TEXT_BYTES are clipped.
+    static void write_song_data(_obj_info* info, void* writer);
     // 1 when the file was read (even partly), 0 when there is no usable file.
     int read_database(char* path, LiravaQueue* queue);
-    // Reads header->count records; 1 on success or a short file, 0 on
-    // allocation failure or abort.
+    // Reads up to header->count records; 1 on success or a short file, 0 on
+    // allocation failure or abort. A damaged record is dropped alone.
     int read_database_1(FILE* file, _db_header* header, LiravaQueue* queue);
 
     // Held for a whole run so that runs never overlap.
@@ -80,4 +101,12 @@ public:
 protected:
     // One complete run.
     void ThreadProc() override;
+
+private:
+    // Walks the directory `dir` (already marked as walked), `depth` levels
+    // below the scan path.
+    void walk_directory(char* dir, int depth);
+
+    // (device, inode) of every directory walked in this run.
+    std::set<std::pair<dev_t, ino_t>> d_walked;
 };

@@ -12,12 +12,16 @@ class LiravaID3 {
 public:
     // The file-type table's reader: fills fields of `info` from the file's
     // tags; non-zero when tags were found. Sets a missing genre to "Unknown".
+    // 0 with a printed message when the file cannot be opened.
     static int find_id3(char* path, _obj_info* info);
     // 0 when "ID3" starts at file offset 0..10 (the file is then positioned
     // after "ID3" and the major-version byte); -1 otherwise.
     static int header(FILE* file);
-    // Walks a frames buffer of `size` bytes; returns the number of text frames used.
-    static int parse_v2_tag(unsigned char* frames, _obj_info* info, unsigned long size);
-    // Fills empty fields from a 128-byte ID3v1 block beginning with "TAG".
-    static void parse_v1_tag(unsigned char* tag, _obj_info* info);
+    // Walks a frames buffer of `size` bytes (only its first ID3V2_MAX_TAG_SIZE
+    // bytes); returns the number of text frames used. Never reads past `size`:
+    // a damaged frame ends the walk, keeping what came before it.
+    static int parse_v2_tag(const unsigned char* frames, _obj_info* info, unsigned long size);
+    // Fills empty fields from an ID3v1 block of ID3V1_TAG_SIZE bytes; the
+    // caller has checked that it begins with "TAG".
+    static void parse_v1_tag(const unsigned char* tag, _obj_info* info);
 };

@@ -1,0 +1,103 @@
+#pragma once
+// One client of the control channel, used by the I/O thread only: its socket,
+// the bytes received but not yet taken as lines, the framed replies not yet
+// sent, and where it stands between connecting and closing.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+
+class EcpClientConnection {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    struct Limits {
+        size_t max_line_bytes;             // longer lines are refused
+        std::chrono::milliseconds idle;    // silence allowed while no command is pending
+    };
+
+    enum class Phase {
+        kServing,   // lines are taken and answered
+        kFlushing,  // no further commands; the replies queued are still sent
+        kDraining,  // replies sent and our side shut down; input is read and dropped
+                    // until the client closes, so closing cannot reset the
+                    // connection under a reply it has not read yet
+        kClosed,    // done; the server forgets the connection
+    };
+
+    enum class Take {
+        kNothing,   // no complete line yet
+        kLine,      // `line` holds one command line
+        kTooLong,   // a line beyond max_line_bytes; nothing was taken
+        kHasNul,    // a line holding a NUL byte was taken and dropped
+    };
+
+    // Takes ownership of the connected non-blocking socket `fd`.
+    EcpClientConnection(int fd, Limits limits, Clock::time_point now);
+    // Closes the socket.
+    ~EcpClientConnection();
+    EcpClientConnection(const EcpClientConnection&) = delete;
+    EcpClientConnection& operator=(const EcpClientConnection&) = delete;
+
+    // The events to poll for; 0 while there is nothing to wait for.
+    short PollEvents() const;
+    // Acts on poll's result: reads, sends, or closes on a hang-up or error.
+    void HandleEvents(short revents, Clock::time_point now);
+
+    // Takes the next line, without its "\n" and a "\r" before it. Once the
+    // client has stopped sending, the bytes after the last "\n" form a line.
+    // Only while serving; kNothing otherwise.
+    Take TakeLine(std::string& line);
+    // Frames `text` and sends as much as the socket takes now. A client that
+    // lets more than kMaxUnsentBytes pile up unread is closed.
+    void QueueReply(const std::string& text, Clock::time_point now);
+    // Stops taking commands: the replies queued are sent, then it closes.
+    void FinishAfterReplies(Clock::time_point now);
+
+    // A command is pending between its dispatch and its reply; no further line
+    // is taken and the idle clock stops meanwhile.
+    void SetCommandPending(bool pending) { d_command_pending = pending; }
+    bool IsCommandPending() const { return d_command_pending; }
+    // True when the next line may be dispatched: serving, no command pending,
+    // and the replies already queued not too far behind.
+    bool ReadyForCommand() const;
+    // True when the client has stopped sending (EOF) and every line it sent is taken.
+    bool HasSentEverything() const;
+
+    // When the connection's idle or drain time runs out; Clock::time_point::max() if never.
+    Clock::time_point Deadline() const;
+    // Acts on a passed deadline: an idle client gets an error reply and is
+    // finished; a flushing or draining one is closed.
+    void ExpireIfDue(Clock::time_point now);
+
+    Phase phase() const { return d_phase; }
+
+    // Unsent reply bytes beyond which a client is dropped.
+    static constexpr size_t kMaxUnsentBytes = 1 << 20;
+    // Unsent reply bytes beyond which no further command is dispatched.
+    static constexpr size_t kDispatchHighWater = 64 * 1024;
+    // How long a finished connection waits for the client to close its side.
+    static constexpr std::chrono::milliseconds kDrainTime{2000};
+
+private:
+    size_t InputCapacity() const;
+    size_t PendingInput() const { return d_input.size() - d_input_start; }
+    size_t UnsentOutput() const { return d_output.size() - d_output_start; }
+    void Receive(Clock::time_point now);
+    void Send(Clock::time_point now);
+    // Moves on from kFlushing once everything is sent.
+    void AfterSend(Clock::time_point now);
+
+    int d_fd;
+    Limits d_limits;
+    Phase d_phase = Phase::kServing;
+    bool d_command_pending = false;
+    bool d_input_ended = false;       // the client sent EOF
+    std::string d_input;              // bytes from d_input_start on are not taken yet
+    size_t d_input_start = 0;
+    size_t d_scanned = 0;             // bytes after d_input_start known to hold no "\n"
+    std::string d_output;             // bytes from d_output_start on are not sent yet
+    size_t d_output_start = 0;
+    Clock::time_point d_last_progress;  // last line taken, reply queued or bytes sent
+    Clock::time_point d_drain_until;
+};

@@ -1,0 +1,95 @@
+// The directory walk: every regular file with a known extension is added,
+// every visible subdirectory walked. stat follows symbolic links, so a
+// directory is recognised by its (device, inode) and walked only once: a link
+// back to a parent cannot make the walk go round for ever.
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include "app/debug.h"
+#include "app/lirava.h"
+#include "scan/scan.h"
+
+namespace {
+
+// Closes the directory when the walk of one level ends, however it ends.
+struct DirCloser {
+    DIR* dir;
+    ~DirCloser() { closedir(dir); }
+};
+
+// True for the file names of playlists, which the playlist reader imports.
+bool is_playlist_extension(const char* extension) {
+    return strcasecmp(extension, "m3u") == 0 || strcasecmp(extension, "pls") == 0;
+}
+
+}  // namespace
+
+void LiravaScan::start_scan(char* dir) {
+    struct stat info;
+    if (!dir || stat(dir, &info) != 0 || !S_ISDIR(info.st_mode)) {
+        printf("Can't open directory %s\n", dir ? dir : "(null)");
+        return;
+    }
+    if (!d_walked.insert({info.st_dev, info.st_ino}).second) {
+        LIRAVA_LOG(4, "Skipping %s - already walked.\n", dir);
+        return;
+    }
+    walk_directory(dir, 0);
+}
+
+void LiravaScan::walk_directory(char* dir, int depth) {
+    DIR* listing = opendir(dir);
+    if (!listing) {
+        printf("Can't open directory %s\n", dir);
+        return;
+    }
+    DirCloser closer{listing};
+    LiravaApp* app = lirava_app();
+    size_t dir_length = strlen(dir);
+    const char* separator = dir_length > 0 && dir[dir_length - 1] == '/' ? "" : "/";
+    std::string path;
+
+    while (dirent* entry = readdir(listing)) {
+        if (app->is_state(STATE_SCAN_ABORT)) return;
+        const char* name = entry->d_name;
+        if (dir_length + strlen(separator) + strlen(name) >= static_cast<size_t>(SCAN_PATH_BUFFER))
+            continue;
+        path.assign(dir).append(separator).append(name);
+
+        struct stat info;
+        if (stat(path.c_str(), &info) != 0) continue;  // vanished, or a dangling link
+
+        if (S_ISREG(info.st_mode)) {
+            const char* dot = strrchr(name, '.');
+            if (!dot) {
+                LIRAVA_LOG(4, "Skipping file %s - unknown type.\n", name);
+                continue;
+            }
+            const char* extension = dot + 1;
+            if (is_playlist_extension(extension)) {
+                LIRAVA_LOG(4, "Skipping playlist %s - playlists are not imported yet.\n",
+                           path.c_str());
+                continue;
+            }
+            if (_file_types* type = app->get_extension_info(extension))
+                add_file(dir, path.data(), type);
+        } else if (S_ISDIR(info.st_mode) && name[0] != '.') {
+            if (depth + 1 > SCAN_MAX_DEPTH) {
+                printf("Skipping directory %s - nested deeper than %d levels.\n", path.c_str(),
+                       SCAN_MAX_DEPTH);
+                continue;
+            }
+            if (!d_walked.insert({info.st_dev, info.st_ino}).second) {
+                LIRAVA_LOG(4, "Skipping %s - already walked.\n", path.c_str());
+                continue;
+            }
+            walk_directory(path.data(), depth + 1);
+        }
+    }
+}

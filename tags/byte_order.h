@@ -1,0 +1,11 @@
+#pragma once
+// Integers stored in files, read byte by byte in the file's own order, so the
+// result does not depend on the host's byte order or on alignment.
+
+#include <cstdint>
+
+// The 32-bit big-endian number in bytes[0..3].
+inline uint32_t read_be32(const unsigned char* bytes) {
+    return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |
+           (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
+}

@@ -1,0 +1,161 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/cascade_settings.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+class SettingsStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("CASCADE_HOME", home.path().c_str(), 1); }
+    void TearDown() override { unsetenv("CASCADE_HOME"); }
+    TempDir home;
+};
+
+std::vector<std::string> string_keys(const CascadeSettings& settings) {
+    std::vector<std::string> keys;
+    settings.EnumerateStringValues(
+        [](const char* key, const char*, void* user) {
+            static_cast<std::vector<std::string>*>(user)->push_back(key);
+            return true;
+        },
+        &keys);
+    return keys;
+}
+
+TEST_F(SettingsStoreTest, ValuesPersistAcrossObjects) {
+    {
+        CascadeSettings settings("org.example.test");
+        EXPECT_FALSE(settings.SectionExists());
+        ASSERT_TRUE(settings.CreateSection());
+        settings.WriteIntegerValue("Count", -42);
+        settings.WriteStringValue("Name", "tab\there\nnew line \\ back");
+        settings.WriteStringValue("Empty", "");
+        ASSERT_TRUE(settings.Flush());
+    }
+    CascadeSettings again("org.example.test");
+    EXPECT_TRUE(again.SectionExists());
+    long count = 0;
+    CascadeString name, empty;
+    EXPECT_TRUE(again.ReadIntegerValue("Count", count));
+    EXPECT_EQ(count, -42);
+    EXPECT_TRUE(again.ReadStringValue("Name", name));
+    EXPECT_EQ(name.str(), "tab\there\nnew line \\ back");
+    EXPECT_TRUE(again.ReadStringValue("Empty", empty));
+    EXPECT_TRUE(empty.IsEmpty());
+    // A key of the other kind reads as absent.
+    EXPECT_FALSE(again.ReadStringValue("Count", name));
+    EXPECT_FALSE(again.ReadIntegerValue("Missing", count));
+}
+
+TEST_F(SettingsStoreTest, ChangesAreStoredWhenTheObjectGoes) {
+    { CascadeSettings("org.example.test").WriteIntegerValue("Later", 7); }
+    long value = 0;
+    EXPECT_TRUE(CascadeSettings("org.example.test").ReadIntegerValue("Later", value));
+    EXPECT_EQ(value, 7);
+}
+
+TEST_F(SettingsStoreTest, EnumerationKeepsFirstWriteOrder) {
+    {
+        CascadeSettings settings("org.example.order");
+        for (const char* key : {"Zeta", "Alpha", "Mid"}) settings.WriteStringValue(key, "x");
+        settings.WriteIntegerValue("Number", 1);
+        settings.WriteStringValue("Alpha", "rewritten");  // keeps its place
+    }
+    CascadeSettings settings("org.example.order");
+    EXPECT_EQ(string_keys(settings), (std::vector<std::string>{"Zeta", "Alpha", "Mid"}));
+    CascadeString alpha;
+    settings.ReadStringValue("Alpha", alpha);
+    EXPECT_EQ(alpha.str(), "rewritten");
+}
+
+TEST_F(SettingsStoreTest, FileIsPrivateAndReplacedAtomically) {
+    CascadeSettings settings("org.example.private");
+    settings.WriteStringValue("Secret", "value");
+    ASSERT_TRUE(settings.Flush());
+    std::string path = CascadeSettings::SectionPath("org.example.private");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    struct stat before = st;
+    settings.WriteStringValue("Secret", "changed");
+    ASSERT_TRUE(settings.Flush());
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_NE(st.st_ino, before.st_ino) << "a new file is renamed over the old one";
+    // No temporary file is left beside it.
+    std::string dir = path.substr(0, path.rfind('/'));
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.is_regular_file();
+    EXPECT_EQ(files, 1);
+}
+
+TEST_F(SettingsStoreTest, FailedFlushLeavesTheStoredCopy) {
+    {
+        CascadeSettings settings("org.example.blocked");
+        settings.WriteStringValue("Key", "old");
+    }
+    // A directory where the temporary file would go makes the write fail,
+    // whatever the permissions of the user running the test.
+    std::string blocker = CascadeSettings::SectionPath("org.example.blocked") + ".tmp." +
+                          std::to_string(getpid());
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    {
+        CascadeSettings settings("org.example.blocked");
+        settings.WriteStringValue("Key", "new");
+        EXPECT_FALSE(settings.Flush());
+    }
+    std::filesystem::remove(blocker);
+    CascadeString value;
+    CascadeSettings("org.example.blocked").ReadStringValue("Key", value);
+    EXPECT_EQ(value.str(), "old");
+}
+
+TEST_F(SettingsStoreTest, DeleteSectionRemovesEverything) {
+    {
+        CascadeSettings settings("org.example.gone");
+        settings.WriteIntegerValue("A", 1);
+    }
+    CascadeSettings settings("org.example.gone");
+    ASSERT_TRUE(settings.DeleteSection());
+    EXPECT_FALSE(settings.SectionExists());
+    EXPECT_FALSE(CascadeSettings("org.example.gone").SectionExists());
+}
+
+TEST_F(SettingsStoreTest, DamagedLinesAreSkipped) {
+    std::string path = home.write_file("settings/org.example.damaged",
+                                       std::string("# cascade settings 1\n"
+                                                   "i\tGood\t5\n"
+                                                   "i\tBad\tfive\n"
+                                                   "garbage without tabs\n"
+                                                   "s\tText\tok\\q\n"
+                                                   "\x01\x02\xff\x00\x03\n"
+                                                   "s\tLast\tkept",
+                                                   120));
+    CascadeSettings settings("org.example.damaged");
+    long good = 0;
+    CascadeString last, text;
+    EXPECT_TRUE(settings.ReadIntegerValue("Good", good));
+    EXPECT_EQ(good, 5);
+    EXPECT_FALSE(settings.ReadIntegerValue("Bad", good));
+    EXPECT_FALSE(settings.ReadStringValue("Text", text));
+    EXPECT_TRUE(settings.ReadStringValue("Last", last));
+    EXPECT_EQ(last.str(), "kept");
+}
+
+TEST_F(SettingsStoreTest, SectionNamesCannotLeaveTheStore) {
+    for (const char* name : {"../escape", "a/b", "", ".hidden"}) {
+        CascadeSettings settings(name);
+        EXPECT_FALSE(settings.WriteStringValue("Key", "v")) << name;
+        EXPECT_FALSE(settings.CreateSection()) << name;
+    }
+}
+
+}  // namespace
