@@ -18,7 +18,8 @@ constexpr unsigned long ID3V2_MAX_TAG_SIZE = 16ul * 1024 * 1024;
 
 // --- ID3v2 frames: 4-byte id, 4-byte big-endian size, 2 flag bytes ---
 constexpr size_t ID3V2_FRAME_HEADER_SIZE = 10;
-constexpr size_t ID3V2_FRAME_SIZE_OFFSET = 4;
+constexpr size_t ID3V2_FRAME_ID_SIZE = 4;
+constexpr size_t ID3V2_FRAME_SIZE_OFFSET = ID3V2_FRAME_ID_SIZE;
 
 // --- ID3v1: the last 128 bytes of the file ---
 constexpr size_t ID3V1_TAG_SIZE = 128;

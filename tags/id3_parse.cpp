@@ -4,9 +4,10 @@
 
 #include "tags/id3_parse.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 
 #include "app/debug.h"
 #include "tags/id3_format.h"

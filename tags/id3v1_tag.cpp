@@ -13,7 +13,9 @@ namespace {
 // Decimal text of a genre byte: at most "255" and its NUL.
 constexpr int GENRE_TEXT_SIZE = 4;
 
-bool is_empty(const char* text) { return !text || !*text; }
+bool is_empty(const char* text) {
+    return !text || !*text;
+}
 
 // Sets an empty `field` from a fixed-size block field; a block field that is
 // blank from its first byte leaves the record as it was, so the song can still

@@ -1,9 +1,10 @@
 // The ID3v2 frame walk of the built-in reader: text frames into the song
 // record, and a note of whether the tag carries a JPEG picture.
 
+#include <strings.h>
+
 #include <cstring>
 #include <limits>
-#include <strings.h>
 
 #include "app/debug.h"
 #include "tags/byte_order.h"
@@ -14,7 +15,7 @@
 namespace {
 
 struct TextFrame {
-    char id[5];
+    char id[ID3V2_FRAME_ID_SIZE + 1];
     char* _obj_info::*field;
 };
 
@@ -36,7 +37,9 @@ bool starts_frame_id(unsigned char byte) {
     return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
 }
 
-bool is_frame(const unsigned char* id, const char* name) { return memcmp(id, name, 4) == 0; }
+bool is_frame(const unsigned char* id, const char* name) {
+    return memcmp(id, name, ID3V2_FRAME_ID_SIZE) == 0;
+}
 
 // The decimal number at the start of `len` bytes of text after any blanks
 // ("3/12" gives 3); 0 when none. Reads nothing past `len`, and saturates
