@@ -63,6 +63,8 @@ public:
     bool apply_command_line(int argc, char** argv);
     // Prints the usage text and asks the framework to terminate.
     void usage(const char* prog);
+    // Deletes the three queues (threads joined) and then their song records.
+    void delete_queues();
     // Adds the enabled root menus (d_cfg) to d_root_q.
     void setup_root_q_menus();
     CascadeString get_image_dir() { return d_image_dir; }

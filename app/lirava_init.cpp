@@ -3,9 +3,12 @@
 // the threads, the scanner joined before the player is asked to stop.
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/lirava.h"
+#include "scan/scan.h"
 
 bool LiravaApp::OnAppInit() {
     d_debug = new LiravaDebug(0xffff);
@@ -13,6 +16,12 @@ bool LiravaApp::OnAppInit() {
 
     d_state = 0;
     set_state(STATE_STARTING | STATE_STOP);
+
+    d_root_q = new LiravaQueue("Music Library", QUEUE_REPEAT);
+    d_play_q = new LiravaQueue("Now Playing", QUEUE_REPEAT);
+    d_once_q = new LiravaQueue("Command Line", QUEUE_ONCE);
+    d_play_q->set_mode(0);
+    d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
 
     dbg_printf("Getting saved settings.\n");
     lirava_settings();
@@ -38,6 +47,11 @@ bool LiravaApp::OnAppInit() {
             RegisterInactiveKeyInterest(false);
         }
 
+        dbg_printf("Starting system scan for Music files...\n");
+        d_scanner = new LiravaScan(d_scan_paths, static_cast<int>(d_num_scan_paths), d_skip_scan,
+                                   d_ignore_database, d_files_mode, false);
+        d_scanner->Start(false);
+
         clear_state(STATE_STARTING);
     }
     mem_check("OnAppInitFinished: ");
@@ -47,8 +61,38 @@ bool LiravaApp::OnAppInit() {
 void LiravaApp::OnAppExit() {
     dbg_printf("LiravaApp::OnExit  - Shuting down...\n");
     set_state(STATE_SCAN_ABORT);
+    if (d_scanner) {
+        dbg_printf("   waiting for scanner to stop.\n");
+        d_scanner->WaitUntilFinished();
+    }
     set_state(STATE_EXIT);
+    delete_queues();
     printf("LiravaApp: Terminating...\n");
     fflush(stdout);
     Terminate(0);
+}
+
+void LiravaApp::delete_queues() {
+    // Records are shared by the nodes of every queue, so they are freed only
+    // after all three trees are gone.
+    std::vector<_obj_info*> records;
+    auto collect = [](_obj_info* info, void* user) {
+        static_cast<std::vector<_obj_info*>*>(user)->push_back(info);
+    };
+    struct QueueSlot {
+        LiravaQueue** queue;
+        const char* message;
+    };
+    const QueueSlot slots[] = {{&d_root_q, "   deleting root queue\n"},
+                               {&d_play_q, "   deleting play queue\n"},
+                               {&d_once_q, "   deleting once queue\n"}};
+    for (const QueueSlot& slot : slots) {
+        if (!*slot.queue) continue;
+        LIRAVA_LOG(3, "%s", slot.message);
+        (*slot.queue)->enumerate_records(collect, &records);
+        delete *slot.queue;
+        *slot.queue = nullptr;
+    }
+    d_active_q = nullptr;
+    for (_obj_info* info : records) free(info);
 }

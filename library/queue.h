@@ -66,11 +66,13 @@ public:
     LiravaQueue(const LiravaQueue&) = delete;
     LiravaQueue& operator=(const LiravaQueue&) = delete;
 
-    // --- records (path hash) ---
+    // --- records (path hash); each takes d_hash_mutex ---
     // The record for `path` in this queue, created (all zero but the pooled
-    // path) when missing; null with a message when memory runs out.
+    // path) when missing; null with a message for a null path or when memory
+    // runs out.
     _obj_info* alloc_song_info(const char* path);
-    // Removes the record from the path hash and frees it.
+    // Removes the record from the path hash and frees it. A record that is not
+    // this queue's is left alone, with a message.
     void delete_song_info(_obj_info* info);
     // Number of records in the path hash.
     unsigned long get_record_count();
@@ -81,67 +83,91 @@ public:
     // --- tree and menus ---
     _object* get_head() { return &d_head; }
     char* get_queue_name() { return d_head.title; }
-    // A new unlinked node; a null title becomes "[N/A]". Null on allocation failure.
+    // A new unlinked node; a null title becomes "[N/A]". Null (with a message)
+    // when memory runs out.
     _object* allocate_node(const char* title, unsigned long flags);
     // A new menu put in front of the head's children; null beyond ten menus.
+    // Takes d_mutex.
     _object* add_menu_node(const char* name, unsigned long flags);
     // Files `info` under every menu (`playlist` null) or under the named
-    // playlist; 0 only when a playlist is named and there is no playlist menu.
+    // playlist; 0 only when a playlist is named and there is no playlist menu
+    // (or `info` is null). Takes d_mutex.
     int add_child_node(_obj_info* info, const char* playlist);
-    // The child of `parent` titled `title` (ignoring case), created if missing.
+    // The child of `parent` titled `title` (ignoring case), created if missing;
+    // null when `parent` is null or memory runs out. Needs d_mutex.
     _object* match(_object* parent, const char* title, unsigned long flags);
-    // Inserts `node` among `parent`'s children in the parent's order.
+    // Inserts `node` among `parent`'s children in the parent's order. Needs d_mutex.
     void add_child(_object* parent, _object* node);
-    // Appends to the song list; returns the new song count. Needs d_mutex.
+    // Appends to the song list; returns the new song count, 0 when the list
+    // cannot grow. Needs d_mutex.
     int add_to_songlist(_object* node);
     // Rebuilds the song list in tree order, keeping d_current on its entry. Needs d_mutex.
-    void renumber(_object* node);
-    // renumber(null) under d_mutex.
+    void renumber();
+    // renumber() under d_mutex.
     void sort_songs();
-    // 1 when a direct child of `list` points at `info`.
+    // 1 when a direct child of `list` points at `info`. Needs d_mutex.
     int is_on_list(_object* list, _obj_info* info);
     // Stores the flags of the record with info->path (0 when none) in *flags;
-    // 1 when that record is in a tree.
+    // 1 when that record is in a tree. Takes d_mutex, then d_hash_mutex.
     int is_queued(_obj_info* info, unsigned long* flags);
-    // The last menu with MENU_PLAYLIST, or null.
+    // The last menu with MENU_PLAYLIST, or null. Menus change only while the
+    // queue is quiet (start-up, rescan), so this takes no lock.
     _object* get_playlist_head();
+    // The song count. Takes d_mutex.
     long get_num_nodes();
-    // d_song_list[index], or null outside 0..d_num_songs-1.
+    // d_song_list[index], or null outside 0..d_num_songs-1. Takes d_mutex.
     _object* get_node(long index);
+    // These set (non-zero) or clear one mode bit; they take d_mutex and affect
+    // only nodes inserted afterwards.
     void set_all_tracks_display_mode(unsigned long on);
     void set_ignore_case(unsigned long on);
     void lock() { d_mutex.Lock(); }
     void unlock() { d_mutex.Unlock(); }
 
-    // --- play positions ---
-    // The entry to play now; null at the end of the queue or when empty.
+    // --- play positions; each takes d_mutex unless it says otherwise ---
+    // The entry to play now; null at the end of the queue or when empty. At
+    // the end it stops playback (or ends the program in background mode) and
+    // a one-shot queue clears itself; that part runs without d_mutex.
     _object* pop();
     // The entry before the current one; null when never popped or empty.
     _object* un_pop();
     // The entry pop will return next, or null.
     _object* get_next();
+    // The entry popped last, or null.
     _object* get_popped();
+    // An index for shuffle play, preferring entries not yet played. Needs d_mutex.
     long get_random_entry();
+    // Clears NODE_PLAYED on every entry of the song list. Needs d_mutex.
     void clear_play_status();
     void set_mode(unsigned long on);
     void set_repeat(unsigned long on);
 
-    // --- editing ---
+    // --- editing; each takes d_mutex unless it says otherwise ---
     // Copies `source` and its subtree under `parent` (this queue's head or one
-    // of its nodes). Always 1.
-    int copy_child_node(_object* parent, _object* source);
+    // of its nodes) and rebuilds the song list. `source_queue` is the queue
+    // that holds `source`: its lock is taken too (both without a fixed order),
+    // so a scan filing into it cannot change the subtree while it is copied.
+    // Always 1.
+    int copy_child_node(_object* parent, _object* source, LiravaQueue* source_queue = nullptr);
+    // Removes `node` and its subtree; null does nothing.
     void delete_node(_object* node);
     // The removal itself; needs d_mutex. Waits for the player to leave a
     // playing entry before freeing it.
     void internal_delete(_object* node, unsigned long clear_filed);
+    // Swaps `node` with its previous (`down` 0) or next sibling.
     void move_node(_object* node, unsigned long down);
+    // Removes every node, menus included; keeps the records and the path hash.
     void clear_queue(unsigned long clear_filed);
 
-    // --- the player's marks ---
-    // Sets NODE_PLAYING on `node`; the player calls it without d_mutex.
+    // --- the player's marks; none needs d_mutex ---
+    // Sets NODE_PLAYING on `node`.
     static void set_playing(_object* node);
-    // Clears NODE_PLAYING and wakes a deletion waiting for it; never needs d_mutex.
+    // Clears NODE_PLAYING and wakes a deletion waiting for it.
     static void clear_playing(_object* node);
+    // Sets NODE_PLAYED and clears NODE_PLAYING in one step (the end of a song)
+    // and wakes a deletion waiting for it. The entry may be freed as soon as
+    // this returns.
+    static void finish_playing(_object* node);
 
     _object d_head;
     CascadeMutex d_mutex;
@@ -160,5 +186,28 @@ public:
     std::atomic<long> d_num_bad_tags;  // songs the scanner dropped (root queue)
 
 private:
+    // Frees the subtrees below `node` (children first) without relinking them.
+    void release_children(_object* node, unsigned long clear_filed, bool wait_for_player);
+    // Frees one node that is already out of its tree: its link, the player, the record's mark.
+    void release_node(_object* node, unsigned long clear_filed, bool wait_for_player);
+    // Takes `node` out of its sibling list.
+    void unlink_node(_object* node);
+    // Makes `node` the last child of `parent`.
+    void append_child(_object* parent, _object* node);
+    // Swaps `node` with its previous sibling; a first child stays.
+    void swap_with_previous(_object* node);
+    void copy_subtree(_object* parent, _object* source);
+    // Files `info` under one menu of the library.
+    void file_in_menu(_object* menu, _obj_info* info);
+    // A new song entry for `info` under `parent`, also appended to the song
+    // list; false (with a message) when memory runs out.
+    bool file_entry(_object* parent, const char* title, _obj_info* info);
+    // Files `info` under the named playlist; 0 when there is no playlist menu.
+    int file_in_playlist(_obj_info* info, const char* playlist);
+    // What pop does at the end of the queue; runs without d_mutex.
+    void reached_end();
+    // Frees every child of the head and forgets menus and songs. Needs d_mutex.
+    void release_all(unsigned long clear_filed, bool wait_for_player);
+
     CascadeMutex d_hash_mutex;
 };

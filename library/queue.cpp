@@ -1,0 +1,158 @@
+// Construction, menus, modes and access to the song list.
+
+#include "library/queue.h"
+
+#include <sys/time.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "app/debug.h"
+#include "library/library_text.h"
+#include "library/node_flags.h"
+
+namespace {
+constexpr const char* MISSING_TITLE = "[N/A]";
+}
+
+LiravaQueue::LiravaQueue(const char* name, unsigned long mode)
+    : d_head{},
+      d_num_songs(0),
+      d_menus{},
+      d_num_menus(0),
+      d_song_list(nullptr),
+      d_song_list_size(0),
+      d_current_node(nullptr),
+      d_current(-1),
+      d_next(-1),
+      d_mode(mode),
+      d_started(0),
+      d_num_records(0),
+      d_num_bad_tags(0) {
+    LIRAVA_LOG(3, "LiravaQueue constructor with %s\n", printable(name));
+
+    // Shuffle uses the process's one generator; every queue reseeds it.
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    srand(static_cast<unsigned>(now.tv_sec));
+
+    d_head.flags = NODE_CATEGORY;
+    d_head.title = pool_text(name);
+
+    d_song_list = static_cast<_object**>(malloc(QUEUE_SONG_LIST_STEP * sizeof(_object*)));
+    if (!d_song_list) {
+        dbg_printf("Failed to allocate memory for song list (this is fatal!)\n");
+        return;
+    }
+    d_song_list_size = QUEUE_SONG_LIST_STEP;
+}
+
+LiravaQueue::~LiravaQueue() {
+    LIRAVA_LOG(3, "LiravaQueue: deconstructor called\n");
+    {
+        std::lock_guard<CascadeMutex> guard(d_mutex);
+        // The player has been joined before the queues go, so nobody is left
+        // to clear NODE_PLAYING: waiting for it here could only hang.
+        release_all(0, false);
+        free(d_song_list);
+        d_song_list = nullptr;
+        d_song_list_size = 0;
+    }
+    LIRAVA_LOG(3, "LiravaQueue: deconstructor finished\n");
+}
+
+_object* LiravaQueue::allocate_node(const char* title, unsigned long flags) {
+    _object* node = static_cast<_object*>(calloc(1, sizeof(_object)));
+    if (!node) {
+        dbg_printf("allocate_node: Failed to allocate memory\n");
+        return nullptr;
+    }
+    if (!title) {
+        dbg_printf("allocate_node: Invalid title pointer\n");
+        title = MISSING_TITLE;
+    }
+    node->title = pool_text(title);
+    if (!node->title) {
+        dbg_printf("allocate_node: Failed to allocate memory\n");
+        free(node);
+        return nullptr;
+    }
+    node->flags = static_cast<uint32_t>(flags);
+    return node;
+}
+
+_object* LiravaQueue::add_menu_node(const char* name, unsigned long flags) {
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    LIRAVA_LOG(2, "add_menu_node: %s, %d\n", printable(name), static_cast<int>(d_num_menus));
+    if (d_num_menus >= QUEUE_MAX_MENUS) {
+        dbg_printf("add_menu_node: Tried to add menu beyond max of 10\n");
+        return nullptr;
+    }
+    _object* menu = allocate_node(name, flags);
+    if (!menu) return nullptr;
+    d_menus[d_num_menus++] = menu;
+
+    // Menus go in front without NODE_FIRST_CHILD and without a prev to the
+    // head, so the child list shows them newest first.
+    _object* first = d_head.child;
+    if (!first) {
+        LIRAVA_LOG(4, "add_menu_item: Adding first child item!\n");
+    } else {
+        menu->next = first;
+        first->prev = menu;
+        // A node put behind a menu is no longer its parent's first child.
+        node_flags_clear(first, NODE_FIRST_CHILD);
+    }
+    d_head.child = menu;
+    return menu;
+}
+
+_object* LiravaQueue::get_playlist_head() {
+    for (long index = d_num_menus - 1; index >= 0; index--) {
+        if (node_has(d_menus[index], MENU_PLAYLIST)) return d_menus[index];
+    }
+    return nullptr;
+}
+
+int LiravaQueue::is_on_list(_object* list, _obj_info* info) {
+    if (!list) return 0;
+    for (_object* child = list->child; child; child = child->next) {
+        if (child->info == info) return 1;
+    }
+    return 0;
+}
+
+long LiravaQueue::get_num_nodes() {
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    return d_num_songs;
+}
+
+_object* LiravaQueue::get_node(long index) {
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    LIRAVA_LOG(10, "Getting object at %ld\n", index);
+    if (index < 0 || index >= d_num_songs) return nullptr;
+    _object* node = d_song_list[index];
+    LIRAVA_LOG(10, "  object = %s\n", printable(node->title));
+    return node;
+}
+
+void LiravaQueue::set_all_tracks_display_mode(unsigned long on) {
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    if (on) {
+        d_mode |= QUEUE_TITLE_FIRST;
+    } else {
+        d_mode &= ~QUEUE_TITLE_FIRST;
+    }
+    LIRAVA_LOG(5, "Setting queue modes to 0x%x\n", static_cast<unsigned>(d_mode));
+}
+
+void LiravaQueue::set_ignore_case(unsigned long on) {
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    if (on) {
+        d_mode |= QUEUE_IGNORE_CASE;
+    } else {
+        d_mode &= ~QUEUE_IGNORE_CASE;
+    }
+    LIRAVA_LOG(5, "Setting queue modes to 0x%x\n", static_cast<unsigned>(d_mode));
+}

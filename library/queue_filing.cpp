@@ -1,0 +1,266 @@
+// Filing songs under the menus: categories found or created on demand, and
+// siblings kept in their parent's order.
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+
+#include "app/debug.h"
+#include "library/library_text.h"
+#include "library/node_flags.h"
+#include "library/queue.h"
+
+namespace {
+
+constexpr const char* MISSING_TITLE = "[N/A]";
+
+// The categories of one menu type, from the top level down, and when a song
+// stays out of the menu.
+enum class Skip { NEVER, ALWAYS, NO_ARTIST_OR_TITLE, TITLE_MISSING_MARK, NO_FIRST_LEVEL };
+enum class Field { ARTIST, ALBUM, GENRE, YEAR };
+
+struct Level {
+    Field field;
+    uint32_t flags;
+};
+
+struct MenuLayout {
+    uint32_t type;
+    Skip skip;
+    bool reports_bad_tags;  // a missing artist or album is logged as bad tags
+    int num_levels;
+    Level levels[3];
+};
+
+// In the order a menu's type bits are tested: the first bit found decides.
+// clang-format off
+constexpr MenuLayout MENU_LAYOUTS[] = {
+    {MENU_PLAYLIST, Skip::ALWAYS, false, 0, {}},
+    {MENU_ALL_TRACKS, Skip::NO_ARTIST_OR_TITLE, false, 0, {}},
+    {MENU_ARTIST_ALBUM, Skip::TITLE_MISSING_MARK, true, 2, {{Field::ARTIST, 0x100}, {Field::ALBUM, 0x200}}},
+    {MENU_ARTIST, Skip::NO_FIRST_LEVEL, false, 1, {{Field::ARTIST, 0x100}}},
+    {MENU_ALBUM, Skip::NO_FIRST_LEVEL, false, 1, {{Field::ALBUM, 0x200}}},
+    {MENU_YEAR, Skip::NO_FIRST_LEVEL, false, 1, {{Field::YEAR, 0x100}}},
+    {MENU_YEAR_ARTIST, Skip::NO_FIRST_LEVEL, false, 2, {{Field::YEAR, 0x100}, {Field::ARTIST, 0x100}}},
+    {MENU_YEAR_ARTIST_ALBUM, Skip::NO_FIRST_LEVEL, false, 3,
+     {{Field::YEAR, 0x100}, {Field::ARTIST, 0x100}, {Field::ALBUM, 0x200}}},
+    {MENU_GENRE, Skip::NO_FIRST_LEVEL, false, 1, {{Field::GENRE, 0x100}}},
+    {MENU_GENRE_ARTIST, Skip::NO_FIRST_LEVEL, false, 2, {{Field::GENRE, 0x100}, {Field::ARTIST, 0x100}}},
+    {MENU_GENRE_ALBUM, Skip::NO_FIRST_LEVEL, false, 2, {{Field::GENRE, 0x100}, {Field::ALBUM, 0x200}}},
+    {MENU_GENRE_ARTIST_ALBUM, Skip::NO_FIRST_LEVEL, false, 3,
+     {{Field::GENRE, 0x100}, {Field::ARTIST, 0x100}, {Field::ALBUM, 0x200}}},
+    {MENU_ALBUM_ARTIST, Skip::NEVER, true, 2, {{Field::ALBUM, 0x100}, {Field::ARTIST, 0x200}}},
+};
+// clang-format on
+
+const char* field_text(const _obj_info* info, Field field) {
+    switch (field) {
+        case Field::ARTIST:
+            return info->artist;
+        case Field::ALBUM:
+            return info->album;
+        case Field::GENRE:
+            return info->genre;
+        case Field::YEAR:
+            return info->year;
+    }
+    return nullptr;
+}
+
+const MenuLayout* layout_of(uint32_t menu_flags) {
+    for (const MenuLayout& layout : MENU_LAYOUTS) {
+        if (menu_flags & layout.type) return &layout;
+    }
+    return nullptr;
+}
+
+// True when the song stays out of the menu; logs why where that is of interest.
+bool skips_menu(const MenuLayout& layout, const _obj_info* info) {
+    switch (layout.skip) {
+        case Skip::NEVER:
+            return false;
+        case Skip::ALWAYS:
+            return true;
+        case Skip::NO_ARTIST_OR_TITLE:
+            return !info->artist || !info->title;
+        case Skip::TITLE_MISSING_MARK:
+            if (info->title && strcmp(info->title, MISSING_TITLE) == 0) {
+                LIRAVA_LOG(2, "Bad tags for %s\n", printable(info->path));
+                return true;
+            }
+            return false;
+        case Skip::NO_FIRST_LEVEL:
+            if (field_text(info, layout.levels[0].field)) return false;
+            if (layout.type == MENU_GENRE)
+                LIRAVA_LOG(2, "Missing genre tag for %s\n", printable(info->path));
+            return true;
+    }
+    return true;
+}
+
+uint32_t track_number(const _object* node) {
+    if (!node->info) return 0;
+    // The player counts plays in the upper half of the word while songs are filed.
+    return std::atomic_ref<uint32_t>(node->info->track).load() & TRACK_NUMBER_MASK;
+}
+
+}  // namespace
+
+int LiravaQueue::add_child_node(_obj_info* info, const char* playlist) {
+    if (!info) {
+        dbg_printf("add_child_node: NULL song record\n");
+        return 0;
+    }
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    if (playlist) return file_in_playlist(info, playlist);
+
+    if (info->flags & SONG_IN_LIBRARY) {
+        LIRAVA_LOG(6, "Song %s marked as already added to list\n", printable(info->title));
+        return 1;
+    }
+    info->flags |= SONG_IN_LIBRARY;
+    for (long index = 0; index < d_num_menus; index++) file_in_menu(d_menus[index], info);
+    return 1;
+}
+
+// Needs d_mutex.
+void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
+    uint32_t menu_flags = node_flags_load(menu);
+    const MenuLayout* layout = layout_of(menu_flags);
+    if (!layout) {
+        dbg_printf("No support for menu type 0x%x\n", menu_flags & MENU_TYPE_MASK);
+        return;
+    }
+    if (skips_menu(*layout, info)) return;
+
+    if (layout->type == MENU_ALL_TRACKS) {
+        char* title = (d_mode & QUEUE_TITLE_FIRST) ? join_titles(info->title, info->artist)
+                                                   : join_titles(info->artist, info->title);
+        if (!title) return;
+        file_entry(menu, title, info);
+        free(title);
+        return;
+    }
+
+    if (layout->reports_bad_tags && (!info->artist || !info->album)) {
+        LIRAVA_LOG(2, "Bad tags for %s\n", printable(info->path));
+    }
+    _object* parent = menu;
+    for (int level = 0; level < layout->num_levels; level++) {
+        const Level& category = layout->levels[level];
+        parent = match(parent, field_text(info, category.field), category.flags);
+        if (!parent) return;
+    }
+    file_entry(parent, info->title, info);
+}
+
+// Needs d_mutex.
+bool LiravaQueue::file_entry(_object* parent, const char* title, _obj_info* info) {
+    _object* entry = allocate_node(title, NODE_ENTRY);
+    if (!entry) return false;
+    entry->info = info;
+    if (!add_to_songlist(entry)) {
+        free(entry);
+        return false;
+    }
+    add_child(parent, entry);
+    return true;
+}
+
+// Needs d_mutex.
+int LiravaQueue::file_in_playlist(_obj_info* info, const char* playlist) {
+    _object* menu = get_playlist_head();
+    if (!menu) {
+        dbg_printf("No Playlist menu found!\n");
+        return 0;
+    }
+    _object* list = match(menu, playlist, NODE_ENTRY);
+    if (!list) {
+        dbg_printf("Failed to allocate node for playlist\n");
+        return 1;
+    }
+    if (is_on_list(list, info)) {
+        LIRAVA_LOG(5, "Attempted to add duplicate song to playlist %s\n", printable(info->path));
+        return 1;
+    }
+    // Playlist entries read artist first whatever the mode.
+    char* title = join_titles(info->artist, info->title);
+    if (!title) return 1;
+    if (file_entry(list, title, info)) info->flags |= SONG_IN_PLAYLIST;
+    free(title);
+    return 1;
+}
+
+_object* LiravaQueue::match(_object* parent, const char* title, unsigned long flags) {
+    if (!parent) {
+        dbg_printf("match: Null parent list!\n");
+        return nullptr;
+    }
+    // Categories match ignoring case whatever the queue's mode, so "ABBA" and
+    // "Abba" share one, titled as the first song filed.
+    for (_object* child = parent->child; child; child = child->next) {
+        if (!child->title) {
+            dbg_printf("match: Null child title!\n");
+        } else if (!title) {
+            dbg_printf("match: Null search string!\n");
+        } else if (strcasecmp(child->title, title) == 0) {
+            return child;
+        }
+    }
+    _object* node = allocate_node(title, flags);
+    if (!node) {
+        dbg_printf("match: Failed to allocate a new node\n");
+        return nullptr;
+    }
+    add_child(parent, node);
+    return node;
+}
+
+void LiravaQueue::add_child(_object* parent, _object* node) {
+    if (!parent || !node) return;
+    _object* cur = parent->child;
+    if (!cur) {
+        parent->child = node;
+        node->prev = parent;
+        node->next = nullptr;
+        node_flags_set(node, NODE_FIRST_CHILD);
+        return;
+    }
+    uint32_t parent_flags = node_flags_load(parent);
+    bool ignore_case = (d_mode & QUEUE_IGNORE_CASE) != 0;
+    _object* last = nullptr;
+    for (; cur; last = cur, cur = cur->next) {
+        bool stop;
+        if (parent_flags & NODE_TRACK_ORDER) {
+            stop = track_number(cur) >= track_number(node);
+        } else if (parent_flags & NODE_ENTRY) {
+            stop = false;  // a playlist keeps the order songs were added in
+        } else if (ignore_case) {
+            stop = strcasecmp(node->title, cur->title) <= 0;
+        } else {
+            stop = strcmp(node->title, cur->title) <= 0;
+        }
+        if (stop) break;
+    }
+    if (!cur) {
+        last->next = node;
+        node->prev = last;
+        node->next = nullptr;
+        return;
+    }
+    // Ties go before the equal sibling already there.
+    if (node_has(cur, NODE_FIRST_CHILD)) {
+        node_flags_clear(cur, NODE_FIRST_CHILD);
+        parent->child = node;
+        node_flags_set(node, NODE_FIRST_CHILD);
+    } else if (cur->prev) {
+        cur->prev->next = node;
+    } else {
+        parent->child = node;  // in front of the newest menu
+    }
+    node->prev = cur->prev;
+    node->next = cur;
+    cur->prev = node;
+}

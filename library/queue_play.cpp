@@ -1,0 +1,119 @@
+// Play positions: the entry to play now, going back, the entry that comes
+// next, and the end of the queue.
+
+#include <mutex>
+
+#include "app/lirava.h"
+#include "library/queue.h"
+
+_object* LiravaQueue::pop() {
+    {
+        std::lock_guard<CascadeMutex> guard(d_mutex);
+        if (d_num_songs == 0) return nullptr;
+        if (d_next < d_num_songs) {
+            // A queue cleared after it had started has d_next -1: it starts over.
+            if (!d_started || d_next < 0) {
+                LIRAVA_LOG(5, "Queue not initialized, getting initial value\n");
+                d_next = (d_mode & QUEUE_RANDOM) ? get_random_entry() : 0;
+                // A one-entry one-shot queue draws "past the end" to end after
+                // one song; the first song is still entry 0.
+                if (d_next >= d_num_songs) d_next = 0;
+            }
+            d_current = d_next;
+            if (d_mode & QUEUE_RANDOM) {
+                d_next = get_random_entry();
+            } else {
+                d_next = d_current + 1;
+                if (d_next >= d_num_songs && (d_mode & QUEUE_REPEAT)) {
+                    LIRAVA_LOG(5, "Repeat is on, repeating...\n");
+                    d_next = 0;
+                }
+            }
+            d_started = 1;
+            LIRAVA_LOG(5, "poping song %d\n", static_cast<int>(d_current));
+            return d_song_list[d_current];
+        }
+    }
+    // Clearing the queue and ending the program both take locks of their own.
+    reached_end();
+    return nullptr;
+}
+
+void LiravaQueue::reached_end() {
+    LiravaApp* app = lirava_app();
+    if (app && app->d_background) {
+        LIRAVA_LOG(5, "Reached end of queue, exiting...\n");
+        app->Terminate(0);
+        return;
+    }
+    if (app) app->set_state(STATE_STOP);
+    if (d_mode & QUEUE_ONCE) {
+        LIRAVA_LOG(5, "Reached end of queue, clearing...\n");
+        clear_queue(0);
+        std::lock_guard<CascadeMutex> guard(d_mutex);
+        d_started = 0;
+    }
+}
+
+_object* LiravaQueue::un_pop() {
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    if (d_num_songs == 0) return nullptr;
+    if (d_next == -1) {
+        LIRAVA_LOG(5, "Tried to get previous song from an uninitialize queue!\n");
+        return nullptr;
+    }
+    d_next = d_current;
+    if (d_mode & QUEUE_RANDOM) {
+        d_current = get_random_entry();
+    } else {
+        d_current = d_current - 1;
+    }
+    // Below 0 wraps to the last entry; so does a draw past the end (one-shot queue).
+    if (d_current < 0 || d_current >= d_num_songs) d_current = d_num_songs - 1;
+    LIRAVA_LOG(5, "poping song %d\n", static_cast<int>(d_current));
+    return d_song_list[d_current];
+}
+
+_object* LiravaQueue::get_next() {
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    if (!d_started) return nullptr;
+    if (d_next == d_current) {
+        if (d_mode & QUEUE_RANDOM) {
+            d_next = get_random_entry();
+        } else {
+            d_next = d_current + 1;
+            if (d_next >= d_num_songs && (d_mode & QUEUE_REPEAT)) {
+                LIRAVA_LOG(5, "Repeat is on, repeating...\n");
+                d_next = 0;
+            }
+        }
+    }
+    if (d_next < 0 || d_next >= d_num_songs) return nullptr;
+    return d_song_list[d_next];
+}
+
+_object* LiravaQueue::get_popped() {
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    if (d_current < 0 || d_current >= d_num_songs) return nullptr;
+    return d_song_list[d_current];
+}
+
+void LiravaQueue::set_mode(unsigned long on) {
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    if (on) {
+        d_mode |= QUEUE_RANDOM;
+    } else {
+        d_mode &= ~QUEUE_RANDOM;
+    }
+    LIRAVA_LOG(5, "Setting random to 0x%x\n", static_cast<unsigned>(d_mode));
+}
+
+void LiravaQueue::set_repeat(unsigned long on) {
+    std::lock_guard<CascadeMutex> guard(d_mutex);
+    if (on) {
+        d_mode |= QUEUE_REPEAT;
+    } else {
+        d_mode &= ~QUEUE_REPEAT;
+    }
+    LIRAVA_LOG(5, "Setting repeat to 0x%x\n", static_cast<unsigned>(d_mode));
+}

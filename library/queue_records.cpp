@@ -1,0 +1,77 @@
+// Song records of a queue, found again by their path. The path hash has its
+// own leaf lock (d_hash_mutex): the scanner, remote file loading and the
+// database writer reach it from different threads.
+
+#include <cstdlib>
+#include <mutex>
+
+#include "app/debug.h"
+#include "library/library_text.h"
+#include "library/queue.h"
+
+_obj_info* LiravaQueue::alloc_song_info(const char* path) {
+    if (!path) {
+        dbg_printf("alloc_song_info: Trying to add a NULL path.\n");
+        return nullptr;
+    }
+    // Pooled before the hash lock is taken: d_hash_mutex is a leaf lock.
+    char* pooled_path = pool_text(path);
+    if (!pooled_path) return nullptr;
+
+    std::lock_guard<CascadeMutex> guard(d_hash_mutex);
+    _obj_info* info = d_hash.get_hash(pooled_path);
+    if (info) {
+        LIRAVA_LOG(7, "Song info already exist, not allocating a new record.\n");
+        LIRAVA_LOG(8, "   -> %s (%s)\n", info->path, path);
+        return info;
+    }
+    info = static_cast<_obj_info*>(calloc(1, sizeof(_obj_info)));
+    if (!info) {
+        dbg_printf("alloc_song_info: Failed to allocate a new record.\n");
+        return nullptr;
+    }
+    info->path = pooled_path;
+    if (!d_hash.set_hash(pooled_path, info)) {
+        free(info);
+        return nullptr;
+    }
+    d_num_records++;
+    return info;
+}
+
+void LiravaQueue::delete_song_info(_obj_info* info) {
+    if (!info) return;
+    std::lock_guard<CascadeMutex> guard(d_hash_mutex);
+    // Freeing a record that another queue still holds would leave its hash
+    // pointing at freed memory.
+    if (d_hash.get_hash(info->path) != info) {
+        dbg_printf("delete_song_info: %s is not a record of queue %s\n", printable(info->path),
+                   printable(d_head.title));
+        return;
+    }
+    d_hash.delete_hash(info->path);
+    d_num_records--;
+    free(info);
+}
+
+unsigned long LiravaQueue::get_record_count() {
+    std::lock_guard<CascadeMutex> guard(d_hash_mutex);
+    return d_hash.get_count();
+}
+
+void LiravaQueue::enumerate_records(void (*fn)(_obj_info*, void*), void* user) {
+    std::lock_guard<CascadeMutex> guard(d_hash_mutex);
+    d_hash.enumerate_hash(fn, user);
+}
+
+int LiravaQueue::is_queued(_obj_info* info, unsigned long* flags) {
+    if (flags) *flags = 0;
+    if (!info) return 0;
+    // d_mutex first: filing changes the record's flags under it.
+    std::lock_guard<CascadeMutex> tree_guard(d_mutex);
+    std::lock_guard<CascadeMutex> hash_guard(d_hash_mutex);
+    _obj_info* found = d_hash.get_hash(info->path);
+    unsigned long found_flags = found ? found->flags : 0;
+    if (flags) *flags = found_flags;
+    return (found_flags & SONG_IN_TREE_MASK) ? 1 : 0;
+}
