@@ -1,4 +1,5 @@
 #include "app/lirava.h"
+#include "scan/scan.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,6 +8,7 @@
 LiravaApp::LiravaApp() : CascadeApp("lirava") {}
 
 LiravaApp::~LiravaApp() {
+    delete d_scanner;  // joined in OnAppExit, before the queues went
     clear_scan_path();
     free(d_database_path);
     free(d_favorite_path);

@@ -19,27 +19,38 @@ constexpr size_t DB_OFFSET_LENGTHS = 12;  // seven u16 lengths, NUL included; 0 
 constexpr size_t DB_OFFSET_CHECKSUM = 28;
 
 // The texts of a record, in the order of their lengths and of the data block.
-enum DbText { DB_TEXT_ARTIST, DB_TEXT_ALBUM, DB_TEXT_TITLE, DB_TEXT_GENRE,
-              DB_TEXT_YEAR, DB_TEXT_PATH, DB_TEXT_PLAYLIST, DB_TEXT_COUNT };
+enum DbText {
+    DB_TEXT_ARTIST,
+    DB_TEXT_ALBUM,
+    DB_TEXT_TITLE,
+    DB_TEXT_GENRE,
+    DB_TEXT_YEAR,
+    DB_TEXT_PATH,
+    DB_TEXT_PLAYLIST,
+    DB_TEXT_COUNT
+};
 
-// The two zero bytes that end every data block.
+// The two zero bytes that end every data block. With seven 16-bit lengths a
+// block is never larger than 7 * 65535 + 2 bytes.
 constexpr size_t DB_BLOCK_TRAILER = 2;
-// The largest data block: seven texts of at most 65535 bytes and the trailer.
-constexpr size_t DB_MAX_BLOCK_SIZE = DB_TEXT_COUNT * 65535 + DB_BLOCK_TRAILER;
 
+// Stores `value` in bytes[0..1], low byte first.
 inline void put_le16(unsigned char* bytes, uint16_t value) {
     bytes[0] = static_cast<unsigned char>(value);
     bytes[1] = static_cast<unsigned char>(value >> 8);
 }
 
+// Stores `value` in bytes[0..3], low byte first.
 inline void put_le32(unsigned char* bytes, uint32_t value) {
     for (int i = 0; i < 4; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+// The value stored low byte first in bytes[0..1].
 inline uint16_t get_le16(const unsigned char* bytes) {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));
 }
 
+// The value stored low byte first in bytes[0..3].
 inline uint32_t get_le32(const unsigned char* bytes) {
     return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
            (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);

@@ -3,13 +3,13 @@
 // directory is recognised by its (device, inode) and walked only once: a link
 // back to a parent cannot make the walk go round for ever.
 
-#include <cstdio>
-#include <cstring>
-#include <string>
-
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "app/debug.h"
 #include "app/lirava.h"

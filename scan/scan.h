@@ -4,12 +4,12 @@
 // songs without tags from their path, files them under the library's menus and
 // writes the database back.
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <cstdio>
 #include <set>
 #include <utility>
-
-#include <sys/types.h>
 
 #include "app/file_types.h"
 #include "library/queue.h"
@@ -47,7 +47,7 @@ struct _db_writer {
 };
 
 class LiravaScan : public CascadeThread {
-public:
+  public:
     // Takes the scan paths (read afresh on every run), their count, and the
     // -n, -i/-f, -f and rescan flags in that order.
     LiravaScan(char** paths, int num_paths, bool skip_scan, bool ignore_db, bool files_mode,
@@ -79,7 +79,7 @@ public:
     void write_database(char* path, LiravaQueue* queue);
     // Writes one record to `writer` (a _db_writer*) and counts it; the
     // enumeration callback of write_database. Texts longer than
-    // DB_MAX_TEXT_BYTES are clipped.
+    // DB_MAX_TEXT_BYTES are clipped; empty texts are stored as absent.
     static void write_song_data(_obj_info* info, void* writer);
     // 1 when the file was read (even partly), 0 when there is no usable file.
     int read_database(char* path, LiravaQueue* queue);
@@ -98,11 +98,11 @@ public:
     LiravaID3 d_id3;
     bool d_update;
 
-protected:
+  protected:
     // One complete run.
     void ThreadProc() override;
 
-private:
+  private:
     // Walks the directory `dir` (already marked as walked), `depth` levels
     // below the scan path.
     void walk_directory(char* dir, int depth);

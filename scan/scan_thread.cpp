@@ -9,8 +9,8 @@
 
 CascadeMutex LiravaScan::scan_mtx;
 
-LiravaScan::LiravaScan(char** paths, int num_paths, bool skip_scan, bool ignore_db,
-                       bool files_mode, bool update)
+LiravaScan::LiravaScan(char** paths, int num_paths, bool skip_scan, bool ignore_db, bool files_mode,
+                       bool update)
     : d_paths(paths),
       d_num_paths(num_paths),
       d_skip_scan(skip_scan),
@@ -18,7 +18,9 @@ LiravaScan::LiravaScan(char** paths, int num_paths, bool skip_scan, bool ignore_
       d_ignore_db(ignore_db),
       d_update(update) {}
 
-LiravaScan::~LiravaScan() { WaitUntilFinished(); }
+LiravaScan::~LiravaScan() {
+    WaitUntilFinished();
+}
 
 void LiravaScan::ThreadProc() {
     std::lock_guard<CascadeMutex> run(scan_mtx);

@@ -130,15 +130,15 @@ TEST_F(SettingsStoreTest, DeleteSectionRemovesEverything) {
 }
 
 TEST_F(SettingsStoreTest, DamagedLinesAreSkipped) {
-    std::string path = home.write_file("settings/org.example.damaged",
-                                       std::string("# cascade settings 1\n"
-                                                   "i\tGood\t5\n"
-                                                   "i\tBad\tfive\n"
-                                                   "garbage without tabs\n"
-                                                   "s\tText\tok\\q\n"
-                                                   "\x01\x02\xff\x00\x03\n"
-                                                   "s\tLast\tkept",
-                                                   120));
+    static const char damaged[] =
+        "# cascade settings 1\n"
+        "i\tGood\t5\n"
+        "i\tBad\tfive\n"
+        "garbage without tabs\n"
+        "s\tText\tok\\q\n"
+        "\x01\x02\xff\x00\x03\n"
+        "s\tLast\tkept";
+    home.write_file("settings/org.example.damaged", std::string(damaged, sizeof(damaged) - 1));
     CascadeSettings settings("org.example.damaged");
     long good = 0;
     CascadeString last, text;

@@ -1,0 +1,163 @@
+// Writing the song database: every record of the library's path hash, then
+// every playlist entry again under its playlist's name. The file is written
+// beside the old one under a temporary name, flushed to disk and renamed over
+// it, so a crash or a full disk never leaves a damaged or empty database.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "app/debug.h"
+#include "app/lirava.h"
+#include "scan/db_format.h"
+#include "scan/scan.h"
+
+namespace {
+
+const char* or_null(const char* text) {
+    return text ? text : "(null)";
+}
+
+bool write_header(FILE* file, uint32_t count) {
+    unsigned char header[DB_HEADER_SIZE];
+    put_le32(header, DB_VERSION);
+    put_le32(header + 4, count);
+    return fwrite(header, sizeof(header), 1, file) == 1;
+}
+
+// Flushes the renamed entry of `path`'s directory to disk; a file system that
+// cannot do so is not an error.
+void sync_directory(const char* path) {
+    std::string dir(path);
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) return;
+    fsync(fd);
+    close(fd);
+}
+
+// Writes the records and playlists of `queue`; false when any write failed.
+bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer) {
+    uint32_t hashed = static_cast<uint32_t>(queue->get_record_count());
+    if (!write_header(file, hashed)) return false;
+    printf("hash reports %d items in it\n", static_cast<int>(hashed));
+    queue->enumerate_records(LiravaScan::write_song_data, writer);
+
+    LIRAVA_LOG(5, "Write out any playlists to db\n");
+    queue->lock();
+    _object* menu = queue->get_playlist_head();
+    if (!menu) LIRAVA_LOG(5, "Playlist menu == NULL\n");
+    for (_object* playlist = menu ? menu->child : nullptr; playlist; playlist = playlist->next) {
+        LIRAVA_LOG(5, "Writing playlist %s to db\n", or_null(playlist->title));
+        for (_object* entry = playlist->child; entry; entry = entry->next) {
+            if (!entry->info) continue;
+            entry->info->playlist = playlist->title;
+            LiravaScan::write_song_data(entry->info, writer);
+        }
+    }
+    queue->unlock();
+
+    // The header announces the records actually written.
+    if (fseek(file, 0, SEEK_SET) != 0 || !write_header(file, writer->count)) return false;
+    return ferror(file) == 0;
+}
+
+}  // namespace
+
+void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
+    auto* writer = static_cast<_db_writer*>(writer_pointer);
+    if (!info) {
+        LIRAVA_LOG(6, "write_song_data called with NULL record\n");
+        return;
+    }
+    LIRAVA_LOG(8, "Writing song info for %s / %s / %s\n", or_null(info->artist),
+               or_null(info->album), or_null(info->title));
+
+    const char* texts[DB_TEXT_COUNT] = {info->artist, info->album, info->title,   info->genre,
+                                        info->year,   info->path,  info->playlist};
+    size_t lengths[DB_TEXT_COUNT] = {};
+    size_t block_size = DB_BLOCK_TRAILER;
+    for (int i = 0; i < DB_TEXT_COUNT; ++i) {
+        // An empty text is stored as absent, which the reader turns back into
+        // the empty text: a record reads back the same however often it is
+        // written.
+        if (!texts[i] || !*texts[i]) continue;
+        size_t length = strlen(texts[i]);
+        if (length > DB_MAX_TEXT_BYTES) {
+            printf("write_song_data: text of %zu bytes clipped to %zu bytes in %s\n", length,
+                   DB_MAX_TEXT_BYTES, or_null(info->path));
+            length = DB_MAX_TEXT_BYTES;
+        }
+        lengths[i] = length + 1;
+        block_size += lengths[i];
+    }
+
+    auto* block = static_cast<unsigned char*>(calloc(1, block_size));
+    if (!block) {
+        printf("Memory allocation failure in write_song_data\n");
+        return;
+    }
+    unsigned char fixed[DB_RECORD_FIXED_SIZE] = {};
+    size_t position = 0;
+    for (int i = 0; i < DB_TEXT_COUNT; ++i) {
+        if (lengths[i] == 0) continue;
+        memcpy(block + position, texts[i], lengths[i] - 1);  // the NUL is already there
+        position += lengths[i];
+        put_le16(fixed + DB_OFFSET_LENGTHS + 2 * i, static_cast<uint16_t>(lengths[i]));
+    }
+    put_le32(fixed + DB_OFFSET_FLAGS, info->flags);
+    put_le32(fixed + DB_OFFSET_TRACK, info->track);
+    put_le32(fixed + DB_OFFSET_DURATION, info->duration);
+    put_le32(fixed + DB_OFFSET_CHECKSUM, db_checksum(block, block_size));
+
+    if (fwrite(fixed, sizeof(fixed), 1, writer->file) == 1 &&
+        fwrite(block, block_size, 1, writer->file) == 1)
+        ++writer->count;
+    free(block);
+}
+
+void LiravaScan::write_database(char* path, LiravaQueue* queue) {
+    LIRAVA_LOG(5, "Writing database file\n");
+    if (!path) {
+        printf("write_database: no database path is set\n");
+        return;
+    }
+    std::string temporary = std::string(path) + ".XXXXXX";
+    int fd = mkstemp(temporary.data());
+    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        printf("Failed to open %s, make sure you have write permission.\n", path);
+        perror("Lirava db write");
+        if (fd >= 0) {
+            close(fd);
+            unlink(temporary.c_str());
+        }
+        return;
+    }
+    // The new file keeps the permissions of the one it replaces.
+    struct stat old;
+    if (stat(path, &old) == 0) fchmod(fd, old.st_mode & 07777);
+
+    _db_writer writer{file, 0};
+    bool written = write_records(file, queue, &writer);
+    written = fflush(file) == 0 && written;
+    written = fsync(fd) == 0 && written;
+    written = fclose(file) == 0 && written;
+    if (!written || rename(temporary.c_str(), path) != 0) {
+        int error = errno;
+        printf("Failed to write %s, the old database is kept.\n", path);
+        errno = error;
+        perror("Lirava db write");
+        unlink(temporary.c_str());
+        return;
+    }
+    sync_directory(path);
+    LIRAVA_LOG(5, "Finished writing database file (%d records)\n", static_cast<int>(writer.count));
+}

@@ -1,0 +1,75 @@
+// Loading a file or stream address named on the command line (or by a remote
+// command) into the once queue.
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "app/debug.h"
+#include "app/lirava.h"
+#include "scan/scan.h"
+
+namespace {
+
+bool starts_with(const char* text, const char* prefix) {
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}
+
+// Sets artist, album and title of a stream entry, whose tags are not read.
+void name_stream(LiravaApp* app, _obj_info* info) {
+    char* stream = app->d_strings.alloc_string("stream");
+    info->artist = stream;
+    info->album = stream;
+    info->title = stream;
+}
+
+}  // namespace
+
+void LiravaScan::load_files(char* path) {
+    LiravaApp* app = lirava_app();
+    LiravaQueue* once = app->d_once_q;
+    const char* dot = strrchr(path, '.');
+    if (!dot) {
+        LIRAVA_LOG(4, "Skipping %s - unknown type.\n", path);
+        return;
+    }
+    const char* extension = dot + 1;
+
+    _obj_info* info = nullptr;
+    if (_file_types* type = app->get_extension_info(extension)) {
+        info = once->alloc_song_info(path);
+        if (!info) return;
+        info->flags |= type->id;
+        if (starts_with(path, "http")) {
+            name_stream(app, info);
+        } else {
+            int found = type->reader ? type->reader(path, info) : 0;
+            if (!found) parse_path(path, info);
+        }
+        // The user asked for this file: it is played even without usable tags.
+        if (!validate_tags(info, path)) {
+            if (!info->title) info->title = app->d_strings.alloc_string("user selected");
+            if (!info->artist) info->artist = app->d_strings.alloc_string("unknown");
+        }
+        LIRAVA_LOG(2, "Loading file %s\n", path);
+    } else if (!starts_with(path, "http:")) {
+        if (strcasecmp(extension, "pls") == 0 || strcasecmp(extension, "m3u") == 0)
+            LIRAVA_LOG(2, "Skipping playlist %s - playlists are not imported yet.\n", path);
+        return;
+    } else if (strncasecmp(extension, "pls", 3) == 0) {
+        LIRAVA_LOG(2, "Looks like a URL of a pls playlist.\n");
+        LIRAVA_LOG(2, "Skipping %s - playlists are not imported yet.\n", path);
+        return;
+    } else if (strncasecmp(extension, "m3u", 3) == 0) {
+        LIRAVA_LOG(2, "Looks like a URL of a m3u playlist.\n");
+        return;
+    } else {
+        info = once->alloc_song_info(path);
+        if (!info) return;
+        name_stream(app, info);
+        info->flags |= static_cast<uint32_t>(LiravaApp::extension_id("MP3"));
+        LIRAVA_LOG(2, "Loading stream %s\n", path);
+    }
+
+    if (!(info->flags & SONG_IN_LIBRARY)) once->add_child_node(info, nullptr);
+}

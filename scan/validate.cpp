@@ -1,0 +1,80 @@
+// Deciding whether a song record is usable, and giving numeric genres their
+// names.
+
+#include "app/debug.h"
+#include "app/lirava.h"
+#include "scan/scan.h"
+
+namespace {
+
+// Digits read beyond this value no longer change the result: they only tell
+// that the number is out of every range used here.
+constexpr int kNumberCap = 100000;
+
+const char* or_null(const char* text) {
+    return text ? text : "(null)";
+}
+
+bool is_digit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Reads the decimal digits at `text` (capped at kNumberCap); sets *end to the
+// first byte after them. Returns -1 when there is no digit.
+int read_number(const char* text, const char** end) {
+    int value = -1;
+    for (; is_digit(*text); ++text) {
+        int digit = *text - '0';
+        value = value < 0 ? digit : value * 10 + digit;
+        if (value > kNumberCap) value = kNumberCap;
+    }
+    *end = text;
+    return value;
+}
+
+// The genre-table index that a numeric genre stands for, or -1 for a genre
+// given in words (left as it is). "(17)" and "17" are Rock; "(147)" is the
+// last entry, reachable only in parentheses; "(", "(RX)", "147" and larger
+// numbers are "Other". A text that merely begins with digits, such as "80s",
+// is a name, not a number.
+int numeric_genre(const char* genre) {
+    const char* end = nullptr;
+    if (genre[0] == '(') {
+        int number = read_number(genre + 1, &end);
+        return number < 0 || number >= GENRE_COUNT ? GENRE_OTHER : number;
+    }
+    if (!is_digit(genre[0])) return -1;
+    int number = read_number(genre, &end);
+    if (*end != '\0') return -1;
+    return number >= GENRE_PLAIN_LIMIT ? GENRE_OTHER : number;
+}
+
+}  // namespace
+
+int LiravaScan::validate_tags(_obj_info* info, char* path) {
+    LiravaApp* app = lirava_app();
+    if (!info->artist || !info->album || !info->title || !info->path) {
+        parse_path(path, info);
+        if (!info->artist || !info->album || !info->title || !info->path) {
+            if (LiravaDebug::debug_flag >= 7) {
+                dbg_printf("Ignoring song %s because of bad meta data\n", or_null(path));
+                dbg_printf("   artist:   %s\n", or_null(info->artist));
+                dbg_printf("   album:    %s\n", or_null(info->album));
+                dbg_printf("   title:    %s\n", or_null(info->title));
+                dbg_printf("   location: %s\n", or_null(info->path));
+                dbg_printf("   genre:    %s\n", or_null(info->genre));
+            }
+            ++app->d_root_q->d_num_bad_tags;
+            return 0;
+        }
+    }
+
+    if (!info->genre) {
+        LIRAVA_LOG(10, "Missing genre for song %s\n", or_null(path));
+        info->genre = app->d_strings.alloc_string("Unknown");
+    }
+
+    int index = numeric_genre(info->genre);
+    if (index >= 0) info->genre = app->d_strings.alloc_string(genre_name(index));
+    return 1;
+}

@@ -1,0 +1,206 @@
+// Reading the song database back: round trips, the old format, and files that
+// are missing, damaged or cut short.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/scan/db_bytes.h"
+#include "tests/scan/scan_fixture.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using db_bytes::Texts;
+
+constexpr uint32_t kMp3 = 3504;
+
+class DatabaseReadTest : public ScanFixture {
+  protected:
+    DatabaseReadTest() : restored(new_library()) {}
+    ~DatabaseReadTest() override { delete_queue(restored); }
+
+    // Reads `bytes` as a database file into `restored`; returns the result
+    // and leaves the printed lines in `out`.
+    int read_bytes(const std::string& bytes) {
+        std::string path = dir.write_file("db", bytes);
+        return read_path(path);
+    }
+    int read_path(std::string path) {
+        testing::internal::CaptureStdout();
+        int result = scan.read_database(path.data(), restored);
+        out = testing::internal::GetCapturedStdout();
+        return result;
+    }
+    bool printed(const std::string& text) { return out.find(text) != std::string::npos; }
+
+    // The texts of a complete library song of artist A, album B.
+    static Texts song(const std::string& title, const char* seventh = nullptr) {
+        Texts texts{"A", "B", title, "Rock", "1999", "/music/A/B/" + title + ".mp3"};
+        if (seventh) texts[6] = seventh;
+        return texts;
+    }
+    _obj_info* restored_record(const std::string& title) {
+        return restored->d_hash.get_hash(("/music/A/B/" + title + ".mp3").c_str());
+    }
+    _object* restored_entry(const std::string& title) {
+        return child(child(child(menu(restored, MENU_ARTIST_ALBUM), "A"), "B"), title);
+    }
+
+    TempDir dir;
+    LiravaQueue* restored;
+    std::string out;
+};
+
+TEST_F(DatabaseReadTest, RoundTripRebuildsSongsPlaylistsPlayCountsAndDurations) {
+    _obj_info* one =
+        add_song(app.d_root_q, "/music/A/B/One.mp3", "A", "B", "One", 0x00090001, 1000);
+    add_song(app.d_root_q, "/music/A/B/Two.mp3", "A", "B", "Two", 0x00000002, 215000);
+    app.d_root_q->add_child_node(one, "party");
+    std::string path = dir / "db";
+    scan.write_database(path.data(), app.d_root_q);
+
+    ASSERT_EQ(read_path(path), 1) << out;
+    EXPECT_EQ(restored->get_record_count(), 2u);
+    for (const char* title : {"One", "Two"}) {
+        SCOPED_TRACE(title);
+        EXPECT_NE(restored_entry(title), nullptr);
+        EXPECT_NE(
+            child(child(child(child(menu(restored, MENU_GENRE_ARTIST_ALBUM), "Rock"), "A"), "B"),
+                  title),
+            nullptr);
+        EXPECT_NE(child(menu(restored, MENU_ALL_TRACKS), std::string("A / ") + title), nullptr);
+    }
+    _object* party = child(menu(restored, MENU_PLAYLIST), "party");
+    ASSERT_NE(party, nullptr);
+    ASSERT_EQ(child_count(party), 1);
+    EXPECT_STREQ(party->child->info->path, "/music/A/B/One.mp3");
+
+    _obj_info* first = restored_record("One");
+    _obj_info* second = restored_record("Two");
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->track, 0x00090001u);
+    EXPECT_EQ(first->duration, 1000u);
+    EXPECT_EQ(second->track, 0x00000002u);
+    EXPECT_EQ(second->duration, 215000u);
+    EXPECT_EQ(first->flags & SONG_TYPE_MASK, kMp3);
+    EXPECT_EQ(first->flags & (SONG_IN_LIBRARY | SONG_IN_PLAYLIST),
+              SONG_IN_LIBRARY | SONG_IN_PLAYLIST);
+    EXPECT_STREQ(first->genre, "Rock");
+    // Texts come from the pool, shared with every other user.
+    EXPECT_EQ(first->artist, pooled("A"));
+}
+
+TEST_F(DatabaseReadTest, PlaylistOnlyRecordsGoToTheirPlaylistAlone) {
+    std::string bytes = db_bytes::header(db_bytes::kVersion, 3) +
+                        db_bytes::record(kMp3 | SONG_IN_PLAYLIST, 0, 0, song("Listed", "party")) +
+                        // In a playlist, but its name is missing: filed nowhere.
+                        db_bytes::record(kMp3 | SONG_IN_PLAYLIST, 0, 0, song("Nameless")) +
+                        // In no tree when written: dropped.
+                        db_bytes::record(kMp3, 0, 0, song("Loose"));
+    ASSERT_EQ(read_bytes(bytes), 1) << out;
+    EXPECT_EQ(restored_entry("Listed"), nullptr);
+    _object* party = child(menu(restored, MENU_PLAYLIST), "party");
+    ASSERT_NE(party, nullptr);
+    EXPECT_EQ(child_count(party), 1);
+    _obj_info* nameless = restored_record("Nameless");
+    ASSERT_NE(nameless, nullptr);
+    EXPECT_EQ(nameless->flags & SONG_IN_TREE_MASK, 0u);
+    EXPECT_EQ(restored_record("Loose"), nullptr);
+}
+
+TEST_F(DatabaseReadTest, OldFormatNamesTheCoverArtFile) {
+    std::string bytes =
+        db_bytes::header(db_bytes::kVersionOld, 3) +
+        db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Folder", "/music/A/B/folder.jpg")) +
+        db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Png", "/music/A/B/cover.png")) +
+        db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Thumb", "/music/A/B/folder.thm"));
+    ASSERT_EQ(read_bytes(bytes), 1) << out;
+    ASSERT_TRUE(restored_record("Folder") && restored_record("Png") && restored_record("Thumb"));
+    EXPECT_EQ(restored_record("Folder")->flags & SONG_ART_FILE_MASK, 2u << SONG_ART_FILE_SHIFT);
+    EXPECT_EQ(restored_record("Thumb")->flags & SONG_ART_FILE_MASK, 4u << SONG_ART_FILE_SHIFT);
+    EXPECT_EQ(restored_record("Png")->flags & SONG_ART_FILE_MASK, 0u);
+    EXPECT_EQ(restored_record("Folder")->playlist, nullptr);
+    EXPECT_TRUE(printed("read_database: Unknown cover art type (/music/A/B/cover.png)\n"));
+    EXPECT_NE(restored_entry("Png"), nullptr);
+}
+
+TEST_F(DatabaseReadTest, OneDamagedByteCostsOneRecord) {
+    std::string first = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("One"));
+    std::string damaged = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Two"));
+    std::string third = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Three"));
+    damaged[32 + 4] ^= 0x20;  // a letter of the album text
+    ASSERT_EQ(read_bytes(db_bytes::header(db_bytes::kVersion, 3) + first + damaged + third), 1);
+    EXPECT_TRUE(printed("read_database: Checksum mismatach.\n"));
+    EXPECT_NE(restored_entry("One"), nullptr);
+    EXPECT_EQ(restored_record("Two"), nullptr);
+    EXPECT_NE(restored_entry("Three"), nullptr);
+}
+
+TEST_F(DatabaseReadTest, TextNotEndingWhereItsLengthSaysDropsTheRecord) {
+    // The title claims 4 bytes with its NUL, but holds "Abcd" and no NUL there;
+    // the checksum is right, so only the length check can catch it.
+    std::string block =
+        std::string("A\0B\0Abcd", 8) + "/x.mp3" + std::string(1, '\0') + std::string(2, '\0');
+    std::string bad = db_bytes::le32(kMp3 | SONG_IN_LIBRARY) + db_bytes::le32(0) +
+                      db_bytes::le32(0) + db_bytes::le16(2) + db_bytes::le16(2) +
+                      db_bytes::le16(4) + db_bytes::le16(0) + db_bytes::le16(0) +
+                      db_bytes::le16(7) + db_bytes::le16(0) + db_bytes::le16(0) +
+                      db_bytes::le32(db_bytes::checksum(block)) + block;
+    std::string good = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Good"));
+    ASSERT_EQ(read_bytes(db_bytes::header(db_bytes::kVersion, 2) + bad + good), 1);
+    EXPECT_TRUE(printed("does not end where its length says"));
+    EXPECT_EQ(restored->get_record_count(), 1u);
+    EXPECT_NE(restored_entry("Good"), nullptr);
+}
+
+TEST_F(DatabaseReadTest, ShortAndForeignFilesAreReportedAndSurvived) {
+    std::string one = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("One"));
+    std::string two = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Two"));
+    std::string good_header = db_bytes::header(db_bytes::kVersion, 2);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int result;
+        const char* message;
+        bool one_restored;
+    } cases[] = {
+        {"empty file", "", 0, "read_database: Unknown version 0x0\n", false},
+        {"header cut", good_header.substr(0, 5), 0, "read_database: Unknown version 0x0\n", false},
+        {"unknown version", db_bytes::header(0x307, 2) + one + two, 0,
+         "read_database: Unknown version 0x307\n", false},
+        {"fixed part cut", good_header + one + two.substr(0, 10), 1,
+         "Failed trying to read record # 1\n", true},
+        {"data block cut", good_header + one + two.substr(0, 40), 1,
+         "read_database: Failed to read full record (", true},
+        {"count far beyond the file", db_bytes::header(db_bytes::kVersion, 0xffffffff) + one, 1,
+         "Failed trying to read record # 1\n", true},
+        {"only type bits",
+         db_bytes::header(db_bytes::kVersion, 1) + db_bytes::record(kMp3, 0, 0, song("One")), 1,
+         "found version 774 database file with 1 records\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        delete_queue(restored);
+        restored = new_library();
+        EXPECT_EQ(read_bytes(c.bytes), c.result);
+        EXPECT_TRUE(printed(c.message)) << out;
+        EXPECT_EQ(restored_entry("One") != nullptr, c.one_restored);
+        EXPECT_EQ(restored_record("Two"), nullptr);
+    }
+}
+
+TEST_F(DatabaseReadTest, MissingFileGivesZero) {
+    EXPECT_EQ(read_path(dir / "none"), 0);
+    EXPECT_TRUE(printed("Failed to open " + dir / "none" + ", does it exist?\n"));
+}
+
+TEST_F(DatabaseReadTest, AbortStopsTheRead) {
+    app.set_state(STATE_SCAN_ABORT);
+    std::string bytes = db_bytes::header(db_bytes::kVersion, 1) +
+                        db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("One"));
+    EXPECT_EQ(read_bytes(bytes), 0);
+    EXPECT_EQ(restored->get_record_count(), 0u);
+}
+
+}  // namespace
