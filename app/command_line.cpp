@@ -3,7 +3,7 @@
 
 #include "app/lirava.h"
 
-void LiravaApp::usage(const char* prog) {
+void LiravaApp::usage(const char* prog, int exit_code) {
     printf("%s -- %s\n", LIRAVA_VERSION_TEXT, LIRAVA_BUILD_DATE);
     printf("  Lirava: a music player for television set-top boxes.\n");
     printf("  Portions of this program are written by the Lirava developers.\n");
@@ -27,7 +27,7 @@ void LiravaApp::usage(const char* prog) {
     printf("       -f  = Files that will be loaded and played. Using this. Option implies\n");
     printf("             -p, -n, and -i. Up to 10 files can be specified.\n");
     fflush(stdout);
-    Terminate(0);
+    Terminate(exit_code);
 }
 
 // Reads a debug level: decimal digits only. Levels above 10 print what 10 does.
@@ -52,14 +52,14 @@ bool LiravaApp::apply_command_line(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const char* arg = argv[i];
         if (arg[0] != '-') {
-            usage(prog);
+            usage(prog, LIRAVA_USAGE_ERROR);
             return false;
         }
         char option = arg[1];
         bool takes_value = option == 'd' || option == 's' || option == 'f';
         if (takes_value && i + 1 >= argc) {
             printf("%s: option %s needs a value\n", prog, arg);
-            usage(prog);
+            usage(prog, LIRAVA_USAGE_ERROR);
             return false;
         }
         switch (option) {
@@ -70,7 +70,7 @@ bool LiravaApp::apply_command_line(int argc, char** argv) {
                 unsigned long level = 0;
                 if (!parse_debug_level(value, level)) {
                     printf("%s: debug level must be a number (0 - 10), not \"%s\"\n", prog, value);
-                    usage(prog);
+                    usage(prog, LIRAVA_USAGE_ERROR);
                     return false;
                 }
                 LiravaDebug::debug_flag = level;

@@ -3,6 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 unsigned long LiravaDebug::debug_flag = 1;
 unsigned long LiravaDebug::debug_mask = 0;
@@ -20,7 +21,9 @@ void dbg_printf(const char* format, ...) {
 void mem_check(const char* label, const char* status_path) {
     FILE* file = fopen(status_path, "r");
     if (!file) return;
-    fputs(label, stdout);
+    // The report is built whole and printed at once, so that lines printed by
+    // other threads meanwhile cannot land inside it.
+    std::string report = label;
     char line[101];
     char rss[101] = "";
     while (fgets(line, sizeof(line), file)) {
@@ -28,9 +31,10 @@ void mem_check(const char* label, const char* status_path) {
         if (strncmp(line, "VmRSS:", 6) == 0) {
             snprintf(rss, sizeof(rss), "%s", line);
         } else if (strncmp(line, "VmData:", 7) == 0) {
-            printf("%s  %s\n", rss, line);
+            report += std::string(rss) + "  " + line + "\n";
         }
     }
     fclose(file);
+    fputs(report.c_str(), stdout);
     fflush(stdout);
 }

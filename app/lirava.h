@@ -21,6 +21,8 @@ constexpr const char* LIRAVA_BUILD_DATE = "Dec 11 2006";
 constexpr const char* LIRAVA_SETTINGS_SECTION = "org.lirava.player";
 constexpr int LIRAVA_MAX_SCAN_PATHS = 10;
 constexpr int LIRAVA_NUM_MENUS = 13;
+// Exit code of a run ended by a bad command line.
+constexpr int LIRAVA_USAGE_ERROR = 2;
 
 // The state word: bits 0x10..0x800 are the player command group, of which
 // setting one clears the others.
@@ -61,8 +63,9 @@ public:
     // Applies the command line; false when start-up must end here (usage
     // text, -h, -z), after Terminate has been asked for.
     bool apply_command_line(int argc, char** argv);
-    // Prints the usage text and asks the framework to terminate.
-    void usage(const char* prog);
+    // Prints the usage text and asks the framework to terminate with
+    // `exit_code` (0 for -h, LIRAVA_USAGE_ERROR for a bad command line).
+    void usage(const char* prog, int exit_code = 0);
     // Deletes the three queues (threads joined) and then their song records.
     void delete_queues();
     // Adds the enabled root menus (d_cfg) to d_root_q.

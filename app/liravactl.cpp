@@ -35,6 +35,17 @@ bool starts_with_word(const std::string& text, const char* word) {
     return text.compare(0, length, word) == 0 && (text.size() == length || text[length] == ' ');
 }
 
+// True for a decimal number from 1 to 65535 (port 0 cannot be connected to).
+bool is_port_number(const char* text) {
+    unsigned long value = 0;
+    for (const char* p = text; *p; ++p) {
+        if (*p < '0' || *p > '9') return false;
+        value = value * 10 + static_cast<unsigned long>(*p - '0');
+        if (value > 65535) return false;
+    }
+    return value > 0;
+}
+
 int connect_to(const char* host, const char* port) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
@@ -98,9 +109,10 @@ int print_reply(int fd) {
                 fflush(stdout);
                 return 0;
             }
-            const char* text = line.c_str();
-            if (text[0] == '.') ++text;
-            printf("%s\n", text);
+            // Any byte may be in a reply: written by length, not as a C string.
+            size_t skip = !line.empty() && line[0] == '.' ? 1 : 0;
+            fwrite(line.data() + skip, 1, line.size() - skip, stdout);
+            putchar('\n');
             line.clear();
         }
     }
@@ -124,9 +136,19 @@ int main(int argc, char** argv) {
         command = "liravaApp " + command;
     }
     const char* host = getenv("CASCADE_ECP_BIND");
+    // A server listening on every address is reached on the loopback one.
     if (!host || !*host || strcmp(host, "0.0.0.0") == 0) host = "127.0.0.1";
+    if (strcmp(host, "::") == 0) host = "::1";
     std::string port = std::to_string(kDefaultPort);
-    if (const char* env = getenv("CASCADE_ECP_PORT"); env && *env) port = env;
+    if (const char* env = getenv("CASCADE_ECP_PORT"); env && *env) {
+        // Falling back to the default here could reach another player than meant.
+        if (!is_port_number(env)) {
+            fprintf(stderr, "liravactl: CASCADE_ECP_PORT=\"%.64s\" is not a port number (1 to 65535)\n",
+                    env);
+            return 2;
+        }
+        port = env;
+    }
 
     int fd = connect_to(host, port.c_str());
     if (fd < 0) return 1;

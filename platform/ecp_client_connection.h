@@ -8,12 +8,12 @@
 #include <string>
 
 class EcpClientConnection {
-public:
+  public:
     using Clock = std::chrono::steady_clock;
 
     struct Limits {
-        size_t max_line_bytes;             // longer lines are refused
-        std::chrono::milliseconds idle;    // silence allowed while no command is pending
+        size_t max_line_bytes;           // longer lines are refused
+        std::chrono::milliseconds idle;  // silence allowed while no command is pending
     };
 
     enum class Phase {
@@ -26,10 +26,10 @@ public:
     };
 
     enum class Take {
-        kNothing,   // no complete line yet
-        kLine,      // `line` holds one command line
-        kTooLong,   // a line beyond max_line_bytes; nothing was taken
-        kHasNul,    // a line holding a NUL byte was taken and dropped
+        kNothing,  // no complete line yet
+        kLine,     // `line` holds one command line
+        kTooLong,  // a line beyond max_line_bytes; nothing was taken
+        kHasNul,   // a line holding a NUL byte was taken and dropped
     };
 
     // Takes ownership of the connected non-blocking socket `fd`.
@@ -47,9 +47,8 @@ public:
     // Takes the next line, without its "\n" and a "\r" before it. Once the
     // client has stopped sending, the bytes after the last "\n" form a line.
     // Only while serving; kNothing otherwise.
-    Take TakeLine(std::string& line);
-    // Frames `text` and sends as much as the socket takes now. A client that
-    // lets more than kMaxUnsentBytes pile up unread is closed.
+    Take TakeLine(std::string& line, Clock::time_point now);
+    // Frames `text` and sends as much as the socket takes now.
     void QueueReply(const std::string& text, Clock::time_point now);
     // Stops taking commands: the replies queued are sent, then it closes.
     void FinishAfterReplies(Clock::time_point now);
@@ -71,32 +70,35 @@ public:
     void ExpireIfDue(Clock::time_point now);
 
     Phase phase() const { return d_phase; }
+    int fd() const { return d_fd; }
 
-    // Unsent reply bytes beyond which a client is dropped.
-    static constexpr size_t kMaxUnsentBytes = 1 << 20;
-    // Unsent reply bytes beyond which no further command is dispatched.
+    // Unsent reply bytes from which no further command is dispatched. With
+    // reading stopped at a fixed input size too, a client that does not read
+    // its replies holds at most this much plus one reply, and makes no
+    // progress, so the idle timeout ends it.
     static constexpr size_t kDispatchHighWater = 64 * 1024;
     // How long a finished connection waits for the client to close its side.
     static constexpr std::chrono::milliseconds kDrainTime{2000};
 
-private:
+  private:
     size_t InputCapacity() const;
     size_t PendingInput() const { return d_input.size() - d_input_start; }
     size_t UnsentOutput() const { return d_output.size() - d_output_start; }
-    void Receive(Clock::time_point now);
+    void Receive();
     void Send(Clock::time_point now);
     // Moves on from kFlushing once everything is sent.
     void AfterSend(Clock::time_point now);
+    // Gives up on the client at once.
+    void Abandon() { d_phase = Phase::kClosed; }
 
     int d_fd;
     Limits d_limits;
     Phase d_phase = Phase::kServing;
     bool d_command_pending = false;
-    bool d_input_ended = false;       // the client sent EOF
-    std::string d_input;              // bytes from d_input_start on are not taken yet
+    bool d_input_ended = false;  // the client sent EOF
+    std::string d_input;         // bytes from d_input_start on are not taken yet
     size_t d_input_start = 0;
-    size_t d_scanned = 0;             // bytes after d_input_start known to hold no "\n"
-    std::string d_output;             // bytes from d_output_start on are not sent yet
+    std::string d_output;  // bytes from d_output_start on are not sent yet
     size_t d_output_start = 0;
     Clock::time_point d_last_progress;  // last line taken, reply queued or bytes sent
     Clock::time_point d_drain_until;

@@ -1,11 +1,12 @@
 #include "platform/ecp_reply_mailbox.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/eventfd.h>
-#include <unistd.h>
 
 std::shared_ptr<EcpReplyMailbox> EcpReplyMailbox::Create() {
     int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
@@ -16,7 +17,9 @@ std::shared_ptr<EcpReplyMailbox> EcpReplyMailbox::Create() {
     return std::shared_ptr<EcpReplyMailbox>(new EcpReplyMailbox(fd));
 }
 
-EcpReplyMailbox::~EcpReplyMailbox() { close(d_wake_fd); }
+EcpReplyMailbox::~EcpReplyMailbox() {
+    close(d_wake_fd);
+}
 
 void EcpReplyMailbox::Deliver(uint64_t client_id, std::string text) {
     {
@@ -47,7 +50,7 @@ namespace {
 
 // Shared by every copy of one Reply; answers once.
 class PendingReply {
-public:
+  public:
     PendingReply(std::weak_ptr<EcpReplyMailbox> mailbox, uint64_t client_id)
         : d_mailbox(std::move(mailbox)), d_client_id(client_id) {}
     ~PendingReply() { Answer("error: the command was dropped without a reply"); }
@@ -59,7 +62,7 @@ public:
         }
     }
 
-private:
+  private:
     std::weak_ptr<EcpReplyMailbox> d_mailbox;
     uint64_t d_client_id;
     std::atomic<bool> d_answered{false};

@@ -13,7 +13,7 @@
 #include "platform/ecp_server.h"
 
 class EcpReplyMailbox {
-public:
+  public:
     struct Delivery {
         uint64_t client_id;
         std::string text;
@@ -34,7 +34,7 @@ public:
     // Readable while deliveries or a wake-up wait; for poll().
     int wake_fd() const { return d_wake_fd; }
 
-private:
+  private:
     explicit EcpReplyMailbox(int wake_fd) : d_wake_fd(wake_fd) {}
 
     const int d_wake_fd;

@@ -23,7 +23,9 @@ struct EcpConfig {
 
 class EcpServer {
 public:
-    // Completes one command with its reply; callable once, from any thread.
+    // Completes one command with its reply; callable once (later calls are
+    // ignored), from any thread, also after the client or the server has gone.
+    // A command whose Reply is destroyed uncalled is answered with an error.
     using Reply = std::function<void(const std::string& reply)>;
     // Receives one command line (without its newline) on the I/O thread.
     using Handler = std::function<void(const std::string& line, Reply reply)>;
