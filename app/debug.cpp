@@ -1,5 +1,6 @@
 #include "app/debug.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,13 @@ void dbg_printf(const char* format, ...) {
     vprintf(format, args);
     va_end(args);
     fflush(stdout);
+}
+
+void report_system_error(const char* prefix) {
+    int error = errno;
+    fflush(stdout);
+    errno = error;
+    perror(prefix);
 }
 
 void mem_check(const char* label, const char* status_path) {

@@ -18,6 +18,10 @@ public:
 // callers test the level first (or use LIRAVA_LOG).
 void dbg_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// perror(prefix) after flushing standard output, so that the system error
+// follows the message printed before it.
+void report_system_error(const char* prefix);
+
 // Prints `label`, then the VmRSS and VmData lines of `status_path` on one
 // line. Prints nothing at all when the file cannot be opened.
 void mem_check(const char* label, const char* status_path = "/proc/self/status");

@@ -75,7 +75,7 @@ int LiravaScan::read_database(char* path, LiravaQueue* queue) {
     FILE* file = fopen(path, "rb");
     if (!file) {
         printf("Failed to open %s, does it exist?\n", path);
-        perror("Lirava");
+        report_system_error("Lirava");
         return 0;
     }
     // A file too short for a header has version 0, which no reader accepts.

@@ -134,7 +134,7 @@ void LiravaScan::write_database(char* path, LiravaQueue* queue) {
     FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
     if (!file) {
         printf("Failed to open %s, make sure you have write permission.\n", path);
-        perror("Lirava db write");
+        report_system_error("Lirava db write");
         if (fd >= 0) {
             close(fd);
             unlink(temporary.c_str());
@@ -154,7 +154,7 @@ void LiravaScan::write_database(char* path, LiravaQueue* queue) {
         int error = errno;
         printf("Failed to write %s, the old database is kept.\n", path);
         errno = error;
-        perror("Lirava db write");
+        report_system_error("Lirava db write");
         unlink(temporary.c_str());
         return;
     }
