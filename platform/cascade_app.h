@@ -49,12 +49,15 @@ public:
     // own "cascade" commands, a registered application name, or an error.
     CascadeString HandleECPLine(const CascadeString& line);
 
-    // Screen and focus management: the application gives up (or claims) the
-    // screen and remote keys. Without a window layer these only record the wish.
+    // Screen and focus management: the application gives up the screen, and
+    // says whether it wants remote keys while it does not have it. Until the
+    // window layer exists these are recorded for it; with no window there is
+    // no focus for ClearFocusWindow to clear.
     void Deactivate();
     void ClearFocusWindow(bool redraw);
     void RegisterInactiveKeyInterest(bool interested);
     bool IsActive() const { return d_active; }
+    bool WantsInactiveKeys() const { return d_inactive_key_interest; }
 
 protected:
     // Called on the framework thread at the start of Run. Returning false ends the run.
