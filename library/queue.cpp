@@ -11,6 +11,7 @@
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
+#include "library/sibling_index.h"
 
 namespace {
 constexpr const char* MISSING_TITLE = "[N/A]";
@@ -92,6 +93,7 @@ _object* LiravaQueue::add_menu_node(const char* name, unsigned long flags) {
     _object* menu = allocate_node(name, flags);
     if (!menu) return nullptr;
     d_menus[d_num_menus++] = menu;
+    forget_sibling_index(&d_head);
 
     // Menus go in front without NODE_FIRST_CHILD and without a prev to the
     // head, so the child list shows them newest first.
@@ -113,14 +115,6 @@ _object* LiravaQueue::get_playlist_head() {
         if (node_has(d_menus[index], MENU_PLAYLIST)) return d_menus[index];
     }
     return nullptr;
-}
-
-int LiravaQueue::is_on_list(_object* list, _obj_info* info) {
-    if (!list) return 0;
-    for (_object* child = list->child; child; child = child->next) {
-        if (child->info == info) return 1;
-    }
-    return 0;
 }
 
 long LiravaQueue::get_num_nodes() {

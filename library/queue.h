@@ -10,6 +10,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 
 #include "library/hash.h"
 #include "library/song.h"
@@ -55,6 +57,9 @@ constexpr unsigned long QUEUE_ONCE = 0x4;
 constexpr unsigned long QUEUE_TITLE_FIRST = 0x8;
 constexpr unsigned long QUEUE_IGNORE_CASE = 0x10;
 
+class SiblingIndex;
+enum class SiblingOrder;
+
 constexpr int QUEUE_MAX_MENUS = 10;
 constexpr long QUEUE_SONG_LIST_STEP = 1024;
 
@@ -93,10 +98,12 @@ public:
     // playlist; 0 only when a playlist is named and there is no playlist menu
     // (or `info` is null). Takes d_mutex.
     int add_child_node(_obj_info* info, const char* playlist);
-    // The child of `parent` titled `title` (ignoring case), created if missing;
-    // null when `parent` is null or memory runs out. Needs d_mutex.
+    // The first child of `parent` titled `title` (ignoring case), created if
+    // missing; a null title never matches. Null when `parent` is null or memory
+    // runs out. Needs d_mutex.
     _object* match(_object* parent, const char* title, unsigned long flags);
-    // Inserts `node` among `parent`'s children in the parent's order. Needs d_mutex.
+    // Inserts `node` among `parent`'s children in the parent's order, in front
+    // of the first sibling it does not sort after (a playlist appends). Needs d_mutex.
     void add_child(_object* parent, _object* node);
     // Appends to the song list; returns the new song count, 0 when the list
     // cannot grow. Needs d_mutex.
@@ -206,8 +213,30 @@ private:
     int file_in_playlist(_obj_info* info, const char* playlist);
     // What pop does at the end of the queue; runs without d_mutex.
     void reached_end();
+
+    // --- indexes of large child lists (queue_siblings.cpp); all need d_mutex ---
+    // The order a new child of `parent` goes in under the current mode.
+    SiblingOrder order_under(const _object* parent) const;
+    // The index of `parent`'s children, or null when it has none.
+    SiblingIndex* find_sibling_index(const _object* parent);
+    // The index of `parent`'s children re-keyed for `order` if need be; null
+    // when it has none or re-keying runs out of memory (the index is dropped).
+    SiblingIndex* sibling_index_for(_object* parent, SiblingOrder order);
+    // Indexes `parent`'s children after a walk of `walked` of them found the
+    // list long; does nothing for a short walk or when memory runs out.
+    void index_children_after_walk(_object* parent, long walked);
+    // Drops the index of `parent`'s children: call it before relinking them
+    // other than by add_child, and before freeing `parent`.
+    void forget_sibling_index(const _object* parent);
+    // forget_sibling_index for the parent of `node`, which is in a child list.
+    void forget_siblings_of(const _object* node);
+    // Drops every index (the whole tree goes).
+    void forget_all_sibling_indexes();
     // Frees every child of the head and forgets menus and songs. Needs d_mutex.
     void release_all(unsigned long clear_filed, bool wait_for_player);
 
     CascadeMutex d_hash_mutex;
+    // Per parent with a long child list, the index that finds a new child's
+    // place and a category's title without walking the list; guarded by d_mutex.
+    std::unordered_map<const _object*, std::unique_ptr<SiblingIndex>> d_sibling_indexes;
 };

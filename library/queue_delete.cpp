@@ -39,6 +39,7 @@ void LiravaQueue::internal_delete(_object* node, unsigned long clear_filed) {
 }
 
 void LiravaQueue::release_all(unsigned long clear_filed, bool wait_for_player) {
+    forget_all_sibling_indexes();
     _object* child = d_head.child;
     while (child) {
         _object* next = child->next;
@@ -68,6 +69,7 @@ void LiravaQueue::release_children(_object* node, unsigned long clear_filed, boo
 }
 
 void LiravaQueue::unlink_node(_object* node) {
+    forget_siblings_of(node);
     _object* next = node->next;
     if (node_has(node, NODE_FIRST_CHILD)) {
         node->prev->child = next;
@@ -92,6 +94,7 @@ void LiravaQueue::release_node(_object* node, unsigned long clear_filed, bool wa
         if (LiravaApp* app = lirava_app()) app->set_state(STATE_STOP);
         wait_until_not_playing(node);
     }
+    forget_sibling_index(node);  // its address may come back as a new node's
     if (clear_filed && node_has(node, NODE_ENTRY) && node->info &&
         (node->info->flags & SONG_IN_LIBRARY)) {
         // Filed again by the next scan.

@@ -43,6 +43,7 @@ void LiravaQueue::copy_subtree(_object* parent, _object* source) {
 }
 
 void LiravaQueue::append_child(_object* parent, _object* node) {
+    forget_sibling_index(parent);
     _object* last = parent->child;
     if (!last) {
         parent->child = node;
@@ -70,6 +71,7 @@ void LiravaQueue::swap_with_previous(_object* node) {
     _object* previous = node->prev;
     // A first child stays, and so does the newest menu (it has no prev).
     if (node_has(node, NODE_FIRST_CHILD) || !previous) return;
+    forget_siblings_of(node);
     _object* after = node->next;
     if (node_has(previous, NODE_FIRST_CHILD)) {
         node_flags_clear(previous, NODE_FIRST_CHILD);

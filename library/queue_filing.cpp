@@ -1,7 +1,6 @@
-// Filing songs under the menus: categories found or created on demand, and
-// siblings kept in their parent's order.
-
-#include <strings.h>
+// Filing songs under the menus and playlists: which categories a song goes
+// under, and its song entries. Finding a category and a sibling's place is
+// queue_siblings.cpp.
 
 #include <cstdlib>
 #include <cstring>
@@ -100,12 +99,6 @@ bool skips_menu(const MenuLayout& layout, const _obj_info* info) {
     return true;
 }
 
-uint32_t track_number(const _object* node) {
-    if (!node->info) return 0;
-    // The player counts plays in the upper half of the word while songs are filed.
-    return std::atomic_ref<uint32_t>(node->info->track).load() & TRACK_NUMBER_MASK;
-}
-
 }  // namespace
 
 int LiravaQueue::add_child_node(_obj_info* info, const char* playlist) {
@@ -191,76 +184,4 @@ int LiravaQueue::file_in_playlist(_obj_info* info, const char* playlist) {
     if (file_entry(list, title, info)) info->flags |= SONG_IN_PLAYLIST;
     free(title);
     return 1;
-}
-
-_object* LiravaQueue::match(_object* parent, const char* title, unsigned long flags) {
-    if (!parent) {
-        dbg_printf("match: Null parent list!\n");
-        return nullptr;
-    }
-    // Categories match ignoring case whatever the queue's mode, so "ABBA" and
-    // "Abba" share one, titled as the first song filed.
-    for (_object* child = parent->child; child; child = child->next) {
-        if (!child->title) {
-            dbg_printf("match: Null child title!\n");
-        } else if (!title) {
-            dbg_printf("match: Null search string!\n");
-        } else if (strcasecmp(child->title, title) == 0) {
-            return child;
-        }
-    }
-    _object* node = allocate_node(title, flags);
-    if (!node) {
-        dbg_printf("match: Failed to allocate a new node\n");
-        return nullptr;
-    }
-    add_child(parent, node);
-    return node;
-}
-
-void LiravaQueue::add_child(_object* parent, _object* node) {
-    if (!parent || !node) return;
-    _object* cur = parent->child;
-    if (!cur) {
-        parent->child = node;
-        node->prev = parent;
-        node->next = nullptr;
-        node_flags_set(node, NODE_FIRST_CHILD);
-        return;
-    }
-    uint32_t parent_flags = node_flags_load(parent);
-    bool ignore_case = (d_mode & QUEUE_IGNORE_CASE) != 0;
-    _object* last = nullptr;
-    for (; cur; last = cur, cur = cur->next) {
-        bool stop;
-        if (parent_flags & NODE_TRACK_ORDER) {
-            stop = track_number(cur) >= track_number(node);
-        } else if (parent_flags & NODE_ENTRY) {
-            stop = false;  // a playlist keeps the order songs were added in
-        } else if (ignore_case) {
-            stop = strcasecmp(node->title, cur->title) <= 0;
-        } else {
-            stop = strcmp(node->title, cur->title) <= 0;
-        }
-        if (stop) break;
-    }
-    if (!cur) {
-        last->next = node;
-        node->prev = last;
-        node->next = nullptr;
-        return;
-    }
-    // Ties go before the equal sibling already there.
-    if (node_has(cur, NODE_FIRST_CHILD)) {
-        node_flags_clear(cur, NODE_FIRST_CHILD);
-        parent->child = node;
-        node_flags_set(node, NODE_FIRST_CHILD);
-    } else if (cur->prev) {
-        cur->prev->next = node;
-    } else {
-        parent->child = node;  // in front of the newest menu
-    }
-    node->prev = cur->prev;
-    node->next = cur;
-    cur->prev = node;
 }

@@ -1,0 +1,98 @@
+#pragma once
+// An index over one parent's child list, so that filing a song into a large
+// menu or category costs a logarithmic search instead of a walk of every
+// sibling. The index answers exactly what the walks over the child list
+// answer, whatever order the list is in; the queue keeps one per large parent
+// and drops it whenever anything but filing relinks that parent's children.
+//
+// Not thread-safe: the queue uses it under its d_mutex. Operations that
+// allocate throw std::bad_alloc; the queue catches it, drops the index and
+// walks the list instead.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <unordered_set>
+
+#include "library/queue.h"
+
+// How a parent orders its children: by track number (NODE_TRACK_ORDER), in
+// the order they came (NODE_ENTRY, a playlist), else by title, byte-wise or
+// ignoring case as the queue's mode says when a child is inserted.
+enum class SiblingOrder { TITLE, TITLE_IGNORING_CASE, TRACK, INSERTION };
+
+// The order a new child of a parent with `parent_flags` is inserted in.
+SiblingOrder sibling_order(uint32_t parent_flags, bool ignore_case);
+
+// The track number a song entry sorts by; 0 for a node without a record. A
+// filed record's track number is assumed not to change while it is filed.
+uint32_t track_number(const _object* node);
+
+// True when `a` sorts strictly before `b`; never for INSERTION. A new child
+// goes before the first sibling that it does not sort after, so ties put the
+// newest first.
+bool sorts_before(SiblingOrder order, const _object* a, const _object* b);
+
+class SiblingIndex {
+public:
+    // Indexes the children of `parent`, inserted in `order` from now on. Null
+    // when a child has no title (the walks report those, so they must run).
+    static std::unique_ptr<SiblingIndex> build(_object* parent, SiblingOrder order);
+
+    SiblingOrder order() const { return d_order; }
+    // Re-keys the index for children inserted in `order` from now on.
+    void reorder(SiblingOrder order);
+
+    // The sibling that `node` goes in front of: the first child that `node`
+    // does not sort after; null when `node` goes last.
+    _object* insertion_point(_object* node) const;
+    // The last child.
+    _object* last_child() const { return d_last; }
+    // Takes note that `node` was linked in front of `next` (null: appended).
+    void note_inserted(_object* node, _object* next);
+
+    // The first child in sibling order whose title equals `title` ignoring
+    // case, or null. The lookup is built on first use.
+    _object* find_ignoring_case(const char* title);
+    // True when a child points at `info`. The lookup is built on first use.
+    bool has_child_with(const _obj_info* info);
+
+private:
+    SiblingIndex(_object* parent, SiblingOrder order);
+
+    struct OrderLess {
+        SiblingOrder order;
+        bool operator()(const _object* a, const _object* b) const {
+            return sorts_before(order, a, b);
+        }
+    };
+    struct TitleLessIgnoringCase {
+        using is_transparent = void;
+        bool operator()(const _object* a, const _object* b) const;
+        bool operator()(const _object* a, const char* b) const;
+        bool operator()(const char* a, const _object* b) const;
+    };
+
+    // Where a new child with the same title as `first` (ignoring case) lands
+    // relative to it, once linked in front of `next`.
+    enum class Placement { BEFORE, AFTER, UNKNOWN };
+    Placement place_against(const _object* node, const _object* first, const _object* next) const;
+
+    _object* d_parent;
+    SiblingOrder d_order;
+    // Every child is in order: none sorts before its previous sibling.
+    bool d_sorted;
+    // The children that sort after every sibling before them, in list order
+    // and so strictly increasing. The first child that a new node does not
+    // sort after is always one of them (every child before it sorts before
+    // the node, so before it too), hence a lower bound here finds the walk's
+    // stop on any list, sorted or not. Empty for INSERTION.
+    std::set<_object*, OrderLess> d_leaders;
+    _object* d_last;
+    // The first child of each title ignoring case, in sibling order.
+    bool d_titles_built;
+    std::set<_object*, TitleLessIgnoringCase> d_first_by_title;
+    // The records the children point at.
+    bool d_infos_built;
+    std::unordered_set<const _obj_info*> d_infos;
+};
