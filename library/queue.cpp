@@ -132,21 +132,19 @@ _object* LiravaQueue::get_node(long index) {
 }
 
 void LiravaQueue::set_all_tracks_display_mode(unsigned long on) {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
-    if (on) {
-        d_mode |= QUEUE_TITLE_FIRST;
-    } else {
-        d_mode &= ~QUEUE_TITLE_FIRST;
-    }
-    LIRAVA_LOG(5, "Setting queue modes to 0x%x\n", static_cast<unsigned>(d_mode));
+    set_mode_bit(QUEUE_TITLE_FIRST, on, "Setting queue modes to 0x%x\n");
 }
 
 void LiravaQueue::set_ignore_case(unsigned long on) {
+    set_mode_bit(QUEUE_IGNORE_CASE, on, "Setting queue modes to 0x%x\n");
+}
+
+void LiravaQueue::set_mode_bit(unsigned long bit, unsigned long on, const char* message) {
     std::lock_guard<CascadeMutex> guard(d_mutex);
     if (on) {
-        d_mode |= QUEUE_IGNORE_CASE;
+        d_mode |= bit;
     } else {
-        d_mode &= ~QUEUE_IGNORE_CASE;
+        d_mode &= ~bit;
     }
-    LIRAVA_LOG(5, "Setting queue modes to 0x%x\n", static_cast<unsigned>(d_mode));
+    LIRAVA_LOG(5, message, static_cast<unsigned>(d_mode));
 }

@@ -193,6 +193,9 @@ public:
     std::atomic<long> d_num_bad_tags;  // songs the scanner dropped (root queue)
 
 private:
+    // Sets (`on` non-zero) or clears `bit` of d_mode under d_mutex, then logs
+    // `message` (one %x for the new mode) at level 5.
+    void set_mode_bit(unsigned long bit, unsigned long on, const char* message);
     // Frees the subtrees below `node` (children first) without relinking them.
     void release_children(_object* node, unsigned long clear_filed, bool wait_for_player);
     // Frees one node that is already out of its tree: its link, the player, the record's mark.

@@ -99,21 +99,9 @@ _object* LiravaQueue::get_popped() {
 }
 
 void LiravaQueue::set_mode(unsigned long on) {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
-    if (on) {
-        d_mode |= QUEUE_RANDOM;
-    } else {
-        d_mode &= ~QUEUE_RANDOM;
-    }
-    LIRAVA_LOG(5, "Setting random to 0x%x\n", static_cast<unsigned>(d_mode));
+    set_mode_bit(QUEUE_RANDOM, on, "Setting random to 0x%x\n");
 }
 
 void LiravaQueue::set_repeat(unsigned long on) {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
-    if (on) {
-        d_mode |= QUEUE_REPEAT;
-    } else {
-        d_mode &= ~QUEUE_REPEAT;
-    }
-    LIRAVA_LOG(5, "Setting repeat to 0x%x\n", static_cast<unsigned>(d_mode));
+    set_mode_bit(QUEUE_REPEAT, on, "Setting repeat to 0x%x\n");
 }
