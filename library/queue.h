@@ -196,6 +196,9 @@ private:
     // Sets (`on` non-zero) or clears `bit` of d_mode under d_mutex, then logs
     // `message` (one %x for the new mode) at level 5.
     void set_mode_bit(unsigned long bit, unsigned long on, const char* message);
+    // The index to play after d_current: a shuffle draw, the next entry, or 0
+    // at the end with repeat (past the end without). Needs d_mutex.
+    long following_entry();
     // Frees the subtrees below `node` (children first) without relinking them.
     void release_children(_object* node, unsigned long clear_filed, bool wait_for_player);
     // Frees one node that is already out of its tree: its link, the player, the record's mark.

@@ -20,15 +20,7 @@ _object* LiravaQueue::pop() {
                 if (d_next >= d_num_songs) d_next = 0;
             }
             d_current = d_next;
-            if (d_mode & QUEUE_RANDOM) {
-                d_next = get_random_entry();
-            } else {
-                d_next = d_current + 1;
-                if (d_next >= d_num_songs && (d_mode & QUEUE_REPEAT)) {
-                    LIRAVA_LOG(5, "Repeat is on, repeating...\n");
-                    d_next = 0;
-                }
-            }
+            d_next = following_entry();
             d_started = 1;
             LIRAVA_LOG(5, "poping song %d\n", static_cast<int>(d_current));
             return d_song_list[d_current];
@@ -78,15 +70,7 @@ _object* LiravaQueue::get_next() {
     std::lock_guard<CascadeMutex> guard(d_mutex);
     if (!d_started) return nullptr;
     if (d_next == d_current) {
-        if (d_mode & QUEUE_RANDOM) {
-            d_next = get_random_entry();
-        } else {
-            d_next = d_current + 1;
-            if (d_next >= d_num_songs && (d_mode & QUEUE_REPEAT)) {
-                LIRAVA_LOG(5, "Repeat is on, repeating...\n");
-                d_next = 0;
-            }
-        }
+        d_next = following_entry();
     }
     if (d_next < 0 || d_next >= d_num_songs) return nullptr;
     return d_song_list[d_next];
@@ -104,4 +88,14 @@ void LiravaQueue::set_mode(unsigned long on) {
 
 void LiravaQueue::set_repeat(unsigned long on) {
     set_mode_bit(QUEUE_REPEAT, on, "Setting repeat to 0x%x\n");
+}
+
+long LiravaQueue::following_entry() {
+    if (d_mode & QUEUE_RANDOM) return get_random_entry();
+    long next = d_current + 1;
+    if (next >= d_num_songs && (d_mode & QUEUE_REPEAT)) {
+        LIRAVA_LOG(5, "Repeat is on, repeating...\n");
+        next = 0;
+    }
+    return next;
 }
