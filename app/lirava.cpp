@@ -1,11 +1,14 @@
 #include "app/lirava.h"
+#include "library/library_text.h"
 #include "scan/scan.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-LiravaApp::LiravaApp() : CascadeApp("lirava") {}
+LiravaApp::LiravaApp() : CascadeApp("lirava") {
+    install_text_pool(&d_strings);
+}
 
 LiravaApp::~LiravaApp() {
     delete d_scanner;  // joined in OnAppExit, before the queues went
@@ -18,6 +21,7 @@ LiravaApp::~LiravaApp() {
         free(entry);
     }
     delete d_debug;
+    install_text_pool(nullptr);
 }
 
 void LiravaApp::set_scan_path(const char* path) {

@@ -3,20 +3,44 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/lirava.h"
+#include <atomic>
+
+#include "app/debug.h"
 
 namespace {
 constexpr const char* MISSING_TEXT = "[N/A]";
 constexpr const char* TITLE_SEPARATOR = " / ";
+
+std::atomic<LiravaStringHash*> installed_pool{nullptr};
+
+// The installed pool; null with a message naming `text` when there is none.
+LiravaStringHash* current_pool(const char* text) {
+    LiravaStringHash* pool = installed_pool.load(std::memory_order_acquire);
+    if (!pool) dbg_printf("pool_text: No string pool, cannot pool \"%s\"\n", printable(text));
+    return pool;
+}
 }  // namespace
 
+void install_text_pool(LiravaStringHash* pool) {
+    installed_pool.store(pool, std::memory_order_release);
+}
+
 char* pool_text(const char* text) {
-    LiravaApp* app = lirava_app();
-    if (!app) {
-        dbg_printf("pool_text: No application, cannot pool \"%s\"\n", printable(text));
-        return nullptr;
-    }
-    return app->d_strings.alloc_string(text);
+    LiravaStringHash* pool = current_pool(text);
+    return pool ? pool->alloc_string(text) : nullptr;
+}
+
+char* pool_text(const char* text, int len) {
+    LiravaStringHash* pool = current_pool(text);
+    return pool ? pool->alloc_string(text, len) : nullptr;
+}
+
+ScopedTextPool::ScopedTextPool() : d_previous(installed_pool.load(std::memory_order_acquire)) {
+    install_text_pool(&d_pool);
+}
+
+ScopedTextPool::~ScopedTextPool() {
+    install_text_pool(d_previous);
 }
 
 char* join_titles(const char* first, const char* second) {

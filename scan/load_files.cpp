@@ -7,6 +7,7 @@
 
 #include "app/debug.h"
 #include "app/lirava.h"
+#include "library/library_text.h"
 #include "scan/scan.h"
 
 namespace {
@@ -17,7 +18,7 @@ bool starts_with(const char* text, const char* prefix) {
 
 // Sets artist, album and title of a stream entry, whose tags are not read.
 void name_stream(LiravaApp* app, _obj_info* info) {
-    char* stream = app->d_strings.alloc_string("stream");
+    char* stream = pool_text("stream");
     info->artist = stream;
     info->album = stream;
     info->title = stream;
@@ -48,8 +49,8 @@ void LiravaScan::load_files(char* path) {
         }
         // The user asked for this file: it is played even without usable tags.
         if (!validate_tags(info, path)) {
-            if (!info->title) info->title = app->d_strings.alloc_string("user selected");
-            if (!info->artist) info->artist = app->d_strings.alloc_string("unknown");
+            if (!info->title) info->title = pool_text("user selected");
+            if (!info->artist) info->artist = pool_text("unknown");
         }
         LIRAVA_LOG(2, "Loading file %s\n", path);
     } else if (!starts_with(path, "http:")) {

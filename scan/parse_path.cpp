@@ -10,6 +10,7 @@
 #include "app/debug.h"
 #include "app/lirava.h"
 #include "platform/cascade_token_array.h"
+#include "library/library_text.h"
 #include "scan/scan.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr unsigned long kMaxTrack = TRACK_NUMBER_MASK;
 
 // Sets `*field` to the pooled `text` when the field is still empty.
 void fill(char** field, const char* text) {
-    if (!*field && *text) *field = lirava_app()->d_strings.alloc_string(text);
+    if (!*field && *text) *field = pool_text(text);
 }
 
 // Reads the track number at the start of `token` from its digits alone, sets

@@ -16,17 +16,11 @@
 #include "library/song.h"
 #include "platform/cascade_mutex.h"
 #include "platform/cascade_thread.h"
+#include "tags/genres.h"
 #include "tags/id3_parse.h"
 
 constexpr int SCAN_PATH_BUFFER = 8192;  // a joined path, its NUL included, must fit
 constexpr int SCAN_MAX_DEPTH = 64;      // directories nested deeper are not walked
-constexpr int GENRE_COUNT = 148;
-constexpr int GENRE_OTHER = 12;
-constexpr int GENRE_PLAIN_LIMIT = 147;  // a plain number from here on is "Other"
-
-// The name of ID3v1 genre `index` (0..147), or null outside the table.
-const char* genre_name(int index);
-
 // Header of the song database file (little-endian on disk).
 struct _db_header {
     uint32_t version;

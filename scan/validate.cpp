@@ -3,6 +3,7 @@
 
 #include "app/debug.h"
 #include "app/lirava.h"
+#include "library/library_text.h"
 #include "scan/scan.h"
 
 namespace {
@@ -71,10 +72,10 @@ int LiravaScan::validate_tags(_obj_info* info, char* path) {
 
     if (!info->genre) {
         LIRAVA_LOG(10, "Missing genre for song %s\n", or_null(path));
-        info->genre = app->d_strings.alloc_string("Unknown");
+        info->genre = pool_text("Unknown");
     }
 
     int index = numeric_genre(info->genre);
-    if (index >= 0) info->genre = app->d_strings.alloc_string(genre_name(index));
+    if (index >= 0) info->genre = pool_text(genre_name(index));
     return 1;
 }

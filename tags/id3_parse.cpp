@@ -105,7 +105,7 @@ int LiravaID3::find_id3(char* path, _obj_info* info) {
     fclose(file);
 
     if (!info->genre || !*info->genre) {
-        char* unknown = lirava_app()->d_strings.alloc_string(UNKNOWN_GENRE);
+        char* unknown = pool_text(UNKNOWN_GENRE);
         if (unknown) info->genre = unknown;
     }
     return count != 0;

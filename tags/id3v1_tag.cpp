@@ -47,7 +47,7 @@ void LiravaID3::parse_v1_tag(const unsigned char* tag, _obj_info* info) {
     if (is_empty(info->genre)) {
         char number[GENRE_TEXT_SIZE];
         snprintf(number, sizeof(number), "%u", tag[ID3V1_GENRE_OFFSET]);
-        char* pooled = lirava_app()->d_strings.alloc_string(number);
+        char* pooled = pool_text(number);
         if (!pooled) return;
         info->genre = pooled;
         LIRAVA_LOG(10, "ID3v1: genre = %s\n", info->genre);

@@ -82,7 +82,7 @@ int use_frame(const unsigned char* id, const unsigned char* data, unsigned long 
     unsigned long len = has_text ? size - 1 : 0;
 
     if (is_frame(id, "TIT2") && !has_text) {
-        char* missing = lirava_app()->d_strings.alloc_string(MISSING_TITLE);
+        char* missing = pool_text(MISSING_TITLE);
         if (!missing) return 0;
         info->title = missing;
         return 1;

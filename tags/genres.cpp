@@ -1,14 +1,10 @@
 // The genre names of ID3v1 genre numbers: the 80 of the ID3v1 tag format
 // followed by the 68 later additions, 148 in all.
 
-#include <iterator>
-
-#include "scan/scan.h"
-
-namespace {
+#include "tags/genres.h"
 
 // clang-format off
-constexpr const char* kGenres[] = {
+const char* const GenreList[GENRE_COUNT] = {
     "Blues", "Classic Rock", "Country", "Dance", "Disco", "Funk", "Grunge", "Hip-Hop",
     "Jazz", "Metal", "New Age", "Oldies", "Other", "Pop", "R&B", "Rap",
     "Reggae", "Rock", "Techno", "Industrial", "Alternative", "Ska", "Death Metal", "Pranks",
@@ -33,11 +29,8 @@ constexpr const char* kGenres[] = {
     "Thrash Metal", "Anime", "JPop", "SynthPop",
 };
 // clang-format on
-static_assert(std::size(kGenres) == GENRE_COUNT);
-
-}  // namespace
 
 const char* genre_name(int index) {
     if (index < 0 || index >= GENRE_COUNT) return nullptr;
-    return kGenres[index];
+    return GenreList[index];
 }

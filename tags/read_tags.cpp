@@ -1,0 +1,149 @@
+// The tag processor's core: attaching a stream, choosing the format check by
+// extension and then by content, and reading the tag of the format found.
+
+#include <strings.h>
+
+#include <cstring>
+
+#include "tags/tag_processor.h"
+
+namespace {
+
+// The result accessors' answer while no tag is valid.
+char kEmptyText[] = "";
+
+// The extension of SetInputStream without one: it matches no format.
+constexpr const char* NO_EXTENSION = "noneX";
+
+// True when `extension` begins with `word`, ignoring case.
+bool extension_is(const char* extension, const char* word) {
+    return strncasecmp(extension, word, strlen(word)) == 0;
+}
+
+}  // namespace
+
+TagProcessor::TagProcessor() {
+    d_process_image = 0;
+    d_scale_height = TAG_ART_SIZE;
+    d_scale_width = TAG_ART_SIZE;
+}
+
+void TagProcessor::CleanSweep() {
+    d_has_ape = d_has_id3v1 = d_has_vorbis = d_has_mp4 = d_has_asf = 0;
+    d_valid = 0;
+    d_has_image = 0;
+    d_tried_tta = d_tried_ape = d_tried_flac = d_tried_mp4 = d_tried_ogg = d_tried_asf = 0;
+    d_genre_index = 0;
+    d_track_number = 0;
+    d_genre[0] = d_year[0] = d_track[0] = '\0';
+    d_title[0] = d_artist[0] = d_album[0] = d_comment[0] = '\0';
+    d_duration_ms = 0;
+    d_file_size = 0;
+    d_comment_offset = 0;
+    d_image_type = TAG_IMAGE_NONE;
+}
+
+int TagProcessor::SetInputStream(CascadeStream* stream) {
+    return SetInputStream(stream, NO_EXTENSION);
+}
+
+int TagProcessor::SetInputStream(CascadeStream* stream, const char* extension) {
+    CleanSweep();
+    d_input = nullptr;
+    if (!stream) return 0;
+    d_input = stream;
+    d_file_size = stream->GetLength();
+    if (!extension) extension = NO_EXTENSION;
+
+    int result = 0;
+    if (extension_is(extension, "flac")) {
+        result = CheckForFLACTags();
+        d_tried_flac = 1;
+    } else if (extension_is(extension, "ogg")) {
+        result = CheckForOggTags();
+        d_tried_ogg = 1;
+    } else if (extension_is(extension, "mpc") || extension_is(extension, "wv")) {
+        d_tried_ape = 1;
+        result = CheckForAPETags();
+    } else if (extension_is(extension, "m4a")) {
+        result = CheckForQTTags();
+        d_tried_mp4 = 1;
+    } else if (extension_is(extension, "tta")) {
+        result = CheckForID3V1Tags();
+        d_tried_tta = 1;
+    } else if (extension_is(extension, "wma")) {
+        result = CheckForASFTags();
+        d_tried_asf = 1;
+    }
+    if (!result) result = DoInitialDecode();
+    if (!result) {
+        d_input = nullptr;
+        return 0;
+    }
+
+    // A check may leave the ID3v1 flag behind; any other format found wins.
+    if (d_has_ape) {
+        read_stream_duration();
+        return Read_APE_Tags();
+    }
+    if (d_has_vorbis) return Read_Vorbis_Tags();
+    if (d_has_asf) return Read_ASF_Tags();
+    if (d_has_mp4) return 1;  // the MP4 walk has read the items already
+    if (d_has_id3v1) {
+        read_stream_duration();
+        return ReadID3Tag();
+    }
+    d_input = nullptr;
+    return 0;
+}
+
+void TagProcessor::read_stream_duration() {
+    if (d_duration_ms == 0) d_duration_ms = WavPackGetDuration();
+    if (d_duration_ms == 0) d_duration_ms = MPCGetDuration();
+}
+
+int TagProcessor::DoInitialDecode() {
+    if (!d_tried_ape && CheckForAPETags()) return 1;
+    if (!d_tried_flac && CheckForFLACTags()) return 1;
+    if (!d_tried_ogg && CheckForOggTags()) return 1;
+    if (!d_tried_asf && CheckForASFTags()) return 1;
+    if (!d_tried_tta && CheckForID3V1Tags()) return 1;
+    if (!d_tried_mp4 && CheckForQTTags()) return 1;
+    return 0;
+}
+
+char* TagProcessor::GetTitle() {
+    return d_valid ? d_title : kEmptyText;
+}
+
+char* TagProcessor::GetArtist() {
+    return d_valid ? d_artist : kEmptyText;
+}
+
+char* TagProcessor::GetAlbum() {
+    return d_valid ? d_album : kEmptyText;
+}
+
+char* TagProcessor::GetComment() {
+    return d_valid ? d_comment : kEmptyText;
+}
+
+char* TagProcessor::GetGenre() {
+    return d_valid ? d_genre : kEmptyText;
+}
+
+char* TagProcessor::GetYear() {
+    return d_valid ? d_year : kEmptyText;
+}
+
+char* TagProcessor::GetTrack() {
+    return d_valid ? d_track : kEmptyText;
+}
+
+unsigned long TagProcessor::GetDurationInMilliseconds() const {
+    return d_valid ? d_duration_ms : 0;
+}
+
+long TagProcessor::GetHasImage() const {
+    return d_valid ? d_has_image : 0;
+}

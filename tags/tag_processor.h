@@ -1,0 +1,187 @@
+#pragma once
+// The tag processor: reads the tags of every format that has no reader of its
+// own (Ogg Vorbis, FLAC, Musepack and WavPack with APEv2, MP4/M4A, WMA/ASF and
+// anything with an ID3v1 tag) from a stream. It recognises the format by the
+// extension first, then by content, decodes the tag into fixed-size buffers
+// and works out the duration where the format allows.
+//
+// Nothing read from the stream is trusted: every size is checked against the
+// stream's length and the buffer it goes to before anything is read or
+// allocated. A damaged file reads as "no tag", never as a crash or a hang.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/cascade_stream.h"
+
+// Picture types of d_image_type.
+constexpr long TAG_IMAGE_NONE = 0;
+constexpr long TAG_IMAGE_PNG = 1;
+constexpr long TAG_IMAGE_JPEG = 2;
+
+// Default size to which an embedded JPEG is decoded.
+constexpr unsigned long TAG_ART_SIZE = 327;
+
+// Capacities of the text buffers, their NUL excluded.
+constexpr size_t TAG_GENRE_MAX = 128;
+constexpr size_t TAG_YEAR_MAX = 20;
+constexpr size_t TAG_TRACK_MAX = 8;
+constexpr size_t TAG_TEXT_MAX = 256;  // title, artist, album
+constexpr size_t TAG_COMMENT_MAX = 512;
+
+class TagProcessor {
+public:
+    TagProcessor();
+    virtual ~TagProcessor() = default;
+    TagProcessor(const TagProcessor&) = delete;
+    TagProcessor& operator=(const TagProcessor&) = delete;
+
+    // Attaches `stream` (not owned; kept open by the caller while the results
+    // or GetArtwork are used) and reads its tag. `extension` is the text after
+    // the file's last dot; it chooses the first check, the others follow.
+    // Non-zero when a format was recognised and its tag read.
+    int SetInputStream(CascadeStream* stream, const char* extension);
+    // The same with no extension: every check runs in the fixed order.
+    int SetInputStream(CascadeStream* stream);
+    // Runs each format check not yet tried; 1 at the first that succeeds.
+    int DoInitialDecode();
+    // Clears every result (see the data members); keeps the stream, the
+    // picture switch and the scale dimensions.
+    void CleanSweep();
+
+    // The texts read; while no tag is valid, an empty constant. Never null.
+    char* GetTitle();
+    char* GetArtist();
+    char* GetAlbum();
+    char* GetComment();
+    char* GetGenre();
+    char* GetYear();
+    char* GetTrack();
+    // Milliseconds while a tag is valid, else 0.
+    unsigned long GetDurationInMilliseconds() const;
+    // Non-zero when the valid tag holds a picture of a supported type.
+    long GetHasImage() const;
+    // TAG_IMAGE_*, whether or not a tag is valid.
+    long GetImageType() const { return d_image_type; }
+    long GetProcessImageEnabled() const { return d_process_image; }
+    // While set, the readers write an embedded picture to its temporary file.
+    void SetProcessImage(bool on) { d_process_image = on ? 1 : 0; }
+
+    // --- format checks: 1 when found (d_valid and the format flag set) ---
+    int CheckForID3V1Tags();
+    int CheckForAPETags();
+    int CheckForFLACTags();
+    int CheckForOggTags();
+    int CheckForASFTags();
+    int CheckForQTTags();
+
+    // --- tag readers: 1 when the tag was read ---
+    int ReadID3Tag();
+    int Read_APE_Tags();
+    int Read_Vorbis_Tags();
+    int Read_ASF_Tags();
+
+    // --- durations from the stream's first header, 0 when not that kind ---
+    unsigned long WavPackGetDuration();
+    unsigned long MPCGetDuration();
+
+    // --- utilities ---
+    static unsigned ReadLE16(const unsigned char* p);
+    static unsigned long ReadLE24(const unsigned char* p);
+    static unsigned long ReadLE32(const unsigned char* p);
+    static unsigned long Read_LE_Uint32(const unsigned char* p) { return ReadLE32(p); }
+    static uint64_t ReadLE64(const unsigned char* p);
+    static unsigned long ReadBE24(const unsigned char* p);
+    // True when the first `n` bytes of `data` equal those of `text`; every
+    // byte is compared, a NUL included.
+    static bool MatchTag(const unsigned char* data, const char* text, unsigned char n);
+    // strncasecmp(data, text, n) == 0.
+    static bool MatchTagIgnoreCase(const unsigned char* data, const char* text, unsigned char n);
+    // Copies from `src` until `n` bytes or a zero byte, drops trailing
+    // spaces and ends `dst` (n + 1 bytes) with a NUL.
+    static void memcpy_crop(char* dst, const unsigned char* src, unsigned n);
+    // Reads `length` bytes of UTF-16LE text from the stream, keeping the low
+    // byte of each code unit while fewer than `destination_size` - 1 are
+    // stored; ends `destination` with a NUL. A short read prints "serious
+    // error, quitting" on standard error and stops.
+    void get_str16_nolen(int length, unsigned char* destination, int destination_size);
+
+    // Where the readers write an embedded picture of `image_type`
+    // ($TMPDIR/albumart.png or .jpg, /tmp without TMPDIR); null for a type
+    // that is neither PNG nor JPEG. The text is static; it changes only with
+    // TMPDIR.
+    static const char* PictureFilePath(long image_type);
+
+protected:
+    // Sets an unknown duration from a WavPack, else a Musepack header.
+    void read_stream_duration();
+
+    // --- stream helpers: false on a short read or a failed seek ---
+    bool ReadExact(void* buffer, size_t size);
+    bool SeekTo(uint64_t position);
+    // Moves `count` bytes forward from the current position.
+    bool Skip(uint64_t count);
+    uint64_t Position() const;
+
+    // Creates (truncates) the temporary file for `image_type`, refusing to
+    // follow a symbolic link or write a file owned by someone else; -1 when
+    // it cannot. The caller closes the descriptor.
+    static int OpenPictureFile(long image_type);
+    // Writes `size` bytes at `data` to the picture file of `image_type`;
+    // false when the file could not be created or written.
+    static bool WritePictureFile(long image_type, const unsigned char* data, size_t size);
+    // Writes `head` and then `remaining` bytes copied from the stream, in
+    // pieces of at most 8192 bytes, to the picture file of `image_type`. The
+    // stream ends up after those bytes even when the file cannot be written
+    // (the picture is then skipped); false only when the stream fell short.
+    bool CopyPictureFromStream(long image_type, const unsigned char* head, size_t head_size,
+                               uint64_t remaining);
+
+    // --- the readers' own steps, one section a format ---
+
+    // ASF (asf_tags.cpp)
+
+
+    // APEv2, Musepack and WavPack (ape_tags.cpp)
+
+
+    // Ogg Vorbis and FLAC (vorbis_tags.cpp)
+
+
+    // MP4 atoms (mp4_tags.cpp)
+
+
+    // --- results (cleared by CleanSweep) ---
+    int d_genre_index = 0;   // ID3v1 genre byte; -1 when out of range
+    int d_track_number = 0;  // -1 or 0 when the tag gives none
+    char d_genre[TAG_GENRE_MAX + 1] = {};
+    char d_year[TAG_YEAR_MAX + 1] = {};
+    char d_track[TAG_TRACK_MAX + 1] = {};
+    char d_title[TAG_TEXT_MAX + 1] = {};
+    char d_artist[TAG_TEXT_MAX + 1] = {};
+    char d_album[TAG_TEXT_MAX + 1] = {};
+    char d_comment[TAG_COMMENT_MAX + 1] = {};
+    unsigned long d_duration_ms = 0;
+    long d_has_ape = 0;
+    long d_has_id3v1 = 0;
+    long d_has_vorbis = 0;
+    long d_has_mp4 = 0;
+    long d_has_asf = 0;
+    long d_valid = 0;
+    long d_has_image = 0;
+    // Set by the constructor and SetProcessImage only.
+    long d_process_image = 0;
+    // The check chosen by the extension has already run.
+    long d_tried_tta = 0;
+    long d_tried_ape = 0;
+    long d_tried_flac = 0;
+    long d_tried_mp4 = 0;
+    long d_tried_ogg = 0;
+    long d_tried_asf = 0;
+    CascadeStream* d_input = nullptr;  // not owned
+    uint64_t d_file_size = 0;
+    uint64_t d_comment_offset = 0;  // start of a Vorbis comment body
+    long d_image_type = TAG_IMAGE_NONE;
+    unsigned long d_scale_height = TAG_ART_SIZE;
+    unsigned long d_scale_width = TAG_ART_SIZE;
+};

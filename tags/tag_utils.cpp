@@ -1,0 +1,161 @@
+// The tag processor's shared tools: integers read byte by byte, tag and text
+// matching, bounded text copies, stream steps and the temporary picture files.
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "tags/tag_processor.h"
+
+namespace {
+
+// Pieces in which a picture is copied from the stream to its file.
+constexpr size_t PICTURE_COPY_PIECE = 8192;
+
+// Writes all `size` bytes; false on any failure.
+bool write_all(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        ssize_t written = write(fd, data, size);
+        if (written <= 0) return false;
+        data += written;
+        size -= static_cast<size_t>(written);
+    }
+    return true;
+}
+
+}  // namespace
+
+unsigned TagProcessor::ReadLE16(const unsigned char* p) {
+    return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
+}
+
+unsigned long TagProcessor::ReadLE24(const unsigned char* p) {
+    return static_cast<unsigned long>(p[0]) | (static_cast<unsigned long>(p[1]) << 8) |
+           (static_cast<unsigned long>(p[2]) << 16);
+}
+
+unsigned long TagProcessor::ReadLE32(const unsigned char* p) {
+    return ReadLE24(p) | (static_cast<unsigned long>(p[3]) << 24);
+}
+
+uint64_t TagProcessor::ReadLE64(const unsigned char* p) {
+    return static_cast<uint64_t>(ReadLE32(p)) | (static_cast<uint64_t>(ReadLE32(p + 4)) << 32);
+}
+
+unsigned long TagProcessor::ReadBE24(const unsigned char* p) {
+    return (static_cast<unsigned long>(p[0]) << 16) | (static_cast<unsigned long>(p[1]) << 8) |
+           static_cast<unsigned long>(p[2]);
+}
+
+bool TagProcessor::MatchTag(const unsigned char* data, const char* text, unsigned char n) {
+    return memcmp(data, text, n) == 0;
+}
+
+bool TagProcessor::MatchTagIgnoreCase(const unsigned char* data, const char* text,
+                                      unsigned char n) {
+    return strncasecmp(reinterpret_cast<const char*>(data), text, n) == 0;
+}
+
+void TagProcessor::memcpy_crop(char* dst, const unsigned char* src, unsigned n) {
+    unsigned length = 0;
+    while (length < n && src[length] != 0) {
+        dst[length] = static_cast<char>(src[length]);
+        ++length;
+    }
+    while (length > 0 && dst[length - 1] == ' ') --length;
+    dst[length] = '\0';
+}
+
+void TagProcessor::get_str16_nolen(int length, unsigned char* destination, int destination_size) {
+    int stored = 0;
+    while (length > 0) {
+        unsigned char unit[2];
+        if (!ReadExact(unit, sizeof(unit))) {
+            fprintf(stderr, "serious error, quitting\n");
+            break;
+        }
+        if (stored < destination_size - 1) destination[stored++] = unit[0];
+        length -= 2;
+    }
+    if (destination_size > 0) destination[stored] = '\0';
+}
+
+bool TagProcessor::ReadExact(void* buffer, size_t size) {
+    if (!d_input) return false;
+    return d_input->Read(buffer, size) == size;
+}
+
+bool TagProcessor::SeekTo(uint64_t position) {
+    return d_input && d_input->Seek(position);
+}
+
+bool TagProcessor::Skip(uint64_t count) {
+    if (!d_input) return false;
+    uint64_t position = d_input->GetPosition();
+    if (count > UINT64_MAX - position) return false;
+    return d_input->Seek(position + count);
+}
+
+uint64_t TagProcessor::Position() const {
+    return d_input ? d_input->GetPosition() : 0;
+}
+
+const char* TagProcessor::PictureFilePath(long image_type) {
+    const char* name = image_type == TAG_IMAGE_PNG    ? "albumart.png"
+                       : image_type == TAG_IMAGE_JPEG ? "albumart.jpg"
+                                                      : nullptr;
+    if (!name) return nullptr;
+    const char* directory = getenv("TMPDIR");
+    if (!directory || !*directory) directory = "/tmp";
+    thread_local std::string path;
+    path.assign(directory).append("/").append(name);
+    return path.c_str();
+}
+
+int TagProcessor::OpenPictureFile(long image_type) {
+    const char* path = PictureFilePath(image_type);
+    if (!path) return -1;
+    // The temporary directory is shared: a link planted under the picture's
+    // name must not make us overwrite another file.
+    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+bool TagProcessor::WritePictureFile(long image_type, const unsigned char* data, size_t size) {
+    int fd = OpenPictureFile(image_type);
+    if (fd < 0) return false;
+    bool written = write_all(fd, data, size);
+    return close(fd) == 0 && written;
+}
+
+bool TagProcessor::CopyPictureFromStream(long image_type, const unsigned char* head,
+                                         size_t head_size, uint64_t remaining) {
+    int fd = OpenPictureFile(image_type);
+    if (fd < 0) return Skip(remaining);
+    bool writable = write_all(fd, head, head_size);
+    unsigned char piece[PICTURE_COPY_PIECE];
+    bool complete = true;
+    while (remaining > 0) {
+        size_t size = remaining < sizeof(piece) ? static_cast<size_t>(remaining) : sizeof(piece);
+        if (!ReadExact(piece, size)) {
+            complete = false;
+            break;
+        }
+        if (writable) writable = write_all(fd, piece, size);
+        remaining -= size;
+    }
+    close(fd);
+    return complete;
+}
