@@ -16,10 +16,6 @@ LiravaApp::~LiravaApp() {
     free(d_database_path);
     free(d_favorite_path);
     free(d_playlist_path);
-    while (_file_types* entry = d_file_types) {
-        d_file_types = entry->next;
-        free(entry);
-    }
     delete d_debug;
     install_text_pool(nullptr);
 }

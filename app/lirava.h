@@ -5,13 +5,15 @@
 #include <atomic>
 
 #include "app/debug.h"
-#include "app/file_types.h"
+#include "library/file_types.h"
 #include "library/queue.h"
+#include "library/queue_listener.h"
 #include "library/stringhash.h"
 #include "platform/cascade_app.h"
 #include "platform/cascade_mutex.h"
 #include "platform/cascade_settings.h"
 #include "platform/cascade_string.h"
+#include "scan/scan_host.h"
 
 class LiravaScan;
 
@@ -49,7 +51,9 @@ struct _cfg_data {
     long menu_enabled[LIRAVA_NUM_MENUS] = {};
 };
 
-class LiravaApp : public CascadeApp {
+// The application object. It answers the scanner (LiravaScanHost) and its
+// queues (LiravaQueueListener), which know nothing of it otherwise.
+class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueListener {
 public:
     LiravaApp();
     ~LiravaApp() override;
@@ -81,6 +85,24 @@ public:
     unsigned long set_state(unsigned long bits);
     unsigned long clear_state(unsigned long bits);
 
+    // --- what the scanner asks (LiravaScanHost) ---
+    LiravaQueue* library_queue() override { return d_root_q; }
+    LiravaQueue* once_queue() override { return d_once_q; }
+    const LiravaFileTypes& file_types() override { return d_file_types; }
+    const char* file_format() override { return d_file_format.c_str(); }
+    char* database_path() override { return d_database_path; }
+    // STATE_SCAN_ABORT is set.
+    bool scan_aborted() override;
+    // Set and clear STATE_SCANNING.
+    void scan_started() override;
+    void scan_finished() override;
+
+    // --- what the queues report (LiravaQueueListener) ---
+    // In background mode ends the program (false); otherwise stops playback.
+    bool queue_ended(LiravaQueue* queue) override;
+    // Stops playback.
+    void playing_entry_deleted(LiravaQueue* queue) override;
+
     // --- settings ---
     void lirava_settings();
     void default_settings(CascadeSettings& settings);
@@ -93,14 +115,10 @@ public:
     char* resolve_data_path(const char* path);
 
     // --- file types ---
-    static unsigned long extension_id(const char* name);
-    void add_codec(const char* codec, const char* extension);
-    _file_types* get_extension_info(const char* extension);
-    const char* get_extension_by_id(unsigned long id);
+    // Gives each entry of d_file_types its tag reader: the built-in ID3 reader
+    // (or id3lib's with `use_id3lib`) for mp3 and tta, none for streams, the
+    // tag processor for every other type.
     void fix_extension_table(unsigned char use_id3lib);
-    // Adds an entry for each codec library in the framework's codec directory,
-    // then the stream entry.
-    void add_codec_libraries();
 
     unsigned long d_state = 0;
     CascadeString d_image_dir;
@@ -116,7 +134,7 @@ public:
     long d_repeat = 1;
     LiravaDebug* d_debug = nullptr;
     unsigned char d_use_id3lib = 0;
-    _file_types* d_file_types = nullptr;
+    LiravaFileTypes d_file_types;
     LiravaStringHash d_strings;
     unsigned char d_files_mode = 0;
     CascadeString d_file_format;

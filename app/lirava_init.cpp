@@ -20,6 +20,7 @@ bool LiravaApp::OnAppInit() {
     d_root_q = new LiravaQueue("Music Library", QUEUE_REPEAT);
     d_play_q = new LiravaQueue("Now Playing", QUEUE_REPEAT);
     d_once_q = new LiravaQueue("Command Line", QUEUE_ONCE);
+    for (LiravaQueue* queue : {d_root_q, d_play_q, d_once_q}) queue->set_listener(this);
     d_play_q->set_mode(0);
     d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
 
@@ -48,7 +49,7 @@ bool LiravaApp::OnAppInit() {
         }
 
         dbg_printf("Starting system scan for Music files...\n");
-        d_scanner = new LiravaScan(d_scan_paths, static_cast<int>(d_num_scan_paths), d_skip_scan,
+        d_scanner = new LiravaScan(this, d_scan_paths, static_cast<int>(d_num_scan_paths), d_skip_scan,
                                    d_ignore_database, d_files_mode, false);
         d_scanner->Start(false);
 

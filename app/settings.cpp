@@ -65,7 +65,7 @@ bool get_types(const char* key, const char* value, void* user) {
     for (const char* prefix : kNonCodecPrefixes)
         if (starts_with(key, prefix)) return true;
     dbg_printf("get_types: processing %s = %s\n", key, value);
-    static_cast<LiravaApp*>(user)->add_codec(key, value);
+    static_cast<LiravaApp*>(user)->d_file_types.add_codec(key, value);
     return true;
 }
 
@@ -130,7 +130,7 @@ void LiravaApp::lirava_settings() {
     CascadeSettings settings(LIRAVA_SETTINGS_SECTION);
     dbg_printf("Reading settings from %s\n", LIRAVA_SETTINGS_SECTION);
 
-    add_codec_libraries();
+    d_file_types.add_codec_libraries();
 
     long version = 0;
     if (settings.SectionExists() && settings.ReadIntegerValue("Version", version)) {

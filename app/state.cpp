@@ -22,3 +22,29 @@ unsigned long LiravaApp::clear_state(unsigned long bits) {
     d_state &= ~bits;
     return d_state;
 }
+
+bool LiravaApp::scan_aborted() {
+    return is_state(STATE_SCAN_ABORT);
+}
+
+void LiravaApp::scan_started() {
+    set_state(STATE_SCANNING);
+}
+
+void LiravaApp::scan_finished() {
+    clear_state(STATE_SCANNING);
+}
+
+bool LiravaApp::queue_ended(LiravaQueue* queue) {
+    if (d_background) {
+        LIRAVA_LOG(5, "Reached end of queue, exiting...\n");
+        Terminate(0);
+        return false;
+    }
+    set_state(STATE_STOP);
+    return true;
+}
+
+void LiravaApp::playing_entry_deleted(LiravaQueue* queue) {
+    set_state(STATE_STOP);
+}

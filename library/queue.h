@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "library/hash.h"
+#include "library/queue_listener.h"
 #include "library/song.h"
 #include "platform/cascade_mutex.h"
 
@@ -130,11 +131,15 @@ public:
     void set_ignore_case(unsigned long on);
     void lock() { d_mutex.Lock(); }
     void unlock() { d_mutex.Unlock(); }
+    // Tells `listener` (which outlives the queue; null: nobody) of the end of
+    // the queue and of deleting the playing entry. Set before other threads
+    // use the queue.
+    void set_listener(LiravaQueueListener* listener) { d_listener = listener; }
 
     // --- play positions; each takes d_mutex unless it says otherwise ---
     // The entry to play now; null at the end of the queue or when empty. At
-    // the end it stops playback (or ends the program in background mode) and
-    // a one-shot queue clears itself; that part runs without d_mutex.
+    // the end it tells the listener and, unless the program is ending, a
+    // one-shot queue clears itself; that part runs without d_mutex.
     _object* pop();
     // The entry before the current one; null when never popped or empty.
     _object* un_pop();
@@ -242,6 +247,7 @@ private:
     void release_all(unsigned long clear_filed, bool wait_for_player);
 
     CascadeMutex d_hash_mutex;
+    LiravaQueueListener* d_listener = nullptr;
     // Per parent with a long child list, the index that finds a new child's
     // place and a category's title without walking the list; guarded by d_mutex.
     std::unordered_map<const _object*, std::unique_ptr<SiblingIndex>> d_sibling_indexes;

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "app/lirava.h"
+#include "app/debug.h"
 #include "library/node_flags.h"
 #include "library/playing_marks.h"
 #include "library/queue.h"
@@ -91,7 +91,7 @@ void LiravaQueue::release_node(_object* node, unsigned long clear_filed, bool wa
     }
     if (wait_for_player && node_has(node, NODE_PLAYING)) {
         LIRAVA_LOG(4, "Deleting the song that is playing, stopping...\n");
-        if (LiravaApp* app = lirava_app()) app->set_state(STATE_STOP);
+        if (d_listener) d_listener->playing_entry_deleted(this);
         wait_until_not_playing(node);
     }
     forget_sibling_index(node);  // its address may come back as a new node's

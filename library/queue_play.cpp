@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "app/lirava.h"
+#include "app/debug.h"
 #include "library/queue.h"
 
 _object* LiravaQueue::pop() {
@@ -32,13 +32,7 @@ _object* LiravaQueue::pop() {
 }
 
 void LiravaQueue::reached_end() {
-    LiravaApp* app = lirava_app();
-    if (app && app->d_background) {
-        LIRAVA_LOG(5, "Reached end of queue, exiting...\n");
-        app->Terminate(0);
-        return;
-    }
-    if (app) app->set_state(STATE_STOP);
+    if (d_listener && !d_listener->queue_ended(this)) return;
     if (d_mode & QUEUE_ONCE) {
         LIRAVA_LOG(5, "Reached end of queue, clearing...\n");
         clear_queue(0);

@@ -1,11 +1,10 @@
 // Adding one file found by the walk to the library.
 
 #include "app/debug.h"
-#include "app/lirava.h"
 #include "scan/scan.h"
 
 void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
-    LiravaQueue* library = lirava_app()->d_root_q;
+    LiravaQueue* library = d_host->library_queue();
     LIRAVA_LOG(4, "Adding %s\n", path);
     _obj_info* info = library->alloc_song_info(path);
     if (!info) return;

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/debug.h"
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "scan/db_format.h"
 #include "scan/scan.h"
 
@@ -101,14 +101,12 @@ int LiravaScan::read_database(char* path, LiravaQueue* queue) {
 }
 
 int LiravaScan::read_database_1(FILE* file, _db_header* header, LiravaQueue* queue) {
-    LiravaApp* app = lirava_app();
-    LiravaStringHash& strings = app->d_strings;
-    char* empty = strings.alloc_string("");
+    char* empty = pool_text("");
     bool old_format = header->version == DB_VERSION_0_3;
     BlockBuffer block;
 
     for (uint32_t number = 0; number < header->count; ++number) {
-        if (app->is_state(STATE_SCAN_ABORT)) {
+        if (d_host->scan_aborted()) {
             LIRAVA_LOG(4, "read_database: Exiting...\n");
             return 0;
         }
@@ -145,7 +143,7 @@ int LiravaScan::read_database_1(FILE* file, _db_header* header, LiravaQueue* que
             continue;
         }
         auto text = [&](int i, char* absent) {
-            return texts[i] ? strings.alloc_string(reinterpret_cast<const char*>(texts[i]))
+            return texts[i] ? pool_text(reinterpret_cast<const char*>(texts[i]))
                             : absent;
         };
 

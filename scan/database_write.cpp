@@ -14,7 +14,6 @@
 #include <string>
 
 #include "app/debug.h"
-#include "app/lirava.h"
 #include "scan/db_format.h"
 #include "scan/scan.h"
 

@@ -12,7 +12,6 @@
 #include <string>
 
 #include "app/debug.h"
-#include "app/lirava.h"
 #include "scan/scan.h"
 
 namespace {
@@ -50,13 +49,12 @@ void LiravaScan::walk_directory(char* dir, int depth) {
         return;
     }
     DirCloser closer{listing};
-    LiravaApp* app = lirava_app();
     size_t dir_length = strlen(dir);
     const char* separator = dir_length > 0 && dir[dir_length - 1] == '/' ? "" : "/";
     std::string path;
 
     while (dirent* entry = readdir(listing)) {
-        if (app->is_state(STATE_SCAN_ABORT)) return;
+        if (d_host->scan_aborted()) return;
         const char* name = entry->d_name;
         if (dir_length + strlen(separator) + strlen(name) >= static_cast<size_t>(SCAN_PATH_BUFFER))
             continue;
@@ -77,7 +75,7 @@ void LiravaScan::walk_directory(char* dir, int depth) {
                            path.c_str());
                 continue;
             }
-            if (_file_types* type = app->get_extension_info(extension))
+            if (_file_types* type = d_host->file_types().get_extension_info(extension))
                 add_file(dir, path.data(), type);
         } else if (S_ISDIR(info.st_mode) && name[0] != '.') {
             if (depth + 1 > SCAN_MAX_DEPTH) {

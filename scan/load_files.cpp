@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "app/debug.h"
-#include "app/lirava.h"
 #include "library/library_text.h"
 #include "scan/scan.h"
 
@@ -17,7 +16,7 @@ bool starts_with(const char* text, const char* prefix) {
 }
 
 // Sets artist, album and title of a stream entry, whose tags are not read.
-void name_stream(LiravaApp* app, _obj_info* info) {
+void name_stream(_obj_info* info) {
     char* stream = pool_text("stream");
     info->artist = stream;
     info->album = stream;
@@ -27,8 +26,7 @@ void name_stream(LiravaApp* app, _obj_info* info) {
 }  // namespace
 
 void LiravaScan::load_files(char* path) {
-    LiravaApp* app = lirava_app();
-    LiravaQueue* once = app->d_once_q;
+    LiravaQueue* once = d_host->once_queue();
     const char* dot = strrchr(path, '.');
     if (!dot) {
         LIRAVA_LOG(4, "Skipping %s - unknown type.\n", path);
@@ -37,12 +35,12 @@ void LiravaScan::load_files(char* path) {
     const char* extension = dot + 1;
 
     _obj_info* info = nullptr;
-    if (_file_types* type = app->get_extension_info(extension)) {
+    if (_file_types* type = d_host->file_types().get_extension_info(extension)) {
         info = once->alloc_song_info(path);
         if (!info) return;
         info->flags |= type->id;
         if (starts_with(path, "http")) {
-            name_stream(app, info);
+            name_stream(info);
         } else {
             int found = type->reader ? type->reader(path, info) : 0;
             if (!found) parse_path(path, info);
@@ -67,8 +65,8 @@ void LiravaScan::load_files(char* path) {
     } else {
         info = once->alloc_song_info(path);
         if (!info) return;
-        name_stream(app, info);
-        info->flags |= static_cast<uint32_t>(LiravaApp::extension_id("MP3"));
+        name_stream(info);
+        info->flags |= static_cast<uint32_t>(LiravaFileTypes::extension_id("MP3"));
         LIRAVA_LOG(2, "Loading stream %s\n", path);
     }
 

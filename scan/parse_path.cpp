@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/debug.h"
-#include "app/lirava.h"
 #include "platform/cascade_token_array.h"
 #include "library/library_text.h"
 #include "scan/scan.h"
@@ -92,7 +91,7 @@ void LiravaScan::parse_path(char* path, _obj_info* info) {
     size_t slash = copy.rfind('/');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) copy.resize(dot);
 
-    CascadeTokenArray pattern(lirava_app()->d_file_format.c_str(), "/");
+    CascadeTokenArray pattern(d_host->file_format(), "/");
     CascadeTokenArray tokens(copy.c_str(), "/");
     int wanted = pattern.GetNumTokens();
     int available = tokens.GetNumTokens();

@@ -11,11 +11,12 @@
 #include <set>
 #include <utility>
 
-#include "app/file_types.h"
+#include "library/file_types.h"
 #include "library/queue.h"
 #include "library/song.h"
 #include "platform/cascade_mutex.h"
 #include "platform/cascade_thread.h"
+#include "scan/scan_host.h"
 #include "tags/genres.h"
 #include "tags/id3_parse.h"
 
@@ -42,16 +43,17 @@ struct _db_writer {
 
 class LiravaScan : public CascadeThread {
   public:
-    // Takes the scan paths (read afresh on every run), their count, and the
-    // -n, -i/-f, -f and rescan flags in that order.
-    LiravaScan(char** paths, int num_paths, bool skip_scan, bool ignore_db, bool files_mode,
-               bool update);
+    // Takes its owner (which outlives it), the scan paths (read afresh on
+    // every run), their count, and the -n, -i/-f, -f and rescan flags in that
+    // order.
+    LiravaScan(LiravaScanHost* host, char** paths, int num_paths, bool skip_scan, bool ignore_db,
+               bool files_mode, bool update);
     // Waits for a run still in progress.
     ~LiravaScan() override;
 
     // Walks `dir` and its subdirectories into the root queue: each directory
     // once per run (symbolic links are followed), hidden ones never, at most
-    // SCAN_MAX_DEPTH levels deep. Stops early on STATE_SCAN_ABORT.
+    // SCAN_MAX_DEPTH levels deep. Stops early when the host asks.
     void start_scan(char* dir);
     // Reads and files one music file found in `dir` into the root queue; an
     // unusable file is dropped (and counted as bad).
@@ -84,6 +86,7 @@ class LiravaScan : public CascadeThread {
     // Held for a whole run so that runs never overlap.
     static CascadeMutex scan_mtx;
 
+    LiravaScanHost* d_host;
     char** d_paths;
     int d_num_paths;
     bool d_skip_scan;

@@ -4,14 +4,14 @@
 #include <mutex>
 
 #include "app/debug.h"
-#include "app/lirava.h"
 #include "scan/scan.h"
 
 CascadeMutex LiravaScan::scan_mtx;
 
-LiravaScan::LiravaScan(char** paths, int num_paths, bool skip_scan, bool ignore_db, bool files_mode,
-                       bool update)
-    : d_paths(paths),
+LiravaScan::LiravaScan(LiravaScanHost* host, char** paths, int num_paths, bool skip_scan,
+                       bool ignore_db, bool files_mode, bool update)
+    : d_host(host),
+      d_paths(paths),
       d_num_paths(num_paths),
       d_skip_scan(skip_scan),
       d_files_mode(files_mode),
@@ -24,15 +24,14 @@ LiravaScan::~LiravaScan() {
 
 void LiravaScan::ThreadProc() {
     std::lock_guard<CascadeMutex> run(scan_mtx);
-    LiravaApp* app = lirava_app();
-    app->set_state(STATE_SCANNING);
+    d_host->scan_started();
     d_walked.clear();
 
     bool database_read = false;
     if (!d_files_mode && !d_ignore_db && !d_update) {
         mem_check("Before loading db: ");
         LIRAVA_LOG(2, "Reading songs from database\n");
-        database_read = read_database(app->d_database_path, app->d_root_q) != 0;
+        database_read = read_database(d_host->database_path(), d_host->library_queue()) != 0;
         LIRAVA_LOG(2, "Done reading songs from database\n");
         mem_check("After loading db: ");
     }
@@ -54,17 +53,17 @@ void LiravaScan::ThreadProc() {
     }
     d_walked.clear();
 
-    if (!app->is_state(STATE_SCAN_ABORT) && !d_files_mode && !d_ignore_db) {
+    if (!d_host->scan_aborted() && !d_files_mode && !d_ignore_db) {
         LIRAVA_LOG(3, "Writing files to database\n");
-        write_database(app->d_database_path, app->d_root_q);
+        write_database(d_host->database_path(), d_host->library_queue());
         LIRAVA_LOG(3, "Done writing files to database\n");
     }
 
     if (!d_files_mode) {
         LIRAVA_LOG(3, "Sorting main song queue.\n");
-        app->d_root_q->sort_songs();
+        d_host->library_queue()->sort_songs();
     }
 
-    app->clear_state(STATE_SCANNING);
+    d_host->scan_finished();
     mem_check("After loading all songs: ");
 }

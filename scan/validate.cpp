@@ -2,7 +2,6 @@
 // names.
 
 #include "app/debug.h"
-#include "app/lirava.h"
 #include "library/library_text.h"
 #include "scan/scan.h"
 
@@ -53,7 +52,6 @@ int numeric_genre(const char* genre) {
 }  // namespace
 
 int LiravaScan::validate_tags(_obj_info* info, char* path) {
-    LiravaApp* app = lirava_app();
     if (!info->artist || !info->album || !info->title || !info->path) {
         parse_path(path, info);
         if (!info->artist || !info->album || !info->title || !info->path) {
@@ -65,7 +63,7 @@ int LiravaScan::validate_tags(_obj_info* info, char* path) {
                 dbg_printf("   location: %s\n", or_null(info->path));
                 dbg_printf("   genre:    %s\n", or_null(info->genre));
             }
-            ++app->d_root_q->d_num_bad_tags;
+            ++d_host->library_queue()->d_num_bad_tags;
             return 0;
         }
     }

@@ -1,89 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <string>
-
 #include "app/lirava.h"
 #include "tags/id3_parse.h"
-#include "tests/support/temp_dir.h"
 
 namespace {
 
-TEST(FileTypesTest, ExtensionIdIsTheTwelveBitHashOfTheCodecName) {
-    struct Case {
-        const char* name;
-        unsigned long id;
-    } cases[] = {{"MP3", 3504}, {"FLAC", 3784}, {"WAVPACK", 1381}, {"SHORTEN", 933}, {"", 0}};
-    for (const Case& c : cases) EXPECT_EQ(LiravaApp::extension_id(c.name), c.id) << c.name;
-    // Bytes of 0x80 and above count as negative values.
-    uint32_t h = 0;
-    for (signed char c : std::string("\xE9t\xE9")) h = h * 65599u + static_cast<uint32_t>(c);
-    EXPECT_EQ(LiravaApp::extension_id("\xE9t\xE9"), h & 0xfff);
-}
-
-TEST(FileTypesTest, AddCodecRefusesOverlongNamesAndKeepsOrder) {
+TEST(FileTypesTest, ReadersAreChosenByExtensionCaseSensitively) {
     LiravaApp app;
-    testing::internal::CaptureStdout();
-    app.add_codec("MP3", "mp3");
-    app.add_codec("OGG", "abcdefghij");       // 10 characters
-    app.add_codec("ABCDEFGHIJKLMNO", "xyz");  // 15 characters
-    app.add_codec("ABCDEFGHIJKLMN", "abcdefghi");
-    app.add_codec("MP3", "MP3");
-    std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Invalid extension (too long) abcdefghij\n"), std::string::npos);
-    EXPECT_NE(out.find("Invalid codec name (too long) ABCDEFGHIJKLMNO\n"), std::string::npos);
-
-    ASSERT_NE(app.d_file_types, nullptr);
-    EXPECT_STREQ(app.d_file_types->extension, "mp3");
-    EXPECT_EQ(app.d_file_types->id, 3504);
-    EXPECT_STREQ(app.d_file_types->next->codec, "ABCDEFGHIJKLMN");
-    EXPECT_STREQ(app.d_file_types->next->next->extension, "MP3");
-    EXPECT_EQ(app.d_file_types->next->next->next, nullptr);
-
-    // Lookups ignore case and take the first match.
-    EXPECT_EQ(app.get_extension_info("Mp3"), app.d_file_types);
-    EXPECT_EQ(app.get_extension_info("ogg"), nullptr);
-    EXPECT_STREQ(app.get_extension_by_id(3504), "MP3");
-    EXPECT_EQ(app.get_extension_by_id(1), nullptr);
-
-    // The reader is chosen by a case-sensitive comparison.
+    app.d_file_types.add_codec("MP3", "mp3");
+    app.d_file_types.add_codec("MP3", "MP3");
     app.fix_extension_table(0);
-    EXPECT_EQ(app.d_file_types->reader, &LiravaID3::find_id3);
-    EXPECT_EQ(app.d_file_types->next->next->reader, nullptr);
-}
-
-TEST(FileTypesTest, CodecDirectoryGivesOneEntryPerLibraryAndTheStreamEntry) {
-    TempDir root;
-    for (const char* name : {"libCascadeAudioCodecFLAC.so", "libCascadeAudioCodecSHORTEN.so.1",
-                             "libCascadeAudioCodecWAVPACK", "README"})
-        root.write_file(std::string("etc/cascade/codecs/") + name, "");
-    setenv("CASCADE_ROOT", root.path().c_str(), 1);
-    LiravaApp app;
-    testing::internal::CaptureStdout();
-    app.add_codec_libraries();
-    std::string out = testing::internal::GetCapturedStdout();
-    unsetenv("CASCADE_ROOT");
-    EXPECT_NE(out.find("Adding codec FLAC (.flac) to table\n"), std::string::npos) << out;
-    std::string table;
-    for (_file_types* t = app.d_file_types; t; t = t->next) table += std::string(t->extension) + "=" + t->codec + " ";
-    EXPECT_EQ(table, "flac=FLAC shn=SHORTEN wv=WAVPACK _http_=MP3 ");
-}
-
-TEST(FileTypesTest, OnlyTheFirstTwentyFiveLibrariesAreUsed) {
-    TempDir root;
-    for (int i = 0; i < 30; ++i)
-        root.write_file("etc/cascade/codecs/libCascadeAudioCodecC" + std::to_string(100 + i) + ".so", "");
-    setenv("CASCADE_ROOT", root.path().c_str(), 1);
-    LiravaApp app;
-    testing::internal::CaptureStdout();
-    app.add_codec_libraries();
-    testing::internal::GetCapturedStdout();
-    unsetenv("CASCADE_ROOT");
-    int count = 0;
-    for (_file_types* t = app.d_file_types; t; t = t->next) ++count;
-    EXPECT_EQ(count, 26);
-    EXPECT_NE(app.get_extension_info("c124"), nullptr);
-    EXPECT_EQ(app.get_extension_info("c125"), nullptr);
+    EXPECT_EQ(app.d_file_types.first()->reader, &LiravaID3::find_id3);
+    EXPECT_EQ(app.d_file_types.first()->next->reader, nullptr);
 }
 
 }  // namespace

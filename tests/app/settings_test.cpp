@@ -45,7 +45,7 @@ protected:
 
     std::vector<std::string> table() {
         std::vector<std::string> entries;
-        for (_file_types* t = app->d_file_types; t; t = t->next)
+        for (_file_types* t = app->d_file_types.first(); t; t = t->next)
             entries.push_back(std::string(t->extension) + "=" + t->codec);
         return entries;
     }
@@ -135,9 +135,9 @@ TEST_F(SettingsTest, MissingKeysFallBackAndAreStored) {
     EXPECT_EQ(LiravaDebug::debug_flag, 4u);
     LiravaDebug::debug_flag = 1;
     // "PlayList" is a setting, never a file type; other string keys are codecs.
-    EXPECT_EQ(app->get_extension_info("m3u"), nullptr);
-    ASSERT_NE(app->get_extension_info("oga"), nullptr);
-    EXPECT_STREQ(app->get_extension_info("oga")->codec, "OGG");
+    EXPECT_EQ(app->d_file_types.get_extension_info("m3u"), nullptr);
+    ASSERT_NE(app->d_file_types.get_extension_info("oga"), nullptr);
+    EXPECT_STREQ(app->d_file_types.get_extension_info("oga")->codec, "OGG");
     EXPECT_EQ(app->d_shuffle, 1) << "a missing Shuffle is written as 1";
     EXPECT_TRUE(app->is_state(STATE_STOP));
 }

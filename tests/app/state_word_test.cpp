@@ -35,3 +35,27 @@ TEST(StateWordTest, ClearAndTest) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the queues' reports do to the program: the end of a queue stops
+// playback, or in the background ends the program and leaves the queue alone;
+// deleting the playing entry stops playback.
+TEST(QueueEventsTest, EndOfQueueAndDeletedEntryStopOrEndTheProgram) {
+    LiravaApp app;
+    app.set_state(STATE_PLAY);
+    EXPECT_TRUE(app.queue_ended(nullptr));
+    EXPECT_TRUE(app.is_state(STATE_STOP));
+    EXPECT_FALSE(app.is_state(STATE_PLAY));
+
+    app.set_state(STATE_PLAY);
+    app.playing_entry_deleted(nullptr);
+    EXPECT_TRUE(app.is_state(STATE_STOP));
+
+    app.set_state(STATE_PLAY);
+    app.d_background = 1;
+    EXPECT_FALSE(app.queue_ended(nullptr));
+    EXPECT_TRUE(app.is_state(STATE_PLAY)) << "ending the program leaves the state word";
+}
+
+}  // namespace

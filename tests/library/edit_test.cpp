@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 #include "library_test_util.h"
@@ -37,7 +37,7 @@ struct Library {
 };
 
 TEST(Copy, AnAlbumComesWithItsEntriesLinkedBothWays) {
-    LiravaApp app;
+    ScopedTextPool pool;
     Library library;
     LiravaQueue play("Now Playing", QUEUE_REPEAT);
     EXPECT_EQ(play.copy_child_node(play.get_head(), library.gold, &library.queue), 1);
@@ -62,7 +62,7 @@ TEST(Copy, AnAlbumComesWithItsEntriesLinkedBothWays) {
 }
 
 TEST(Copy, DropsThePlayingMarkAndTakesItsOwnPosition) {
-    LiravaApp app;
+    ScopedTextPool pool;
     Library library;
     LiravaQueue play("Now Playing", QUEUE_REPEAT);
     _object* first_track = library.gold->child;
@@ -76,7 +76,7 @@ TEST(Copy, DropsThePlayingMarkAndTakesItsOwnPosition) {
 }
 
 TEST(Copy, IntoTheOneShotQueueNothingIsLinked) {
-    LiravaApp app;
+    ScopedTextPool pool;
     Library library;
     LiravaQueue once("Command Line", QUEUE_ONCE);
     once.copy_child_node(once.get_head(), library.gold, &library.queue);
@@ -87,7 +87,7 @@ TEST(Copy, IntoTheOneShotQueueNothingIsLinked) {
 }
 
 TEST(Delete, DeletingACopyLetsTheLibraryNodeBeQueuedAgain) {
-    LiravaApp app;
+    ScopedTextPool pool;
     Library library;
     LiravaQueue play("Now Playing", QUEUE_REPEAT);
     play.copy_child_node(play.get_head(), library.gold, &library.queue);
@@ -113,7 +113,7 @@ TEST(Delete, DeletingACopyLetsTheLibraryNodeBeQueuedAgain) {
 }
 
 TEST(Delete, ASongQueuedTwiceKeepsItsLinksInPairs) {
-    LiravaApp app;
+    ScopedTextPool pool;
     auto library = std::make_unique<Library>();
     LiravaQueue play("Now Playing", QUEUE_REPEAT);
     _object* song = library->gold->child;
@@ -136,7 +136,7 @@ TEST(Delete, ASongQueuedTwiceKeepsItsLinksInPairs) {
 }
 
 TEST(Delete, RemovesTheSubtreeAndRelinksTheSiblings) {
-    LiravaApp app;
+    ScopedTextPool pool;
     Library library;
     _object* gold = library.gold;
     _object* arrival = library.arrival;
@@ -174,7 +174,7 @@ const MoveCase MOVE_CASES[] = {
 class Move : public testing::TestWithParam<MoveCase> {};
 
 TEST_P(Move, SwapsWithTheNeighbour) {
-    LiravaApp app;
+    ScopedTextPool pool;
     const MoveCase& c = GetParam();
     LiravaQueue library("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(library);
@@ -202,7 +202,7 @@ INSTANTIATE_TEST_SUITE_P(Siblings, Move, testing::ValuesIn(MOVE_CASES),
                          });
 
 TEST(Move, MenusChangePlaces) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue library("Music Library", QUEUE_REPEAT);
     library.add_menu_node("A", MENU_ARTIST | NODE_CATEGORY);
     _object* b = library.add_menu_node("B", MENU_ALBUM | NODE_CATEGORY);
@@ -223,7 +223,7 @@ TEST(Clear, TheLibraryForgetsItsTreeButKeepsItsRecords) {
     };
     for (const Case& c : {Case{1, false}, Case{0, true}}) {
         SCOPED_TRACE(c.clear_filed);
-        LiravaApp app;
+        ScopedTextPool pool;
         Library library;
         library.queue.d_num_bad_tags = 3;
         _obj_info* info = library.gold->child->info;
@@ -245,7 +245,7 @@ TEST(Clear, TheLibraryForgetsItsTreeButKeepsItsRecords) {
 }
 
 TEST(Clear, ClearingTheLibraryUnlinksItsCopies) {
-    LiravaApp app;
+    ScopedTextPool pool;
     Library library;
     LiravaQueue play("Now Playing", QUEUE_REPEAT);
     play.copy_child_node(play.get_head(), library.gold, &library.queue);

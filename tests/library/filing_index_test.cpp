@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "app/debug.h"
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 #include "library_test_util.h"
@@ -226,7 +226,7 @@ const char* random_text(std::mt19937& random, const char* letters, int max_lengt
 // model, then compares the two.
 void run_sequence(unsigned seed, int steps) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaDebug::debug_flag = 0;
     std::mt19937 random(seed);
     LiravaQueue queue("Music Library", QUEUE_REPEAT);

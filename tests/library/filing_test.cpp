@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 #include "library_test_util.h"
@@ -104,7 +104,7 @@ const MenuCase MENU_CASES[] = {
 class MenuFiling : public testing::TestWithParam<MenuCase> {};
 
 TEST_P(MenuFiling, FilesUnderTheMenusLevels) {
-    LiravaApp app;
+    ScopedTextPool pool;
     const MenuCase& c = GetParam();
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
@@ -147,7 +147,7 @@ TEST(SiblingOrder, TitlesSortByteWiseOrIgnoringCase) {
     };
     for (const TitleOrderCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.filed) + (c.ignore_case ? " ignoring case" : ""));
-        LiravaApp app;
+        ScopedTextPool pool;
         LiravaQueue queue("Music Library", QUEUE_REPEAT);
         FreeRecordsAtEnd records_go(queue);
         _object* menu = queue.add_menu_node("Artist", MENU_ARTIST | NODE_CATEGORY);
@@ -164,7 +164,7 @@ TEST(SiblingOrder, TitlesSortByteWiseOrIgnoringCase) {
 }
 
 TEST(SiblingOrder, EqualTitlesPutTheLaterSongFirst) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     _object* menu = queue.add_menu_node("Artist", MENU_ARTIST | NODE_CATEGORY);
@@ -191,7 +191,7 @@ TEST(SiblingOrder, AlbumsOrderByTrackNumber) {
     };
     for (const TrackOrderCase& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.filed));
-        LiravaApp app;
+        ScopedTextPool pool;
         LiravaQueue queue("Music Library", QUEUE_REPEAT);
         FreeRecordsAtEnd records_go(queue);
         _object* menu = queue.add_menu_node("Album", MENU_ALBUM | NODE_CATEGORY);
@@ -208,7 +208,7 @@ TEST(SiblingOrder, AlbumsOrderByTrackNumber) {
 }
 
 TEST(SiblingOrder, EqualTracksPutTheLaterSongFirst) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     _object* menu = queue.add_menu_node("Album", MENU_ALBUM | NODE_CATEGORY);
@@ -224,7 +224,7 @@ TEST(SiblingOrder, EqualTracksPutTheLaterSongFirst) {
 }
 
 TEST(Categories, MatchIgnoringCaseAndKeepTheFirstSpelling) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     _object* menu = queue.add_menu_node("Artist", MENU_ARTIST | NODE_CATEGORY);
@@ -236,7 +236,7 @@ TEST(Categories, MatchIgnoringCaseAndKeepTheFirstSpelling) {
 }
 
 TEST(Categories, EveryMissingFieldGetsANotAvailableCategoryOfItsOwn) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     _object* menu = queue.add_menu_node("Artist/Album", MENU_ARTIST_ALBUM | NODE_CATEGORY);
@@ -255,7 +255,7 @@ TEST(Categories, EveryMissingFieldGetsANotAvailableCategoryOfItsOwn) {
 }
 
 TEST(Filing, TheSameSongIsFiledOnce) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     queue.add_menu_node("Artist", MENU_ARTIST | NODE_CATEGORY);
@@ -268,7 +268,7 @@ TEST(Filing, TheSameSongIsFiledOnce) {
 }
 
 TEST(Filing, UnknownMenuTypeIsReported) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     _object* menu = queue.add_menu_node("Odd", 0x40000000 | NODE_CATEGORY);
@@ -285,7 +285,7 @@ TEST(AllTracks, TitleOrderFollowsTheModeAtFilingTime) {
         const char* expected;
     };
     for (const Case& c : {Case{false, "Abba / Waterloo"}, Case{true, "Waterloo / Abba"}}) {
-        LiravaApp app;
+        ScopedTextPool pool;
         LiravaQueue queue("Music Library", QUEUE_REPEAT);
         FreeRecordsAtEnd records_go(queue);
         _object* menu = queue.add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
@@ -298,7 +298,7 @@ TEST(AllTracks, TitleOrderFollowsTheModeAtFilingTime) {
 }
 
 TEST(Playlists, KeepFilingOrderAndRefuseDuplicates) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     queue.set_all_tracks_display_mode(1);  // playlists read artist first all the same
@@ -321,7 +321,7 @@ TEST(Playlists, KeepFilingOrderAndRefuseDuplicates) {
 }
 
 TEST(Playlists, WithoutAPlaylistMenuNothingIsFiled) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     queue.add_menu_node("Artist", MENU_ARTIST | NODE_CATEGORY);

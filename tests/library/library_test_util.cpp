@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <map>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/node_flags.h"
 
 namespace {
 
 char* pooled(const char* text) {
-    return text ? lirava_app()->d_strings.alloc_string(text) : nullptr;
+    return text ? pool_text(text) : nullptr;
 }
 
 void collect(_object* node, std::vector<_object*>& out) {

@@ -2,11 +2,13 @@
 // Helpers for the library tests: songs built from a few texts, the titles of
 // a node's children, and a check of a tree's links.
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "library/queue.h"
+#include "library/queue_listener.h"
 
 struct SongTexts {
     const char* path;
@@ -18,7 +20,7 @@ struct SongTexts {
     const char* year = nullptr;
 };
 
-// A record of `queue` with pooled texts (the application object must exist).
+// A record of `queue` with pooled texts (a pool must be installed).
 _obj_info* make_song(LiravaQueue& queue, const SongTexts& texts);
 
 // The titles of `parent`'s children, first to last.
@@ -58,4 +60,21 @@ class FreeRecordsAtEnd {
 
   private:
     LiravaQueue& d_queue;
+};
+
+// Counts what a queue reports; answers queue_ended with `carry_on`.
+class RecordingListener : public LiravaQueueListener {
+  public:
+    explicit RecordingListener(bool carry_on = true) : d_carry_on(carry_on) {}
+    bool queue_ended(LiravaQueue*) override {
+        ++ended;
+        return d_carry_on;
+    }
+    void playing_entry_deleted(LiravaQueue*) override { ++playing_deleted; }
+
+    std::atomic<int> ended{0};
+    std::atomic<int> playing_deleted{0};
+
+  private:
+    bool d_carry_on;
 };

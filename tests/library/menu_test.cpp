@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 #include "library_test_util.h"
@@ -13,7 +13,7 @@
 namespace {
 
 TEST(Menus, ChildListShowsNewestFirstAndTheEleventhIsRefused) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     std::vector<std::string> names;
     for (int i = 0; i < QUEUE_MAX_MENUS; i++) {
@@ -35,7 +35,7 @@ TEST(Menus, ChildListShowsNewestFirstAndTheEleventhIsRefused) {
 }
 
 TEST(Menus, PlaylistHeadIsTheLastPlaylistMenuAdded) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     EXPECT_EQ(queue.get_playlist_head(), nullptr);
     queue.add_menu_node("Artist", MENU_ARTIST | NODE_CATEGORY);
@@ -48,13 +48,13 @@ TEST(Menus, PlaylistHeadIsTheLastPlaylistMenuAdded) {
 }
 
 TEST(Menus, NewNodesHavePooledTitlesAndNullBecomesNotAvailable) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
-    EXPECT_EQ(queue.get_queue_name(), app.d_strings.alloc_string("Music Library"));
+    EXPECT_EQ(queue.get_queue_name(), pool_text("Music Library"));
     EXPECT_EQ(node_flags_load(queue.get_head()), NODE_CATEGORY);
 
     _object* node = queue.allocate_node("Abba", NODE_CATEGORY);
-    EXPECT_EQ(node->title, app.d_strings.alloc_string("Abba"));
+    EXPECT_EQ(node->title, pool_text("Abba"));
     EXPECT_EQ(node->flags, NODE_CATEGORY);
     EXPECT_EQ(node->child, nullptr);
     EXPECT_EQ(node->link, nullptr);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/hash.h"
 #include "library/queue.h"
 #include "library_test_util.h"
@@ -13,12 +13,12 @@
 namespace {
 
 TEST(SongRecords, SamePathGivesTheSameRecord) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     _obj_info* first = queue.alloc_song_info("/music/a.mp3");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->path, app.d_strings.alloc_string("/music/a.mp3"));
+    EXPECT_EQ(first->path, pool_text("/music/a.mp3"));
     EXPECT_EQ(first->flags, 0u);
     EXPECT_EQ(first->artist, nullptr);
     EXPECT_EQ(first->title, nullptr);
@@ -27,7 +27,7 @@ TEST(SongRecords, SamePathGivesTheSameRecord) {
     EXPECT_EQ(first->duration, 0u);
     EXPECT_EQ(queue.d_num_records, 1);
 
-    first->title = app.d_strings.alloc_string("kept");
+    first->title = pool_text("kept");
     std::string same_path = "/music/a.mp3";
     EXPECT_EQ(queue.alloc_song_info(same_path.c_str()), first);
     EXPECT_STREQ(first->title, "kept");
@@ -43,7 +43,7 @@ TEST(SongRecords, SamePathGivesTheSameRecord) {
 class SongRecordChain : public testing::TestWithParam<int> {};
 
 TEST_P(SongRecordChain, DeletingOneRecordKeepsTheOthersFound) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     std::vector<std::string> paths = colliding_texts("/music/song%d.mp3", 0x1000, 3);
@@ -77,7 +77,7 @@ TEST_P(SongRecordChain, DeletingOneRecordKeepsTheOthersFound) {
 INSTANTIATE_TEST_SUITE_P(HeadMiddleTail, SongRecordChain, testing::Values(0, 1, 2));
 
 TEST(SongRecords, WalkGoesBucketByBucket) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     // "b" hashes to 98 and "a" to 97: added in the other order, walked by bucket.
@@ -93,7 +93,7 @@ TEST(SongRecords, WalkGoesBucketByBucket) {
 }
 
 TEST(SongRecords, ARecordOfAnotherQueueIsNotFreed) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue root("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd root_records_go(root);
     LiravaQueue once("Command Line", QUEUE_ONCE);
@@ -107,7 +107,7 @@ TEST(SongRecords, ARecordOfAnotherQueueIsNotFreed) {
 }
 
 TEST(SongRecords, NullRecordIsNotEntered) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaHash hash;
     testing::internal::CaptureStdout();
     EXPECT_EQ(hash.set_hash("/music/a.mp3", nullptr), 0);
@@ -117,7 +117,7 @@ TEST(SongRecords, NullRecordIsNotEntered) {
 }
 
 TEST(SongRecords, IsQueuedReportsTheRecordInATree) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     _obj_info* info = queue.alloc_song_info("/music/a.mp3");

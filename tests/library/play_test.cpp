@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 
@@ -60,7 +60,7 @@ const NavigationCase NAVIGATION_CASES[] = {
 class Navigation : public testing::TestWithParam<NavigationCase> {};
 
 TEST_P(Navigation, VisitsTheEntriesInOrder) {
-    LiravaApp app;
+    ScopedTextPool pool;
     const NavigationCase& c = GetParam();
     PlayQueue play(3, c.mode);
     std::vector<long> visited;
@@ -78,59 +78,74 @@ INSTANTIATE_TEST_SUITE_P(Queues, Navigation, testing::ValuesIn(NAVIGATION_CASES)
                              return std::string(info.param.name);
                          });
 
-TEST(EndOfQueue, StopsPlaybackAndKeepsTheQueue) {
-    LiravaApp app;
+TEST(EndOfQueue, TellsTheListenerAndKeepsTheQueue) {
+    ScopedTextPool pool;
+    RecordingListener listener;
     PlayQueue play(2, 0);
+    play.queue.set_listener(&listener);
     play.queue.pop();
     play.queue.pop();
-    EXPECT_FALSE(app.is_state(STATE_STOP));
-    app.set_state(STATE_PLAY);
+    EXPECT_EQ(listener.ended, 0);
     EXPECT_EQ(play.queue.pop(), nullptr);
-    EXPECT_TRUE(app.is_state(STATE_STOP));
-    EXPECT_FALSE(app.is_state(STATE_PLAY));
+    EXPECT_EQ(listener.ended, 1);
+    EXPECT_EQ(listener.playing_deleted, 0);
     EXPECT_EQ(play.queue.get_num_nodes(), 2);
 }
 
 TEST(EndOfQueue, AOneShotQueuePlaysItsEntryOnceAndClearsItself) {
     for (unsigned long shuffle : {0ul, QUEUE_RANDOM}) {
         SCOPED_TRACE(shuffle ? "shuffle" : "in order");
-        LiravaApp app;
+        ScopedTextPool pool;
+        RecordingListener listener;
         PlayQueue once(1, QUEUE_ONCE | shuffle);
+        once.queue.set_listener(&listener);
         _object* only = once.queue.get_node(0);
         EXPECT_EQ(once.queue.pop(), only);
         EXPECT_EQ(once.queue.get_next(), nullptr);
         EXPECT_EQ(once.queue.pop(), nullptr);
-        EXPECT_TRUE(app.is_state(STATE_STOP));
+        EXPECT_EQ(listener.ended, 1);
         EXPECT_EQ(once.queue.get_num_nodes(), 0);
         EXPECT_EQ(once.queue.get_head()->child, nullptr);
         EXPECT_EQ(once.queue.d_num_menus, 0);
         EXPECT_EQ(once.queue.d_started, 0);
         EXPECT_EQ(once.queue.pop(), nullptr);
+        EXPECT_EQ(listener.ended, 1) << "an empty queue has no end to report";
     }
 }
 
-TEST(EndOfQueue, InTheBackgroundTheQueueIsLeftAlone) {
-    LiravaApp app;
-    app.d_background = 1;
+TEST(EndOfQueue, WhenTheProgramIsEndingTheQueueIsLeftAlone) {
+    ScopedTextPool pool;
+    RecordingListener listener(false);
     PlayQueue once(1, QUEUE_ONCE);
+    once.queue.set_listener(&listener);
     once.queue.pop();
     EXPECT_EQ(once.queue.pop(), nullptr);
-    EXPECT_FALSE(app.is_state(STATE_STOP));
+    EXPECT_EQ(listener.ended, 1);
     EXPECT_EQ(once.queue.get_num_nodes(), 1);
 }
 
+TEST(EndOfQueue, WithoutAListenerAOneShotQueueStillClears) {
+    ScopedTextPool pool;
+    PlayQueue once(1, QUEUE_ONCE);
+    once.queue.pop();
+    EXPECT_EQ(once.queue.pop(), nullptr);
+    EXPECT_EQ(once.queue.get_num_nodes(), 0);
+}
+
 TEST(EmptyQueue, EveryMoveReturnsNull) {
-    LiravaApp app;
+    ScopedTextPool pool;
+    RecordingListener listener;
     PlayQueue play(0, QUEUE_REPEAT);
+    play.queue.set_listener(&listener);
     EXPECT_EQ(play.queue.pop(), nullptr);
     EXPECT_EQ(play.queue.un_pop(), nullptr);
     EXPECT_EQ(play.queue.get_next(), nullptr);
     EXPECT_EQ(play.queue.get_popped(), nullptr);
-    EXPECT_FALSE(app.is_state(STATE_STOP));
+    EXPECT_EQ(listener.ended, 0);
 }
 
 TEST(ClearedQueue, StartsAgainFromTheFirstEntryWhenRefilled) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue library("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(library);
     _object* menu = library.add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);

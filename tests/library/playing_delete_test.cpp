@@ -7,24 +7,25 @@
 #include <string>
 #include <thread>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 
 namespace {
 
-// A player stand-in: marks `entry` playing, then, once a stop is asked for,
-// notes that it let go and clears the mark the way `finish` says.
+// A player stand-in: marks `entry` playing, then, once the queue has said the
+// playing entry is being deleted, notes that it let go and clears the mark the
+// way `finish` says.
 class FakePlayer {
   public:
-    FakePlayer(LiravaApp& app, _object* entry, bool finish)
-        : d_thread([this, &app, entry, finish] {
+    FakePlayer(RecordingListener& listener, _object* entry, bool finish)
+        : d_thread([this, &listener, entry, finish] {
               LiravaQueue::set_playing(entry);
               d_playing = true;
               d_playing.notify_all();
               // The player reacts to the state word between audio buffers.
-              while (!app.is_state(STATE_STOP))
+              while (listener.playing_deleted == 0)
                   std::this_thread::sleep_for(std::chrono::milliseconds(1));
               std::this_thread::sleep_for(std::chrono::milliseconds(20));
               d_let_go = true;
@@ -54,7 +55,8 @@ struct PlayingCase {
 class DeletePlaying : public testing::TestWithParam<PlayingCase> {};
 
 TEST_P(DeletePlaying, WaitsUntilThePlayerLetsGo) {
-    LiravaApp app;
+    ScopedTextPool pool;
+    RecordingListener listener;
     const PlayingCase& c = GetParam();
     LiravaQueue library("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(library);
@@ -62,19 +64,19 @@ TEST_P(DeletePlaying, WaitsUntilThePlayerLetsGo) {
     for (const char* title : {"a", "b"})
         library.add_child_node(make_song(library, {title, "X", nullptr, title}), nullptr);
     LiravaQueue play("Now Playing", QUEUE_REPEAT);
+    play.set_listener(&listener);
     play.copy_child_node(play.get_head(), menu, &library);
     _object* entry = play.pop();
     ASSERT_NE(entry, nullptr);
-    app.set_state(STATE_PLAY);
 
-    FakePlayer player(app, entry, c.finish);
+    FakePlayer player(listener, entry, c.finish);
     if (c.clear_all) {
         play.clear_queue(0);
     } else {
         play.delete_node(entry);
     }
     EXPECT_TRUE(player.let_go());
-    EXPECT_TRUE(app.is_state(STATE_STOP));
+    EXPECT_EQ(listener.playing_deleted, 1);
     EXPECT_EQ(play.get_num_nodes(), c.clear_all ? 0 : 1);
 }
 
@@ -87,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(Player, DeletePlaying,
                          });
 
 TEST(DeletePlaying, FinishingMarksTheEntryPlayed) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Now Playing", QUEUE_REPEAT);
     _object* node = queue.allocate_node("x", NODE_ENTRY | NODE_QUEUED);
     LiravaQueue::set_playing(node);
@@ -98,7 +100,7 @@ TEST(DeletePlaying, FinishingMarksTheEntryPlayed) {
 }
 
 TEST(DeletePlaying, AQueueGoingAwayDoesNotWaitForAPlayerThatHasGone) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue library("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(library);
     auto play = std::make_unique<LiravaQueue>("Now Playing", QUEUE_REPEAT);

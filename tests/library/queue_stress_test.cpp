@@ -11,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 #include "library_test_util.h"
@@ -139,7 +139,7 @@ void expect_ordered_and_linked(const _object* parent) {
 }
 
 TEST(QueueStress, FilingWhilePlayingCopyingAndEditing) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue library("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(library);
     const char* names[] = {"Playlists", "Artist/Album", "Genre/Artist/Album", "All Tracks"};

@@ -6,7 +6,7 @@
 #include <set>
 #include <string>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 #include "library_test_util.h"
@@ -33,7 +33,7 @@ std::set<long> first_draws(long count) {
 }
 
 TEST(Shuffle, ALuckyDrawIsTakenAsItIs) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Now Playing", QUEUE_RANDOM);
     FreeRecordsAtEnd records_go(queue);
     fill(queue, 10);
@@ -44,7 +44,7 @@ TEST(Shuffle, ALuckyDrawIsTakenAsItIs) {
 }
 
 TEST(Shuffle, AfterThreeUnluckyDrawsTheFirstUnplayedEntryIsTaken) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Now Playing", QUEUE_RANDOM);
     FreeRecordsAtEnd records_go(queue);
     const long count = 10;
@@ -62,7 +62,7 @@ TEST(Shuffle, AfterThreeUnluckyDrawsTheFirstUnplayedEntryIsTaken) {
 }
 
 TEST(Shuffle, WhenEverythingIsPlayedTheMarksAreClearedAndPlayStartsOver) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Now Playing", QUEUE_RANDOM);
     FreeRecordsAtEnd records_go(queue);
     fill(queue, 5);
@@ -89,7 +89,7 @@ TEST(Shuffle, ShortQueues) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("mode " + std::to_string(c.mode) + ", " + std::to_string(c.count) + " songs");
-        LiravaApp app;
+        ScopedTextPool pool;
         LiravaQueue queue("Now Playing", c.mode);
         FreeRecordsAtEnd records_go(queue);
         fill(queue, c.count);
@@ -98,8 +98,10 @@ TEST(Shuffle, ShortQueues) {
 }
 
 TEST(Shuffle, PlayingNeverEndsAndEveryEntryComesUp) {
-    LiravaApp app;
+    ScopedTextPool pool;
+    RecordingListener listener;
     LiravaQueue queue("Now Playing", 0);
+    queue.set_listener(&listener);
     FreeRecordsAtEnd records_go(queue);
     fill(queue, 4);
     queue.set_mode(1);
@@ -112,7 +114,7 @@ TEST(Shuffle, PlayingNeverEndsAndEveryEntryComesUp) {
         seen.insert(entry);
     }
     EXPECT_EQ(seen.size(), 4u);
-    EXPECT_FALSE(app.is_state(STATE_STOP));
+    EXPECT_EQ(listener.ended, 0);
 }
 
 }  // namespace

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 
 namespace {
 
 TEST(SongList, SortingPutsItInTreeOrderNewestMenuFirst) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     queue.add_menu_node("Artist", MENU_ARTIST | NODE_CATEGORY);
@@ -39,7 +39,7 @@ TEST(SongList, SortingPutsItInTreeOrderNewestMenuFirst) {
 }
 
 TEST(SongList, GrowsPastItsFirstThousandEntries) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue queue("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(queue);
     queue.add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
@@ -56,7 +56,7 @@ TEST(SongList, GrowsPastItsFirstThousandEntries) {
 }
 
 TEST(SongList, RenumberingKeepsTheCurrentEntry) {
-    LiravaApp app;
+    ScopedTextPool pool;
     LiravaQueue library("Music Library", QUEUE_REPEAT);
     FreeRecordsAtEnd records_go(library);
     _object* menu = library.add_menu_node("Album", MENU_ALBUM | NODE_CATEGORY);

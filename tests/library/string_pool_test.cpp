@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "app/lirava.h"
 #include "library/hash.h"
 #include "library/stringhash.h"
 #include "library_test_util.h"
@@ -27,7 +26,6 @@ struct HashCase {
 };
 
 TEST(StringPoolHash, MatchesTheReferenceFormulaWithSignedBytes) {
-    LiravaApp app;
     const HashCase cases[] = {
         {"", 0},
         {"a", 97},
@@ -50,7 +48,6 @@ TEST(StringPoolHash, MatchesTheReferenceFormulaWithSignedBytes) {
 }
 
 TEST(StringPool, EqualTextsShareOneCopyAndCaseMakesTwo) {
-    LiravaApp app;
     LiravaStringHash pool;
     char text[] = "Abba";
     char* first = pool.alloc_string(text);
@@ -67,7 +64,6 @@ TEST(StringPool, EqualTextsShareOneCopyAndCaseMakesTwo) {
 }
 
 TEST(StringPool, PrefixStopsAtLengthOrNul) {
-    LiravaApp app;
     LiravaStringHash pool;
     // A tag field exactly 30 bytes long with no NUL: the sanitizer catches a read past it.
     std::array<char, 30> field;
@@ -88,7 +84,6 @@ TEST(StringPool, PrefixStopsAtLengthOrNul) {
 }
 
 TEST(StringPool, NullTextIsRefusedWithItsMessage) {
-    LiravaApp app;
     LiravaStringHash pool;
     testing::internal::CaptureStdout();
     char* result = pool.alloc_string(nullptr);
@@ -104,7 +99,6 @@ TEST(StringPool, NullTextIsRefusedWithItsMessage) {
 class StringPoolChain : public testing::TestWithParam<int> {};
 
 TEST_P(StringPoolChain, DeletingOneEntryKeepsTheOthersFound) {
-    LiravaApp app;
     LiravaStringHash pool;
     std::vector<std::string> texts = colliding_texts("title %d", 0x4000, 3);
     char* pooled[3];
@@ -126,7 +120,6 @@ TEST_P(StringPoolChain, DeletingOneEntryKeepsTheOthersFound) {
 INSTANTIATE_TEST_SUITE_P(HeadMiddleTail, StringPoolChain, testing::Values(0, 1, 2));
 
 TEST(StringPool, DeletingAMissingTextSaysSo) {
-    LiravaApp app;
     LiravaStringHash pool;
     pool.alloc_string("kept");
     testing::internal::CaptureStdout();

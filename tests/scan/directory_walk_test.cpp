@@ -86,7 +86,7 @@ TEST_F(DirectoryWalkTest, AddsEachSongOnceAndPassesOverTheRest) {
     // The ogg type has no reader yet: named from its path.
     ASSERT_NE(filed("Artist", "Album", "Three"), nullptr);
     EXPECT_EQ(filed("Artist", "Album", "Three")->info->flags & SONG_TYPE_MASK,
-              LiravaApp::extension_id("OGG"));
+              LiravaFileTypes::extension_id("OGG"));
     // Tags win over the path.
     ASSERT_NE(filed("Tag Artist", "Tag Album", "Tag Title"), nullptr);
     EXPECT_STREQ(filed("Tag Artist", "Tag Album", "Tag Title")->info->genre, "Unknown");
@@ -99,7 +99,7 @@ TEST_F(DirectoryWalkTest, SecondWalkOfAFiledLibraryReadsNothing) {
     root.write_file("Artist/Album/01-One.mp3", "x");
     walk(root.path());
     ASSERT_NE(filed("Artist", "Album", "One"), nullptr);
-    LiravaScan again(app.d_scan_paths, 0, false, false, false, false);
+    LiravaScan again(&app, app.d_scan_paths, 0, false, false, false, false);
     LiravaDebug::debug_flag = 10;
     testing::internal::CaptureStdout();
     std::string path = root.path();

@@ -57,7 +57,7 @@ TEST_F(LoadFilesTest, StreamAddressesBecomeStreamEntries) {
         EXPECT_STREQ(info->artist, "stream");
         EXPECT_STREQ(info->album, "stream");
         EXPECT_STREQ(info->title, "stream");
-        EXPECT_EQ(info->flags & SONG_TYPE_MASK, LiravaApp::extension_id("MP3"));
+        EXPECT_EQ(info->flags & SONG_TYPE_MASK, LiravaFileTypes::extension_id("MP3"));
     }
     EXPECT_EQ(child_count(all_tracks()), 2);
 }

@@ -21,8 +21,8 @@ class ScanFixture : public testing::Test {
         app.d_once_q = new LiravaQueue("Command Line", QUEUE_ONCE);
         app.d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
         app.d_file_format = CascadeString("%a/%A/%T-%t");
-        app.add_codec("MP3", "mp3");
-        app.add_codec("OGG", "ogg");
+        app.d_file_types.add_codec("MP3", "mp3");
+        app.d_file_types.add_codec("OGG", "ogg");
         app.fix_extension_table(0);
         saved_debug_level = LiravaDebug::debug_flag;
     }
@@ -70,7 +70,7 @@ class ScanFixture : public testing::Test {
         info->year = pooled("1999");
         info->track = track;
         info->duration = duration;
-        info->flags |= static_cast<uint32_t>(LiravaApp::extension_id("MP3"));
+        info->flags |= static_cast<uint32_t>(LiravaFileTypes::extension_id("MP3"));
         queue->add_child_node(info, nullptr);
         return info;
     }
@@ -102,6 +102,6 @@ class ScanFixture : public testing::Test {
     }
 
     LiravaApp app;
-    LiravaScan scan{app.d_scan_paths, 0, false, false, false, false};
+    LiravaScan scan{&app, app.d_scan_paths, 0, false, false, false, false};
     unsigned long saved_debug_level = 1;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // Builders for tiny ID3 byte fixtures, and a test base that holds what the
-// reader needs: the application object (for the string pool) and a record.
+// reader needs: a string pool and a record.
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/lirava.h"
+#include "library/library_text.h"
 #include "library/song.h"
 #include "tags/id3_parse.h"
 #include "tests/support/temp_dir.h"
@@ -104,7 +104,7 @@ protected:
         return LiravaID3::find_id3(path.data(), &info);
     }
 
-    LiravaApp app;
+    ScopedTextPool pool;
     TempDir dir;
     std::string path = "song.mp3";
     _obj_info info{};

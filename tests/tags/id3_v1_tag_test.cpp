@@ -69,12 +69,11 @@ TEST_F(V1TagTest, BlankFieldsLeaveTheRecordEmpty) {
 }
 
 TEST_F(V1TagTest, KeepsWhatTheRecordHolds) {
-    LiravaStringHash& pool = lirava_app()->d_strings;
-    info.title = pool.alloc_string("Kept title");
-    info.artist = pool.alloc_string("Kept artist");
-    info.album = pool.alloc_string("Kept album");
-    info.year = pool.alloc_string("2001");
-    info.genre = pool.alloc_string("Jazz");
+    info.title = pool_text("Kept title");
+    info.artist = pool_text("Kept artist");
+    info.album = pool_text("Kept album");
+    info.year = pool_text("2001");
+    info.genre = pool_text("Jazz");
     info.track = 2 * TRACK_PLAY_COUNT_ONE + 5;
     parse_v1(id3v1_block({"Title", "Artist", "Album", "1999", 9, 17}));
     EXPECT_STREQ(info.title, "Kept title");

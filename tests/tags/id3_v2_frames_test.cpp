@@ -32,7 +32,7 @@ TEST_F(V2FramesTest, TextEndsWithItsFrame) {
 }
 
 TEST_F(V2FramesTest, TextFramesReplaceWhatTheRecordHeld) {
-    info.album = lirava_app()->d_strings.alloc_string("Old");
+    info.album = pool_text("Old");
     parse_frames(id3v2_text_frame("TALB", "New"));
     EXPECT_STREQ(info.album, "New");
 }
