@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "library/song.h"
+#include "platform/cascade_stream.h"
 
 class LiravaID3 {
 public:
@@ -14,8 +15,12 @@ public:
     // tags; non-zero when tags were found. Sets a missing genre to "Unknown".
     // 0 with a printed message when the file cannot be opened.
     static int find_id3(char* path, _obj_info* info);
-    // 0 when "ID3" starts at file offset 0..10 (the file is then positioned
-    // after "ID3" and the major-version byte); -1 otherwise.
+    // find_id3 on an open stream; `path` names it in messages.
+    static int read_tags(CascadeStream* stream, const char* path, _obj_info* info);
+    // 0 when "ID3" starts within 10 bytes of the stream's position (the stream
+    // is then positioned after "ID3" and the major-version byte); -1 otherwise.
+    static int header(CascadeStream* stream);
+    // header() on a file: the same, the file positioned the same way.
     static int header(FILE* file);
     // Walks a frames buffer of `size` bytes (only its first ID3V2_MAX_TAG_SIZE
     // bytes); returns the number of text frames used. Never reads past `size`:
