@@ -10,13 +10,17 @@ LiravaApp::LiravaApp() : CascadeApp("lirava") {
     install_text_pool(&d_strings);
 }
 
-LiravaApp::~LiravaApp() {
-    delete d_scanner;  // joined in OnAppExit, before the queues went
-    clear_scan_path();
-    free(d_database_path);
-    free(d_favorite_path);
-    free(d_playlist_path);
-    delete d_debug;
+LiravaApp::Owned::~Owned() {
+    scanner.reset();
+    d_app.delete_queues();
+    d_app.clear_scan_path();
+    free(d_app.d_database_path);
+    free(d_app.d_favorite_path);
+    free(d_app.d_playlist_path);
+    d_app.d_database_path = d_app.d_favorite_path = d_app.d_playlist_path = nullptr;
+    d_app.d_debug = nullptr;
+    d_app.d_scanner = nullptr;
+    debug.reset();
     install_text_pool(nullptr);
 }
 

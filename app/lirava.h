@@ -3,19 +3,20 @@
 // every thread steers playback, the settings and the file-type table.
 
 #include <atomic>
+#include <memory>
 
 #include "app/debug.h"
 #include "library/file_types.h"
 #include "library/queue.h"
 #include "library/queue_listener.h"
+#include "library/queue_owner.h"
 #include "library/stringhash.h"
 #include "platform/cascade_app.h"
 #include "platform/cascade_mutex.h"
 #include "platform/cascade_settings.h"
 #include "platform/cascade_string.h"
+#include "scan/scan.h"
 #include "scan/scan_host.h"
-
-class LiravaScan;
 
 constexpr const char* LIRAVA_VERSION_TEXT = "Lirava Music Player 0.5.02";
 constexpr const char* LIRAVA_BUILD_DATE = "Dec 11 2006";
@@ -56,7 +57,8 @@ struct _cfg_data {
 class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueListener {
 public:
     LiravaApp();
-    ~LiravaApp() override;
+    // Shuts down through d_owned.
+    ~LiravaApp() override = default;
 
     // --- start-up and shutdown ---
     bool OnAppInit() override;
@@ -72,6 +74,8 @@ public:
     void usage(const char* prog, int exit_code = 0);
     // Deletes the three queues (threads joined) and then their song records.
     void delete_queues();
+    // Creates the three queues (owned by the application) and their menus.
+    void create_queues();
     // Adds the enabled root menus (d_cfg) to d_root_q.
     void setup_root_q_menus();
     CascadeString get_image_dir() { return d_image_dir; }
@@ -147,6 +151,29 @@ public:
     unsigned char d_skip_scan = 0;        // -n
     unsigned char d_ignore_database = 0;  // -i, -f
     CascadeMutex d_state_mutex;
+
+private:
+    // Everything the application creates and owns, in one place; its
+    // destructor is the shutdown order.
+    class Owned {
+    public:
+        explicit Owned(LiravaApp& app) : d_app(app) {}
+        // Joins the scanner, deletes the trees and then their records, frees
+        // the paths the settings gave, ends the debug object and uninstalls
+        // the string pool, in this order.
+        ~Owned();
+        Owned(const Owned&) = delete;
+        Owned& operator=(const Owned&) = delete;
+
+        std::unique_ptr<LiravaDebug> debug;
+        LiravaQueueOwner queues;
+        std::unique_ptr<LiravaScan> scanner;
+
+    private:
+        LiravaApp& d_app;
+    };
+    // Declared after every member it frees, so it goes before them.
+    Owned d_owned{*this};
 };
 
 // The application object; valid while one exists.

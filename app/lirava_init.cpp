@@ -5,24 +5,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 #include "app/lirava.h"
 #include "scan/scan.h"
 
 bool LiravaApp::OnAppInit() {
-    d_debug = new LiravaDebug(0xffff);
+    d_owned.debug = std::make_unique<LiravaDebug>(0xffff);
+    d_debug = d_owned.debug.get();
     LiravaDebug::debug_flag = 1;
 
     d_state = 0;
     set_state(STATE_STARTING | STATE_STOP);
 
-    d_root_q = new LiravaQueue("Music Library", QUEUE_REPEAT);
-    d_play_q = new LiravaQueue("Now Playing", QUEUE_REPEAT);
-    d_once_q = new LiravaQueue("Command Line", QUEUE_ONCE);
-    for (LiravaQueue* queue : {d_root_q, d_play_q, d_once_q}) queue->set_listener(this);
-    d_play_q->set_mode(0);
-    d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
+    create_queues();
 
     dbg_printf("Getting saved settings.\n");
     lirava_settings();
@@ -49,8 +45,10 @@ bool LiravaApp::OnAppInit() {
         }
 
         dbg_printf("Starting system scan for Music files...\n");
-        d_scanner = new LiravaScan(this, d_scan_paths, static_cast<int>(d_num_scan_paths), d_skip_scan,
-                                   d_ignore_database, d_files_mode, false);
+        d_owned.scanner =
+            std::make_unique<LiravaScan>(this, d_scan_paths, static_cast<int>(d_num_scan_paths),
+                                         d_skip_scan, d_ignore_database, d_files_mode, false);
+        d_scanner = d_owned.scanner.get();
         d_scanner->Start(false);
 
         clear_state(STATE_STARTING);
@@ -73,27 +71,19 @@ void LiravaApp::OnAppExit() {
     Terminate(0);
 }
 
+void LiravaApp::create_queues() {
+    d_root_q = d_owned.queues.add("Music Library", QUEUE_REPEAT);
+    d_play_q = d_owned.queues.add("Now Playing", QUEUE_REPEAT);
+    d_once_q = d_owned.queues.add("Command Line", QUEUE_ONCE);
+    for (LiravaQueue* queue : {d_root_q, d_play_q, d_once_q}) queue->set_listener(this);
+    d_play_q->set_mode(0);
+    d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
+}
+
 void LiravaApp::delete_queues() {
-    // Records are shared by the nodes of every queue, so they are freed only
-    // after all three trees are gone.
-    std::vector<_obj_info*> records;
-    auto collect = [](_obj_info* info, void* user) {
-        static_cast<std::vector<_obj_info*>*>(user)->push_back(info);
-    };
-    struct QueueSlot {
-        LiravaQueue** queue;
-        const char* message;
-    };
-    const QueueSlot slots[] = {{&d_root_q, "   deleting root queue\n"},
-                               {&d_play_q, "   deleting play queue\n"},
-                               {&d_once_q, "   deleting once queue\n"}};
-    for (const QueueSlot& slot : slots) {
-        if (!*slot.queue) continue;
-        LIRAVA_LOG(3, "%s", slot.message);
-        (*slot.queue)->enumerate_records(collect, &records);
-        delete *slot.queue;
-        *slot.queue = nullptr;
-    }
-    d_active_q = nullptr;
-    for (_obj_info* info : records) free(info);
+    LIRAVA_LOG(3, "   deleting root queue\n");
+    LIRAVA_LOG(3, "   deleting play queue\n");
+    LIRAVA_LOG(3, "   deleting once queue\n");
+    d_owned.queues.release();
+    d_root_q = d_play_q = d_once_q = d_active_q = nullptr;
 }

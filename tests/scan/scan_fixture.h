@@ -12,6 +12,7 @@
 
 #include "app/debug.h"
 #include "app/lirava.h"
+#include "library/queue_owner.h"
 #include "scan/scan.h"
 
 class ScanFixture : public testing::Test {
@@ -34,15 +35,8 @@ class ScanFixture : public testing::Test {
 
     // Deletes the queue and then its records, which the queue never frees.
     static void delete_queue(LiravaQueue*& queue) {
-        std::vector<_obj_info*> records;
-        queue->enumerate_records(
-            [](_obj_info* info, void* user) {
-                static_cast<std::vector<_obj_info*>*>(user)->push_back(info);
-            },
-            &records);
-        delete queue;
+        delete_queues_and_records({queue});
         queue = nullptr;
-        for (_obj_info* info : records) free(info);
     }
 
     // A library queue with the menus of fresh settings, added in index order.
