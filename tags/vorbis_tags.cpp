@@ -2,6 +2,7 @@
 // format checks have found is read field by field into the tag buffers.
 
 #include <algorithm>
+#include <cstring>
 
 #include "tags/tag_processor.h"
 
@@ -14,7 +15,6 @@ constexpr size_t VORBIS_FIELD_MAX = 512;
 // Where the value of a field with this key goes.
 struct VorbisKey {
     const char* key;
-    unsigned char key_size;
     char* target;
     size_t target_max;
 };
@@ -23,20 +23,21 @@ struct VorbisKey {
 
 bool TagProcessor::store_vorbis_field(const unsigned char* field, size_t size) {
     const VorbisKey keys[] = {
-        {"ALBUM=", 6, d_album, TAG_TEXT_MAX},
-        {"GENRE=", 6, d_genre, TAG_GENRE_MAX},
-        {"DATE=", 5, d_year, TAG_YEAR_MAX},
-        {"TRACKNUMBER=", 12, d_track, TAG_TRACK_MAX},
-        {"TITLE=", 6, d_title, TAG_TEXT_MAX},
-        {"ARTIST=", 7, d_artist, TAG_TEXT_MAX},
-        {"DESCRIPTION=", 12, d_comment, TAG_COMMENT_MAX},
-        {"Comment=", 8, d_comment, TAG_COMMENT_MAX},
+        {"ALBUM=", d_album, TAG_TEXT_MAX},
+        {"GENRE=", d_genre, TAG_GENRE_MAX},
+        {"DATE=", d_year, TAG_YEAR_MAX},
+        {"TRACKNUMBER=", d_track, TAG_TRACK_MAX},
+        {"TITLE=", d_title, TAG_TEXT_MAX},
+        {"ARTIST=", d_artist, TAG_TEXT_MAX},
+        {"DESCRIPTION=", d_comment, TAG_COMMENT_MAX},
+        {"Comment=", d_comment, TAG_COMMENT_MAX},
     };
     bool stored = false;
     for (const VorbisKey& k : keys) {
-        if (size < k.key_size || !MatchTagIgnoreCase(field, k.key, k.key_size)) continue;
-        size_t value_size = std::min(size - k.key_size, k.target_max);
-        memcpy_crop(k.target, field + k.key_size, static_cast<unsigned>(value_size));
+        const auto key_size = static_cast<unsigned char>(strlen(k.key));
+        if (size < key_size || !MatchTagIgnoreCase(field, k.key, key_size)) continue;
+        size_t value_size = std::min(size - key_size, k.target_max);
+        memcpy_crop(k.target, field + key_size, static_cast<unsigned>(value_size));
         stored = true;
     }
     return stored;
