@@ -146,7 +146,15 @@ protected:
 
 
     // Ogg Vorbis and FLAC (vorbis_tags.cpp)
-
+    // Matches one comment field (`size` bytes of KEY=value) against the key
+    // table and copies its value, cut to the target's capacity, into the
+    // target buffer; true when a key matched.
+    bool store_vorbis_field(const unsigned char* field, size_t size);
+    // Walks the FLAC metadata blocks that follow STREAMINFO up to the
+    // VORBIS_COMMENT block; true with the stream at the start of its body,
+    // false when the last block passes or the stream falls short
+    // (vorbis_flac.cpp).
+    bool find_flac_comment_block();
 
     // MP4 atoms (mp4_tags.cpp)
 

@@ -1,6 +1,66 @@
-// Placeholder until the Vorbis comment reader lands.
+// Vorbis comments, the tag of Ogg Vorbis and FLAC: the comment body that the
+// format checks have found is read field by field into the tag buffers.
+
+#include <algorithm>
+#include <cstring>
+
 #include "tags/tag_processor.h"
 
-int TagProcessor::CheckForOggTags() { return 0; }
-int TagProcessor::CheckForFLACTags() { return 0; }
-int TagProcessor::Read_Vorbis_Tags() { return 0; }
+namespace {
+
+// The part of a field that is read; the rest is skipped. It bounds the work
+// buffer whatever length the file claims.
+constexpr size_t VORBIS_FIELD_MAX = 512;
+
+// Where the value of a field with this key goes.
+struct VorbisKey {
+    const char* key;
+    char* target;
+    size_t target_max;
+};
+
+}  // namespace
+
+bool TagProcessor::store_vorbis_field(const unsigned char* field, size_t size) {
+    const VorbisKey keys[] = {
+        {"ALBUM=", d_album, TAG_TEXT_MAX},
+        {"GENRE=", d_genre, TAG_GENRE_MAX},
+        {"DATE=", d_year, TAG_YEAR_MAX},
+        {"TRACKNUMBER=", d_track, TAG_TRACK_MAX},
+        {"TITLE=", d_title, TAG_TEXT_MAX},
+        {"ARTIST=", d_artist, TAG_TEXT_MAX},
+        {"DESCRIPTION=", d_comment, TAG_COMMENT_MAX},
+        {"Comment=", d_comment, TAG_COMMENT_MAX},
+    };
+    bool stored = false;
+    for (const VorbisKey& k : keys) {
+        const auto key_size = static_cast<unsigned char>(strlen(k.key));
+        if (size < key_size || !MatchTagIgnoreCase(field, k.key, key_size)) continue;
+        size_t value_size = std::min(size - key_size, k.target_max);
+        memcpy_crop(k.target, field + key_size, static_cast<unsigned>(value_size));
+        stored = true;
+    }
+    return stored;
+}
+
+int TagProcessor::Read_Vorbis_Tags() {
+    unsigned char word[4];
+    if (!SeekTo(d_comment_offset) || !ReadExact(word, sizeof(word))) return 0;
+    uint64_t vendor_size = ReadLE32(word);
+    if (!Skip(vendor_size) || !ReadExact(word, sizeof(word))) return 0;
+    unsigned long field_count = ReadLE32(word);
+
+    // The count comes from the file: a false one ends at the stream's end,
+    // since every field costs at least its four length bytes.
+    bool found = false;
+    unsigned char field[VORBIS_FIELD_MAX];
+    for (unsigned long i = 0; i < field_count; ++i) {
+        if (!ReadExact(word, sizeof(word))) return 0;
+        uint64_t field_size = ReadLE32(word);
+        size_t kept = static_cast<size_t>(std::min<uint64_t>(field_size, VORBIS_FIELD_MAX));
+        if (!ReadExact(field, kept)) return 0;
+        if (field_size > kept && !Skip(field_size - kept)) return 0;
+        if (store_vorbis_field(field, kept)) found = true;
+    }
+    return found ? 1 : 0;
+}

@@ -1,0 +1,24 @@
+// Feeds arbitrary bytes to the tag processor from memory, as a FLAC file, as
+// an Ogg file and with no extension, so that the Vorbis comment checks and
+// reader (and every other check on the way) see them.
+
+#include <cstdint>
+#include <vector>
+
+#include "platform/cascade_memory_stream.h"
+#include "tags/tag_processor.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // A copy of exactly the input's size, so a read past the end is caught.
+    std::vector<unsigned char> bytes(data, data + size);
+    for (const char* extension : {"flac", "ogg", static_cast<const char*>(nullptr)}) {
+        CascadeMemoryStream stream;
+        stream.AttachMemory(bytes.data(), bytes.size());
+        TagProcessor tags;
+        if (extension)
+            tags.SetInputStream(&stream, extension);
+        else
+            tags.SetInputStream(&stream);
+    }
+    return 0;
+}
