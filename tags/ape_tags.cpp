@@ -1,7 +1,189 @@
-// Placeholder until the APEv2 reader lands: no APE tag is recognised.
+// The APE tag (versions 1.0 and 2.0) at the end of a file, before an ID3v1
+// tag when there is one: the footer, the items and their pictures.
+//
+// The item bytes are read whole into memory (at most APE_ITEMS_MAX) and every
+// item is checked to lie inside them before it is looked at.
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
 #include "tags/tag_processor.h"
 
-int TagProcessor::CheckForAPETags() { return CheckForID3V1Tags() ? 0 : 0; }
-int TagProcessor::Read_APE_Tags() { return 0; }
-unsigned long TagProcessor::WavPackGetDuration() { return 0; }
-unsigned long TagProcessor::MPCGetDuration() { return 0; }
+namespace {
+
+constexpr uint64_t APE_FOOTER_SIZE = 32;
+constexpr uint64_t ID3V1_SIZE = 128;
+constexpr size_t VERSION_AT = 8, TAG_SIZE_AT = 12, ITEM_COUNT_AT = 16;
+constexpr unsigned long APE_VERSION_1 = 1000, APE_VERSION_2 = 2000;
+// The largest item area we read; a larger tag is refused.
+constexpr uint64_t APE_ITEMS_MAX = 262143;
+// Value length and item flags before each key.
+constexpr size_t ITEM_HEAD_SIZE = 8;
+// An "Apic" value around its MIME type and description: the encoding byte,
+// the MIME type's zero byte, the picture type byte and the description's
+// zero byte.
+constexpr size_t APIC_FRAMING = 4;
+constexpr const char* NO_TRACK = "    ";
+
+// "Apic" MIME types and the picture types they give, matched over the given
+// number of characters in this order.
+struct MimeType {
+    const char* text;
+    unsigned char length;
+    long image_type;
+};
+constexpr MimeType MIME_TYPES[] = {
+    {"image/jpeg", 10, TAG_IMAGE_JPEG}, {"image/jpg", 9, TAG_IMAGE_JPEG},
+    {"jpeg", 4, TAG_IMAGE_JPEG},        {"jpg", 3, TAG_IMAGE_JPEG},
+    {"image/png", 9, TAG_IMAGE_PNG},    {"png", 3, TAG_IMAGE_PNG},
+};
+
+// The picture type named by the zero-ended `mime`; TAG_IMAGE_NONE for others.
+long image_type_of_mime(const unsigned char* mime) {
+    for (const MimeType& type : MIME_TYPES)
+        if (TagProcessor::MatchTagIgnoreCase(mime, type.text, type.length)) return type.image_type;
+    return TAG_IMAGE_NONE;
+}
+
+// The picture type shown by the first bytes of `data`.
+long image_type_of_data(const unsigned char* data, size_t size) {
+    if (size >= 4 && TagProcessor::MatchTag(data, "\x89PNG", 4)) return TAG_IMAGE_PNG;
+    if (size >= 2 && data[0] == 0xFF && data[1] == 0xD8) return TAG_IMAGE_JPEG;
+    return TAG_IMAGE_NONE;
+}
+
+// The length of the zero-ended text at `text`, which must end inside `size`
+// bytes; `size` when it does not.
+size_t text_length(const unsigned char* text, size_t size) {
+    const void* end = memchr(text, 0, size);
+    return end ? static_cast<size_t>(static_cast<const unsigned char*>(end) - text) : size;
+}
+
+}  // namespace
+
+bool TagProcessor::read_ape_footer(unsigned char* footer) {
+    uint64_t trailer = APE_FOOTER_SIZE + (d_has_id3v1 ? ID3V1_SIZE : 0);
+    if (d_file_size < trailer || !SeekTo(d_file_size - trailer)) return false;
+    return ReadExact(footer, APE_FOOTER_SIZE);
+}
+
+int TagProcessor::CheckForAPETags() {
+    CheckForID3V1Tags();
+    unsigned char footer[APE_FOOTER_SIZE];
+    if (!read_ape_footer(footer) || !MatchTag(footer, "APETAGEX", 8)) return 0;
+    d_has_ape = 1;
+    d_valid = 1;
+    return 1;
+}
+
+int TagProcessor::Read_APE_Tags() {
+    d_genre_index = -1;
+    d_track_number = -1;
+
+    unsigned char footer[APE_FOOTER_SIZE];
+    if (!read_ape_footer(footer) || !MatchTag(footer, "APETAGEX", 8)) return 0;
+    unsigned long version = ReadLE32(footer + VERSION_AT);
+    if (version != APE_VERSION_1 && version != APE_VERSION_2) return 0;
+    uint64_t tag_size = ReadLE32(footer + TAG_SIZE_AT);
+    if (tag_size <= APE_FOOTER_SIZE) return 0;
+    uint64_t items_size = tag_size - APE_FOOTER_SIZE;
+    if (items_size > APE_ITEMS_MAX) {
+        fprintf(stderr, "APE tag present, but larger than storage space available\n");
+        return 0;
+    }
+    // The footer was read, so the stream holds it and the ID3v1 tag after it.
+    uint64_t tag_end = d_file_size - (d_has_id3v1 ? ID3V1_SIZE : 0);
+    if (tag_size > tag_end || !SeekTo(tag_end - tag_size)) return 0;
+    std::vector<unsigned char> items(static_cast<size_t>(items_size));
+    if (!ReadExact(items.data(), items.size())) return 0;
+
+    read_ape_items(items.data(), items.size(), ReadLE32(footer + ITEM_COUNT_AT));
+
+    if (d_track[0] != '\0') {
+        d_track_number = atoi(d_track);
+        snprintf(d_track, sizeof(d_track), "%02d", d_track_number);
+    } else {
+        snprintf(d_track, sizeof(d_track), "%s", NO_TRACK);
+    }
+    return 1;
+}
+
+void TagProcessor::read_ape_items(const unsigned char* items, size_t size, unsigned long count) {
+    struct TextKey {
+        const char* key;
+        char* target;
+        size_t limit;
+    };
+    const TextKey text_keys[] = {
+        {"Title", d_title, TAG_TEXT_MAX},  {"Artist", d_artist, TAG_TEXT_MAX},
+        {"Album", d_album, TAG_TEXT_MAX},  {"Comment", d_comment, TAG_COMMENT_MAX},
+        {"Year", d_year, TAG_YEAR_MAX},    {"Track", d_track, TAG_TRACK_MAX},
+        {"Genre", d_genre, TAG_GENRE_MAX},
+    };
+
+    size_t position = 0;
+    for (unsigned long taken = 0; taken < count; ++taken) {
+        if (ITEM_HEAD_SIZE > size - position) return;
+        uint64_t value_size = ReadLE32(items + position);
+        position += ITEM_HEAD_SIZE;
+        const unsigned char* key = items + position;
+        size_t key_length = text_length(key, size - position);
+        if (key_length == size - position) return;  // no zero byte ends the key
+        position += key_length + 1;
+        if (value_size > size - position) return;
+        const unsigned char* value = items + position;
+        size_t value_length = static_cast<size_t>(value_size);
+        position += value_length;
+
+        const char* key_text = reinterpret_cast<const char*>(key);
+        bool taken_as_text = false;
+        for (const TextKey& text : text_keys) {
+            if (strcasecmp(key_text, text.key) != 0) continue;
+            size_t length = value_length < text.limit ? value_length : text.limit;
+            memcpy_crop(text.target, value, static_cast<unsigned>(length));
+            taken_as_text = true;
+            break;
+        }
+        if (taken_as_text) continue;
+        if (strcasecmp(key_text, "Apic") == 0)
+            read_ape_apic(value, value_length);
+        else if (strcasecmp(key_text, "Cover Art (front)") == 0)
+            read_ape_cover_art(value, value_length);
+    }
+}
+
+void TagProcessor::read_ape_apic(const unsigned char* value, size_t size) {
+    // Encoding byte, MIME type, picture type byte, description, data: a value
+    // whose texts do not end inside it holds no picture we can find.
+    if (size < 1) return;
+    const unsigned char* mime = value + 1;
+    size_t mime_length = text_length(mime, size - 1);
+    if (mime_length == size - 1) return;
+    size_t description_at = 1 + mime_length + 2;
+    if (description_at > size) return;
+    size_t description_length = text_length(value + description_at, size - description_at);
+    if (description_length == size - description_at) return;
+
+    long image_type = image_type_of_mime(mime);
+    if (image_type == TAG_IMAGE_NONE) return;
+    d_has_image = 1;
+    d_image_type = image_type;
+    // Every text ended inside the value, so this cannot wrap.
+    size_t data_size = size - mime_length - description_length - APIC_FRAMING;
+    if (d_process_image) WritePictureFile(image_type, value + (size - data_size), data_size);
+}
+
+void TagProcessor::read_ape_cover_art(const unsigned char* value, size_t size) {
+    size_t name_length = text_length(value, size);
+    if (name_length == size) return;  // the file name runs to the end: no data
+    const unsigned char* data = value + name_length + 1;
+    size_t data_size = size - name_length - 1;
+    d_image_type = image_type_of_data(data, data_size);
+    if (d_image_type == TAG_IMAGE_NONE) return;
+    d_has_image = 1;
+    if (d_process_image) WritePictureFile(d_image_type, data, data_size);
+}

@@ -143,6 +143,25 @@ protected:
 
 
     // APEv2, Musepack and WavPack (ape_tags.cpp)
+    // Reads the 32-byte APE footer that ends the stream, or ends it before
+    // the ID3v1 tag while d_has_id3v1 is set; false when the stream is too
+    // short or the read fails. The marker is not checked.
+    bool read_ape_footer(unsigned char* footer);
+    // Takes up to `count` items from the `size` item bytes at `items`; stops
+    // at the first item that does not lie wholly inside them.
+    void read_ape_items(const unsigned char* items, size_t size, unsigned long count);
+    // The picture of an "Apic" item: the body of an ID3v2 APIC frame.
+    void read_ape_apic(const unsigned char* value, size_t size);
+    // The picture of a "Cover Art (front)" item: a file name, then the data.
+    void read_ape_cover_art(const unsigned char* value, size_t size);
+    // Converts the record at `record` in place from little-endian to the
+    // host's order: "L" a 32-bit field, "S" a 16-bit field, a digit skips that
+    // many bytes, anything else does nothing. The record must hold every
+    // field the format names.
+    static void little_endian_to_native(void* record, const char* format);
+    // Sample rates of the 4-bit rate index of a WavPack block; index 15 (a
+    // rate not in the table) has no entry.
+    static const unsigned long wavpack_sample_rates[15];
 
 
     // Ogg Vorbis and FLAC (vorbis_tags.cpp)
