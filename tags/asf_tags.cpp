@@ -28,7 +28,7 @@ constexpr uint64_t UNITS_PER_MILLISECOND = 10000;
 int TagProcessor::CheckForASFTags() {
     unsigned char id[ASF_GUID_SIZE];
     if (!SeekTo(0) || !ReadExact(id, sizeof(id))) return 0;
-    if (!(asf_guid_from_bytes(id) == asf_header)) return 0;
+    if (asf_guid_from_bytes(id) != asf_header) return 0;
     d_has_asf = 1;
     d_valid = 1;
     return 1;
