@@ -140,7 +140,20 @@ protected:
     // --- the readers' own steps, one section a format ---
 
     // ASF (asf_tags.cpp)
-
+    // Readers of the Header Object's children, called with the stream just
+    // after the child's 24-byte header. Each returns false on a short read, a
+    // failed seek or a failed allocation (the tag is then unread) and sets
+    // *found when it stores a text.
+    bool read_asf_content_description(bool* found);
+    bool read_asf_file_properties();
+    // The Extended Content Description and its descriptors
+    // (asf_descriptors.cpp); an unknown value type also returns false.
+    bool read_asf_extended_content(bool* found);
+    bool read_asf_descriptor(bool* found);
+    // Looks at a "WM/Picture" value of `size` bytes: for a JPEG or PNG whose
+    // bytes lie inside the value, sets d_has_image and d_image_type, and
+    // while d_process_image is set writes the bytes to the picture file.
+    void read_asf_picture(const unsigned char* value, size_t size);
 
     // APEv2, Musepack and WavPack (ape_tags.cpp)
     // Reads the 32-byte APE footer that ends the stream, or ends it before
