@@ -152,7 +152,7 @@ protected:
     // The walk over the file's top-level atoms (ftyp, moov, free, mdat) from
     // the stream's start, filling `demux` and the tag buffers. 1 when it
     // reached mdat or read a metadata item; 0 on a file it does not accept.
-    // The duration is set and the tables freed either way.
+    // On 1 the duration is set; the sample tables are freed either way.
     int qtmovie_read(struct demux_res_t* demux);
     // Reads the top-level atoms; 1 at mdat or once an item was read, else 0.
     int walk_qt_file(struct qtmovie_t* qt);
