@@ -189,6 +189,55 @@ protected:
     bool find_flac_comment_block();
 
     // MP4 atoms (mp4_tags.cpp)
+    // The walk over the file's top-level atoms (ftyp, moov, free, mdat) from
+    // the stream's start, filling `demux` and the tag buffers. 1 when it
+    // reached mdat or read a metadata item; 0 on a file it does not accept.
+    // On 1 the duration is set; the sample tables are freed either way.
+    int qtmovie_read(struct demux_res_t* demux);
+    // Reads the top-level atoms; 1 at mdat or once an item was read, else 0.
+    int walk_qt_file(struct qtmovie_t* qt);
+    // 1 when the ftyp atom of `chunk_len` bytes names the brand "M4A ".
+    int read_chunk_ftyp(uint32_t chunk_len);
+    // Reads the children of `container` (its type) in the next `body` bytes.
+    // Every child is kept within those bytes and the stream is moved to each
+    // child's end whatever its reader consumed; a damaged or unknown child
+    // ends the walk, the stream then standing anywhere inside `body`.
+    void walk_qt_container(struct qtmovie_t* qt, uint32_t container, uint32_t body);
+    // Reads a child's header with `left` bytes of `container` remaining;
+    // false (with a message when the size is out of range) when no child fits.
+    bool read_qt_child_header(uint32_t container, uint32_t left, uint32_t* chunk_len,
+                              uint32_t* type);
+    // Reads child `type` of `container`, the stream just past its header;
+    // false when `container` does not accept that type and its walk must end.
+    bool read_qt_child(struct qtmovie_t* qt, uint32_t container, uint32_t type, uint32_t chunk_len);
+    // Moves the stream to the end of the atom of `chunk_len` bytes that starts
+    // at `chunk_start`; false when the stream cannot get there.
+    bool skip_chunk_generic(uint64_t chunk_start, uint32_t chunk_len);
+    // minf: exactly smhd, dinf and stbl, in that order; anything else ends it.
+    void read_chunk_minf(struct qtmovie_t* qt, uint32_t chunk_len);
+    // meta: version and flags, then its children.
+    void read_chunk_meta(struct qtmovie_t* qt, uint32_t chunk_len);
+    // stsd: the channel count, sample size and rate of its one sound entry.
+    void read_chunk_stsd(struct qtmovie_t* qt, uint32_t chunk_len);
+    // stts and stsz: replace the duration or size table, with counts capped
+    // by the atom's bytes and QT_MAX_TIME_RUNS or QT_MAX_SAMPLES.
+    void read_chunk_stts(struct qtmovie_t* qt, uint32_t chunk_len);
+    void read_chunk_stsz(struct qtmovie_t* qt, uint32_t chunk_len);
+    // Sets d_duration_ms from the tables (0 without a rate) and frees them.
+    void CalculateQTDuration(struct qtmovie_t* qt);
+    // Reads the data atom header of item `item_name` (its three characters
+    // after the copyright sign, or its type); sets `value_len` to the bytes of
+    // value that follow. False (the item skipped) when it is not a data atom
+    // or the item is too small to hold the header.
+    bool read_chunk_generic_content(uint32_t chunk_len, const char* item_name, uint32_t* value_len);
+    // A text item: at most `limit` bytes of its value into `target`.
+    void read_chunk_text_item(uint32_t chunk_len, const char* item_name, char* target,
+                              unsigned limit);
+    // gnre, trkn and covr items; covr writes the picture while
+    // d_process_image is set.
+    void read_chunk_gnre(uint32_t chunk_len);
+    void read_chunk_trkn(uint32_t chunk_len);
+    void read_chunk_covr(uint32_t chunk_len);
 
 
     // --- results (cleared by CleanSweep) ---
