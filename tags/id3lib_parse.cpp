@@ -1,0 +1,93 @@
+// The id3lib-based reader: frames found by id3lib, their texts converted to
+// single-byte characters and pooled into the song record.
+
+#include "tags/id3lib_parse.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app/debug.h"
+#include "library/library_text.h"
+
+namespace {
+
+// Link asks id3lib for every kind of tag it knows.
+constexpr flags_t ALL_TAG_TYPES = 0xffff;
+constexpr const char* NO_YEAR = "0000";
+constexpr int FRAME_LOG_LEVEL = 10;
+
+// The number at the start of `text`, as atoi reads it, without atoi's
+// undefined result for numbers out of range.
+long leading_number(const char* text) {
+    return strtol(text, nullptr, 10);
+}
+
+// Pools the frame's text into `*field` when frame `id` exists; otherwise logs
+// `missing` and leaves the field alone.
+void read_text_frame(ID3_Tag* tag, ID3_FrameID id, char* buffer, char** field,
+                     const char* missing) {
+    if (LiravaID3lib::get_field(tag, id, buffer))
+        *field = pool_text(buffer);
+    else
+        LIRAVA_LOG(FRAME_LOG_LEVEL, "%s", missing);
+}
+
+}  // namespace
+
+int LiravaID3lib::get_field(ID3_Tag* tag, ID3_FrameID id, char* buffer) {
+    memset(buffer, 0, ID3LIB_TEXT_BUFFER_SIZE);
+    const ID3_Frame* frame = tag->Find(id);
+    if (!frame) return 0;
+    ID3_Field* text = frame->GetField(ID3FN_TEXT);
+    if (!text) return 0;
+    if (text->GetEncoding() == ID3TE_UTF8) text->SetEncoding(ID3TE_UTF16);
+    text->SetEncoding(ID3TE_ISO8859_1);
+    // The buffer's last byte stays the NUL, however long the text.
+    size_t limit = text->Size() + 1;
+    if (limit > ID3LIB_TEXT_BUFFER_SIZE - 1) limit = ID3LIB_TEXT_BUFFER_SIZE - 1;
+    text->Get(buffer, limit);
+    return 1;
+}
+
+int LiravaID3lib::find_id3(char* path, _obj_info* info) {
+    ID3_Tag id3(nullptr);
+    ID3_Tag* tag = &id3;
+    LIRAVA_LOG(3, "Parsing %s\n", printable(path));
+    auto buffer = std::make_unique<char[]>(ID3LIB_TEXT_BUFFER_SIZE);
+    char* text = buffer.get();
+    if (path) tag->Link(path, ALL_TAG_TYPES);
+
+    read_text_frame(tag, ID3FID_TITLE, text, &info->title, "id3lib: No title frame found.\n");
+    read_text_frame(tag, ID3FID_ALBUM, text, &info->album, "id3lib: No album frame found.\n");
+    read_text_frame(tag, ID3FID_LEADARTIST, text, &info->artist,
+                    "id3lib: No artist frame found.\n");
+
+    info->track &= ~TRACK_NUMBER_MASK;
+    if (get_field(tag, ID3FID_TRACKNUM, text))
+        info->track |= static_cast<uint32_t>(leading_number(text)) & TRACK_NUMBER_MASK;
+    else
+        LIRAVA_LOG(FRAME_LOG_LEVEL, "id3lib: No track frame found.\n");
+
+    info->duration = 0;
+    if (get_field(tag, ID3FID_SONGLEN, text))
+        info->duration = static_cast<uint32_t>(leading_number(text));
+    else
+        LIRAVA_LOG(FRAME_LOG_LEVEL, "id3lib: No length frame found.\n");
+
+    if (get_field(tag, ID3FID_YEAR, text)) {
+        info->year = pool_text(text);
+    } else {
+        LIRAVA_LOG(FRAME_LOG_LEVEL, "id3lib: No year frame found.\n");
+        info->year = pool_text(NO_YEAR);
+    }
+
+    read_text_frame(tag, ID3FID_CONTENTTYPE, text, &info->genre, "id3lib: No genre frame found.\n");
+
+    if (get_field(tag, ID3FID_PICTURE, text) &&
+        (strcasecmp(text, "image/jpeg") == 0 || strcasecmp(text, "image/jpg") == 0))
+        info->flags |= SONG_ART_ID3;
+    return 1;
+}
