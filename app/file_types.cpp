@@ -3,18 +3,20 @@
 #include <cstring>
 
 #include "app/lirava.h"
+#include "tags/generic_parse.h"
 #include "tags/id3_parse.h"
+#include "tags/id3lib_parse.h"
 
 void LiravaApp::fix_extension_table(unsigned char use_id3lib) {
     for (_file_types* entry = d_file_types.first(); entry; entry = entry->next) {
         if (strcmp(entry->extension, "mp3") == 0 || strcmp(entry->extension, "tta") == 0) {
-            // The id3lib reader is not part of this build yet: with -a the
-            // songs are named from their paths.
-            entry->reader = use_id3lib ? nullptr : LiravaID3::find_id3;
-        } else {
-            // Streams and the other formats get their readers with the tag
-            // processor; until then they are named from their paths.
+            entry->reader = use_id3lib ? LiravaID3lib::find_id3 : LiravaID3::find_id3;
+        } else if (strcmp(entry->extension, STREAM_EXTENSION) == 0) {
+            // Stream entries are named when they are loaded; their reader
+            // comes with playlist import.
             entry->reader = nullptr;
+        } else {
+            entry->reader = LiravaTAG::find_tag;
         }
     }
 }

@@ -1,7 +1,12 @@
 #pragma once
 // The song record: one per file or stream address, shared by every tree node
-// that shows the song. Texts point into the application's string pool and are
-// never owned or freed by the record.
+// that shows the song. Texts point into the string pool and are never owned or
+// freed by the record.
+//
+// Locks: a record not yet filed in a tree belongs to the thread that made it.
+// Once filed (any SONG_IN_TREE_MASK bit), its fields are read and written only
+// under the d_mutex of the queue whose path hash holds it: the library's for
+// scanned songs, the once queue's for command-line files.
 
 #include <cstdint>
 

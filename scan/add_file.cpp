@@ -1,7 +1,10 @@
 // Adding one file found by the walk to the library.
 
+#include <mutex>
+
 #include "app/debug.h"
 #include "scan/scan.h"
+#include "tags/coverart.h"
 
 void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
     LiravaQueue* library = d_host->library_queue();
@@ -9,24 +12,40 @@ void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
     _obj_info* info = library->alloc_song_info(path);
     if (!info) return;
 
-    if (info->flags & SONG_IN_LIBRARY) {
+    bool filed = (info->flags & SONG_IN_LIBRARY) != 0;
+    if (filed) {
         if (!d_update) return;  // the database already supplied it
         LIRAVA_LOG(10, "add_file: Updating info for %s\n", path);
     }
 
-    // A type whose reader is not there yet is read as a file without tags.
-    int found = type->reader ? type->reader(path, info) : 0;
-    if (!found) {
-        LIRAVA_LOG(4, "add_file: Failed to parse metadata from %s\n", path);
-        parse_path(path, info);
+    // A filed record is read by other threads under the library's lock, so a
+    // rescan reads the tags into a copy and puts it in place under that lock.
+    _obj_info fresh;
+    {
+        std::unique_lock<CascadeMutex> guard(library->d_mutex, std::defer_lock);
+        if (filed) guard.lock();
+        fresh = *info;
     }
 
-    if (!validate_tags(info, path)) {
+    // A type without a reader is read as a file without tags.
+    int found = type->reader ? type->reader(path, &fresh) : 0;
+    if (!found) {
+        LIRAVA_LOG(4, "add_file: Failed to parse metadata from %s\n", path);
+        parse_path(path, &fresh);
+    }
+
+    if (!validate_tags(&fresh, path)) {
         LIRAVA_LOG(4, "add_file: ignoring %s\n", path);
-        if (!(info->flags & SONG_IN_TREE_MASK)) library->delete_song_info(info);
+        if (!filed) library->delete_song_info(info);
         return;
     }
 
-    info->flags |= type->id;
+    fresh.flags |= type->id;
+    LiravaCoverArt::locate(dir, &fresh);
+    {
+        std::unique_lock<CascadeMutex> guard(library->d_mutex, std::defer_lock);
+        if (filed) guard.lock();
+        *info = fresh;
+    }
     library->add_child_node(info, nullptr);
 }

@@ -1,17 +1,39 @@
 #include <gtest/gtest.h>
 
 #include "app/lirava.h"
+#include <cstring>
+
+#include "tags/generic_parse.h"
 #include "tags/id3_parse.h"
+#include "tags/id3lib_parse.h"
 
 namespace {
 
 TEST(FileTypesTest, ReadersAreChosenByExtensionCaseSensitively) {
-    LiravaApp app;
-    app.d_file_types.add_codec("MP3", "mp3");
-    app.d_file_types.add_codec("MP3", "MP3");
-    app.fix_extension_table(0);
-    EXPECT_EQ(app.d_file_types.first()->reader, &LiravaID3::find_id3);
-    EXPECT_EQ(app.d_file_types.first()->next->reader, nullptr);
+    struct Case {
+        const char* extension;
+        tag_reader built_in;  // without -a
+        tag_reader with_id3lib;
+    } cases[] = {
+        {"mp3", LiravaID3::find_id3, LiravaID3lib::find_id3},
+        {"tta", LiravaID3::find_id3, LiravaID3lib::find_id3},
+        {"MP3", LiravaTAG::find_tag, LiravaTAG::find_tag},
+        {"ogg", LiravaTAG::find_tag, LiravaTAG::find_tag},
+        {STREAM_EXTENSION, nullptr, nullptr},
+    };
+    for (unsigned char use_id3lib : {0, 1}) {
+        LiravaApp app;
+        for (const Case& c : cases) app.d_file_types.add_codec("MP3", c.extension);
+        app.fix_extension_table(use_id3lib);
+        for (const Case& c : cases) {
+            _file_types* entry = app.d_file_types.get_extension_info(c.extension);
+            ASSERT_NE(entry, nullptr);
+            // "MP3" is found as "mp3" by the case-blind lookup: look it up by position.
+            if (strcmp(c.extension, "MP3") == 0) entry = app.d_file_types.first()->next->next;
+            EXPECT_EQ(entry->reader, use_id3lib ? c.with_id3lib : c.built_in)
+                << c.extension << " -a " << int(use_id3lib);
+        }
+    }
 }
 
 }  // namespace

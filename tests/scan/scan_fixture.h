@@ -1,8 +1,8 @@
 #pragma once
 // A scanner with the application around it, as the tests need it: the library
 // with the default menus, the once queue with All Tracks, the file types mp3
-// (read by the built-in ID3 reader) and ogg (no reader yet), and the default
-// file-format pattern. Never runs the application's loop.
+// (read by the built-in ID3 reader) and ogg (read by the tag processor), and
+// the default file-format pattern. Never runs the application's loop.
 
 #include <gtest/gtest.h>
 
