@@ -1,6 +1,8 @@
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/decimal.h"
 #include "app/lirava.h"
 
 void LiravaApp::usage(const char* prog, int exit_code) {
@@ -30,15 +32,18 @@ void LiravaApp::usage(const char* prog, int exit_code) {
     Terminate(exit_code);
 }
 
-// Reads a debug level: decimal digits only. Levels above 10 print what 10 does.
+// Debug levels above 10 print what 10 does; reading stops growing here.
+constexpr uint64_t MAX_DEBUG_LEVEL_READ = 1000;
+
+// Reads a debug level: decimal digits only. Levels above 10 print what 10
+// does, so a long run of digits is read as a large level, not refused.
 static bool parse_debug_level(const char* text, unsigned long& level) {
     if (!text || !*text) return false;
-    unsigned long value = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        if (value < 1000) value = value * 10 + static_cast<unsigned long>(*p - '0');
-    }
-    level = value;
+    size_t length = strlen(text);
+    size_t digits = 0;
+    uint64_t value = decimal_prefix(text, length, MAX_DEBUG_LEVEL_READ, &digits);
+    if (digits != length) return false;
+    level = static_cast<unsigned long>(value);
     return true;
 }
 

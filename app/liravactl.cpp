@@ -15,6 +15,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "platform/decimal.h"
+
 namespace {
 
 constexpr int kDefaultPort = 7320;
@@ -37,13 +39,8 @@ bool starts_with_word(const std::string& text, const char* word) {
 
 // True for a decimal number from 1 to 65535 (port 0 cannot be connected to).
 bool is_port_number(const char* text) {
-    unsigned long value = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        value = value * 10 + static_cast<unsigned long>(*p - '0');
-        if (value > 65535) return false;
-    }
-    return value > 0;
+    uint64_t value = 0;
+    return parse_decimal(text, 65535, &value) && value > 0;
 }
 
 int connect_to(const char* host, const char* port) {

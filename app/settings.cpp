@@ -52,10 +52,6 @@ constexpr const char* kDefaultCodecs[][2] = {
 constexpr const char* kNonCodecPrefixes[] = {"MusicPath", "FileFormat", "DatabasePath",
                                              "FavoritePath", "PlayList"};
 
-bool starts_with(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
-
 bool get_paths(const char* key, const char* value, void* user) {
     if (starts_with(key, "MusicPath")) static_cast<LiravaApp*>(user)->set_scan_path(value);
     return true;

@@ -8,7 +8,6 @@
 #include "app/debug.h"
 
 namespace {
-constexpr const char* MISSING_TEXT = "[N/A]";
 constexpr const char* TITLE_SEPARATOR = " / ";
 
 std::atomic<LiravaStringHash*> installed_pool{nullptr};

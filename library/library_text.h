@@ -30,6 +30,9 @@ private:
     LiravaStringHash* d_previous;
 };
 
+// What a node or a joined title shows for a missing text.
+constexpr const char* MISSING_TEXT = "[N/A]";
+
 // `text`, or "(null)" for a missing one, for log lines.
 inline const char* printable(const char* text) {
     return text ? text : "(null)";

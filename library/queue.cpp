@@ -13,10 +13,6 @@
 #include "library/node_flags.h"
 #include "library/sibling_index.h"
 
-namespace {
-constexpr const char* MISSING_TITLE = "[N/A]";
-}
-
 LiravaQueue::LiravaQueue(const char* name, unsigned long mode)
     : d_head{},
       d_num_songs(0),
@@ -71,7 +67,7 @@ _object* LiravaQueue::allocate_node(const char* title, unsigned long flags) {
     }
     if (!title) {
         dbg_printf("allocate_node: Invalid title pointer\n");
-        title = MISSING_TITLE;
+        title = MISSING_TEXT;
     }
     node->title = pool_text(title);
     if (!node->title) {
@@ -132,19 +128,19 @@ _object* LiravaQueue::get_node(long index) {
 }
 
 void LiravaQueue::set_all_tracks_display_mode(unsigned long on) {
-    set_mode_bit(QUEUE_TITLE_FIRST, on, "Setting queue modes to 0x%x\n");
+    set_mode_bit(QUEUE_TITLE_FIRST, on, "queue modes");
 }
 
 void LiravaQueue::set_ignore_case(unsigned long on) {
-    set_mode_bit(QUEUE_IGNORE_CASE, on, "Setting queue modes to 0x%x\n");
+    set_mode_bit(QUEUE_IGNORE_CASE, on, "queue modes");
 }
 
-void LiravaQueue::set_mode_bit(unsigned long bit, unsigned long on, const char* message) {
+void LiravaQueue::set_mode_bit(unsigned long bit, unsigned long on, const char* name) {
     std::lock_guard<CascadeMutex> guard(d_mutex);
     if (on) {
         d_mode |= bit;
     } else {
         d_mode &= ~bit;
     }
-    LIRAVA_LOG(5, message, static_cast<unsigned>(d_mode));
+    LIRAVA_LOG(5, "Setting %s to 0x%x\n", name, static_cast<unsigned>(d_mode));
 }

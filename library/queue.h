@@ -199,8 +199,8 @@ public:
 
 private:
     // Sets (`on` non-zero) or clears `bit` of d_mode under d_mutex, then logs
-    // `message` (one %x for the new mode) at level 5.
-    void set_mode_bit(unsigned long bit, unsigned long on, const char* message);
+    // "Setting <name> to 0x<mode>" at level 5.
+    void set_mode_bit(unsigned long bit, unsigned long on, const char* name);
     // The index to play after d_current: a shuffle draw, the next entry, or 0
     // at the end with repeat (past the end without). Needs d_mutex.
     long following_entry();

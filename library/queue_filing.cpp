@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr const char* MISSING_TITLE = "[N/A]";
-
 // The categories of one menu type, from the top level down, and when a song
 // stays out of the menu.
 enum class Skip { NEVER, ALWAYS, NO_ARTIST_OR_TITLE, TITLE_MISSING_MARK, NO_FIRST_LEVEL };
@@ -85,7 +83,7 @@ bool skips_menu(const MenuLayout& layout, const _obj_info* info) {
         case Skip::NO_ARTIST_OR_TITLE:
             return !info->artist || !info->title;
         case Skip::TITLE_MISSING_MARK:
-            if (info->title && strcmp(info->title, MISSING_TITLE) == 0) {
+            if (info->title && strcmp(info->title, MISSING_TEXT) == 0) {
                 LIRAVA_LOG(2, "Bad tags for %s\n", printable(info->path));
                 return true;
             }

@@ -77,11 +77,11 @@ _object* LiravaQueue::get_popped() {
 }
 
 void LiravaQueue::set_mode(unsigned long on) {
-    set_mode_bit(QUEUE_RANDOM, on, "Setting random to 0x%x\n");
+    set_mode_bit(QUEUE_RANDOM, on, "random");
 }
 
 void LiravaQueue::set_repeat(unsigned long on) {
-    set_mode_bit(QUEUE_REPEAT, on, "Setting repeat to 0x%x\n");
+    set_mode_bit(QUEUE_REPEAT, on, "repeat");
 }
 
 long LiravaQueue::following_entry() {

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/atomic_file.h"
 #include "platform/cascade_paths.h"
 
 namespace {
@@ -70,18 +71,6 @@ bool ParseInteger(const std::string& text, long& value) {
     return errno == 0 && end && *end == '\0';
 }
 
-bool WriteAll(int fd, const std::string& data) {
-    size_t done = 0;
-    while (done < data.size()) {
-        ssize_t n = write(fd, data.data() + done, data.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 }  // namespace
 
@@ -235,19 +224,15 @@ bool CascadeSettings::Flush() {
         data += entry.is_integer ? std::to_string(entry.integer) : Escape(entry.text);
         data += "\n";
     }
-    std::string temporary = d_path + ".tmp." + std::to_string(getpid());
-    int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    bool ok = fd >= 0 && WriteAll(fd, data) && fsync(fd) == 0;
-    if (fd >= 0 && close(fd) != 0) ok = false;
-    if (ok) ok = rename(temporary.c_str(), d_path.c_str()) == 0;
+    AtomicFileWriter writer;
+    bool ok = writer.Open(d_path, false);
+    if (ok) {
+        fwrite(data.data(), 1, data.size(), writer.File());
+        ok = writer.Commit();
+    }
     if (!ok) {
         printf("CascadeSettings: cannot store %s: %s\n", d_path.c_str(), strerror(errno));
-        unlink(temporary.c_str());
         return false;
-    }
-    if (int dir_fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir_fd >= 0) {
-        fsync(dir_fd);
-        close(dir_fd);
     }
     d_dirty = false;
     return true;

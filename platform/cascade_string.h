@@ -3,6 +3,7 @@
 // only); never null, the empty string is "".
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 
 class CascadeString {
@@ -37,3 +38,8 @@ public:
 private:
     std::string d_text;
 };
+
+// True when `text` begins with `prefix` (case matters).
+inline bool starts_with(const char* text, const char* prefix) {
+    return strncmp(text, prefix, strlen(prefix)) == 0;
+}

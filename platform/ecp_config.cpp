@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/decimal.h"
 #include "platform/ecp_server.h"
 
 namespace {
@@ -15,14 +16,9 @@ constexpr unsigned long kMaxIdleTimeoutMs = 24UL * 60 * 60 * 1000;
 
 // Reads `text` as a decimal number of at most `max`; false for anything else.
 bool ParseDecimal(const char* text, unsigned long max, unsigned long& value) {
-    if (!*text) return false;
-    unsigned long result = 0;
-    for (const char* p = text; *p; ++p) {
-        if (*p < '0' || *p > '9') return false;
-        result = result * 10 + static_cast<unsigned long>(*p - '0');
-        if (result > max) return false;
-    }
-    value = result;
+    uint64_t result = 0;
+    if (!parse_decimal(text, max, &result)) return false;
+    value = static_cast<unsigned long>(result);
     return true;
 }
 

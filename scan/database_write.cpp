@@ -3,43 +3,26 @@
 // beside the old one under a temporary name, flushed to disk and renamed over
 // it, so a crash or a full disk never leaves a damaged or empty database.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "app/debug.h"
+#include "library/library_text.h"
+#include "platform/atomic_file.h"
 #include "scan/db_format.h"
 #include "scan/scan.h"
 
 namespace {
-
-const char* or_null(const char* text) {
-    return text ? text : "(null)";
-}
 
 bool write_header(FILE* file, uint32_t count) {
     unsigned char header[DB_HEADER_SIZE];
     put_le32(header, DB_VERSION);
     put_le32(header + 4, count);
     return fwrite(header, sizeof(header), 1, file) == 1;
-}
-
-// Flushes the renamed entry of `path`'s directory to disk; a file system that
-// cannot do so is not an error.
-void sync_directory(const char* path) {
-    std::string dir(path);
-    size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return;
-    fsync(fd);
-    close(fd);
 }
 
 // Writes the records and playlists of `queue`; false when any write failed.
@@ -50,18 +33,19 @@ bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer) {
     queue->enumerate_records(LiravaScan::write_song_data, writer);
 
     LIRAVA_LOG(5, "Write out any playlists to db\n");
-    queue->lock();
-    _object* menu = queue->get_playlist_head();
-    if (!menu) LIRAVA_LOG(5, "Playlist menu == NULL\n");
-    for (_object* playlist = menu ? menu->child : nullptr; playlist; playlist = playlist->next) {
-        LIRAVA_LOG(5, "Writing playlist %s to db\n", or_null(playlist->title));
-        for (_object* entry = playlist->child; entry; entry = entry->next) {
-            if (!entry->info) continue;
-            entry->info->playlist = playlist->title;
-            LiravaScan::write_song_data(entry->info, writer);
+    {
+        std::lock_guard<CascadeMutex> guard(queue->d_mutex);
+        _object* menu = queue->get_playlist_head();
+        if (!menu) LIRAVA_LOG(5, "Playlist menu == NULL\n");
+        for (_object* playlist = menu ? menu->child : nullptr; playlist; playlist = playlist->next) {
+            LIRAVA_LOG(5, "Writing playlist %s to db\n", printable(playlist->title));
+            for (_object* entry = playlist->child; entry; entry = entry->next) {
+                if (!entry->info) continue;
+                entry->info->playlist = playlist->title;
+                LiravaScan::write_song_data(entry->info, writer);
+            }
         }
     }
-    queue->unlock();
 
     // The header announces the records actually written.
     if (fseek(file, 0, SEEK_SET) != 0 || !write_header(file, writer->count)) return false;
@@ -76,8 +60,8 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
         LIRAVA_LOG(6, "write_song_data called with NULL record\n");
         return;
     }
-    LIRAVA_LOG(8, "Writing song info for %s / %s / %s\n", or_null(info->artist),
-               or_null(info->album), or_null(info->title));
+    LIRAVA_LOG(8, "Writing song info for %s / %s / %s\n", printable(info->artist),
+               printable(info->album), printable(info->title));
 
     const char* texts[DB_TEXT_COUNT] = {info->artist, info->album, info->title,   info->genre,
                                         info->year,   info->path,  info->playlist};
@@ -91,7 +75,7 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
         size_t length = strlen(texts[i]);
         if (length > DB_MAX_TEXT_BYTES) {
             printf("write_song_data: text of %zu bytes clipped to %zu bytes in %s\n", length,
-                   DB_MAX_TEXT_BYTES, or_null(info->path));
+                   DB_MAX_TEXT_BYTES, printable(info->path));
             length = DB_MAX_TEXT_BYTES;
         }
         lengths[i] = length + 1;
@@ -128,35 +112,21 @@ void LiravaScan::write_database(char* path, LiravaQueue* queue) {
         printf("write_database: no database path is set\n");
         return;
     }
-    std::string temporary = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!file) {
+    // The new file keeps the permissions of the one it replaces.
+    AtomicFileWriter file;
+    if (!file.Open(path, true)) {
         printf("Failed to open %s, make sure you have write permission.\n", path);
         report_system_error("Lirava db write");
-        if (fd >= 0) {
-            close(fd);
-            unlink(temporary.c_str());
-        }
         return;
     }
-    // The new file keeps the permissions of the one it replaces.
-    struct stat old;
-    if (stat(path, &old) == 0) fchmod(fd, old.st_mode & 07777);
-
-    _db_writer writer{file, 0};
-    bool written = write_records(file, queue, &writer);
-    written = fflush(file) == 0 && written;
-    written = fsync(fd) == 0 && written;
-    written = fclose(file) == 0 && written;
-    if (!written || rename(temporary.c_str(), path) != 0) {
+    _db_writer writer{file.File(), 0};
+    bool written = write_records(file.File(), queue, &writer);
+    if (!written || !file.Commit()) {
         int error = errno;
         printf("Failed to write %s, the old database is kept.\n", path);
         errno = error;
         report_system_error("Lirava db write");
-        unlink(temporary.c_str());
         return;
     }
-    sync_directory(path);
     LIRAVA_LOG(5, "Finished writing database file (%d records)\n", static_cast<int>(writer.count));
 }

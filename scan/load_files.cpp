@@ -7,13 +7,10 @@
 
 #include "app/debug.h"
 #include "library/library_text.h"
+#include "platform/cascade_string.h"
 #include "scan/scan.h"
 
 namespace {
-
-bool starts_with(const char* text, const char* prefix) {
-    return strncmp(text, prefix, strlen(prefix)) == 0;
-}
 
 // Sets artist, album and title of a stream entry, whose tags are not read.
 void name_stream(_obj_info* info) {

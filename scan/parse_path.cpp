@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/decimal.h"
 #include "app/debug.h"
 #include "platform/cascade_token_array.h"
 #include "library/library_text.h"
@@ -26,12 +27,7 @@ void fill(char** field, const char* text) {
 // it when the record has none, and returns the position after the digits.
 size_t fill_track(_obj_info* info, const std::string& token) {
     size_t digits = 0;
-    unsigned long number = 0;
-    while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') {
-        if (number <= kMaxTrack)
-            number = number * 10 + static_cast<unsigned long>(token[digits] - '0');
-        ++digits;
-    }
+    uint64_t number = decimal_prefix(token.c_str(), token.size(), kMaxTrack + 1, &digits);
     if (digits > 0 && number <= kMaxTrack && (info->track & TRACK_NUMBER_MASK) == 0)
         info->track |= static_cast<uint32_t>(number);
     return digits;

@@ -1,6 +1,9 @@
 // Deciding whether a song record is usable, and giving numeric genres their
 // names.
 
+#include <cstring>
+
+#include "platform/decimal.h"
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "scan/scan.h"
@@ -11,10 +14,6 @@ namespace {
 // that the number is out of every range used here.
 constexpr int kNumberCap = 100000;
 
-const char* or_null(const char* text) {
-    return text ? text : "(null)";
-}
-
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
@@ -22,14 +21,10 @@ bool is_digit(char c) {
 // Reads the decimal digits at `text` (capped at kNumberCap); sets *end to the
 // first byte after them. Returns -1 when there is no digit.
 int read_number(const char* text, const char** end) {
-    int value = -1;
-    for (; is_digit(*text); ++text) {
-        int digit = *text - '0';
-        value = value < 0 ? digit : value * 10 + digit;
-        if (value > kNumberCap) value = kNumberCap;
-    }
-    *end = text;
-    return value;
+    size_t digits = 0;
+    uint64_t value = decimal_prefix(text, strlen(text), kNumberCap, &digits);
+    *end = text + digits;
+    return digits == 0 ? -1 : static_cast<int>(value);
 }
 
 // The genre-table index that a numeric genre stands for, or -1 for a genre
@@ -56,12 +51,12 @@ int LiravaScan::validate_tags(_obj_info* info, char* path) {
         parse_path(path, info);
         if (!info->artist || !info->album || !info->title || !info->path) {
             if (LiravaDebug::debug_flag >= 7) {
-                dbg_printf("Ignoring song %s because of bad meta data\n", or_null(path));
-                dbg_printf("   artist:   %s\n", or_null(info->artist));
-                dbg_printf("   album:    %s\n", or_null(info->album));
-                dbg_printf("   title:    %s\n", or_null(info->title));
-                dbg_printf("   location: %s\n", or_null(info->path));
-                dbg_printf("   genre:    %s\n", or_null(info->genre));
+                dbg_printf("Ignoring song %s because of bad meta data\n", printable(path));
+                dbg_printf("   artist:   %s\n", printable(info->artist));
+                dbg_printf("   album:    %s\n", printable(info->album));
+                dbg_printf("   title:    %s\n", printable(info->title));
+                dbg_printf("   location: %s\n", printable(info->path));
+                dbg_printf("   genre:    %s\n", printable(info->genre));
             }
             ++d_host->library_queue()->d_num_bad_tags;
             return 0;
@@ -69,7 +64,7 @@ int LiravaScan::validate_tags(_obj_info* info, char* path) {
     }
 
     if (!info->genre) {
-        LIRAVA_LOG(10, "Missing genre for song %s\n", or_null(path));
+        LIRAVA_LOG(10, "Missing genre for song %s\n", printable(path));
         info->genre = pool_text("Unknown");
     }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/decimal.h"
 #include "app/debug.h"
 #include "tags/byte_order.h"
 #include "tags/id3_format.h"
@@ -47,14 +48,9 @@ bool is_frame(const unsigned char* id, const char* name) {
 uint32_t leading_number(const unsigned char* text, unsigned long len) {
     unsigned long pos = 0;
     while (pos < len && (text[pos] == ' ' || text[pos] == '\t')) ++pos;
-    uint32_t number = 0;
-    constexpr uint32_t max = std::numeric_limits<uint32_t>::max();
-    for (; pos < len && text[pos] >= '0' && text[pos] <= '9'; ++pos) {
-        uint32_t digit = text[pos] - '0';
-        if (number > (max - digit) / 10) return max;
-        number = number * 10 + digit;
-    }
-    return number;
+    return static_cast<uint32_t>(decimal_prefix(reinterpret_cast<const char*>(text) + pos,
+                                                len - pos, std::numeric_limits<uint32_t>::max(),
+                                                nullptr));
 }
 
 // Notes an embedded JPEG picture; other picture types are only logged, as the

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -102,17 +104,27 @@ TEST_F(SettingsStoreTest, FailedFlushLeavesTheStoredCopy) {
         CascadeSettings settings("org.example.blocked");
         settings.WriteStringValue("Key", "old");
     }
-    // A directory where the temporary file would go makes the write fail,
-    // whatever the permissions of the user running the test.
-    std::string blocker = CascadeSettings::SectionPath("org.example.blocked") + ".tmp." +
-                          std::to_string(getpid());
-    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    // A file-size limit of one byte makes the write fail, whatever the
+    // permissions of the user running the test; it holds until the object
+    // (which flushes again as it goes) is gone.
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit tiny = saved;
+    tiny.rlim_cur = 1;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     {
         CascadeSettings settings("org.example.blocked");
         settings.WriteStringValue("Key", "new");
         EXPECT_FALSE(settings.Flush());
     }
-    std::filesystem::remove(blocker);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    signal(SIGXFSZ, SIG_DFL);
+    // No temporary file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(
+             std::filesystem::path(CascadeSettings::SectionPath("org.example.blocked")).parent_path()))
+        EXPECT_EQ(entry.path().string().find("org.example.blocked."), std::string::npos)
+            << entry.path();
     CascadeString value;
     CascadeSettings("org.example.blocked").ReadStringValue("Key", value);
     EXPECT_EQ(value.str(), "old");
