@@ -2,17 +2,18 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/decimal.h"
 #include "app/lirava.h"
+#include "platform/decimal.h"
 
 void LiravaApp::usage(const char* prog, int exit_code) {
     printf("%s -- %s\n", LIRAVA_VERSION_TEXT, LIRAVA_BUILD_DATE);
     printf("  Lirava: a music player for television set-top boxes.\n");
     printf("  Portions of this program are written by the Lirava developers.\n");
     printf("\n");
-    printf("Usage: %s [-r] [-n] [-b] [-a] [-p] [-i] [-x] [-k] [-z] [-d <level>] "
-           "[-s <directory to scan>] [-f <filename>]\n",
-           prog);
+    printf(
+        "Usage: %s [-r] [-n] [-b] [-a] [-p] [-i] [-x] [-k] [-z] [-d <level>] "
+        "[-s <directory to scan>] [-f <filename>]\n",
+        prog);
     printf("       -r  = Force shuffle mode on\n");
     printf("       -n  = Skip file system scan\n");
     printf("       -b  = Background, no GUI\n");

@@ -9,7 +9,9 @@
 unsigned long LiravaDebug::debug_flag = 1;
 unsigned long LiravaDebug::debug_mask = 0;
 
-LiravaDebug::LiravaDebug(unsigned long mask) { debug_mask = mask; }
+LiravaDebug::LiravaDebug(unsigned long mask) {
+    debug_mask = mask;
+}
 
 void dbg_printf(const char* format, ...) {
     va_list args;

@@ -4,7 +4,7 @@
 // it formats anything.
 
 class LiravaDebug {
-public:
+  public:
     // Records `mask` in debug_mask.
     explicit LiravaDebug(unsigned long mask);
 
@@ -27,7 +27,7 @@ void report_system_error(const char* prefix);
 void mem_check(const char* label, const char* status_path = "/proc/self/status");
 
 // Logs a line at debug level `level`.
-#define LIRAVA_LOG(level, ...)                                                  \
-    do {                                                                        \
+#define LIRAVA_LOG(level, ...)                                                                     \
+    do {                                                                                           \
         if (LiravaDebug::debug_flag >= static_cast<unsigned long>(level)) dbg_printf(__VA_ARGS__); \
     } while (0)

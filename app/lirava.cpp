@@ -1,10 +1,11 @@
 #include "app/lirava.h"
-#include "library/library_text.h"
-#include "scan/scan.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "library/library_text.h"
+#include "scan/scan.h"
 
 LiravaApp::LiravaApp() : CascadeApp("lirava") {
     install_text_pool(&d_strings);

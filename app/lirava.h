@@ -55,7 +55,7 @@ struct _cfg_data {
 // The application object. It answers the scanner (LiravaScanHost) and its
 // queues (LiravaQueueListener), which know nothing of it otherwise.
 class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueListener {
-public:
+  public:
     LiravaApp();
     // Shuts down through d_owned.
     ~LiravaApp() override = default;
@@ -124,7 +124,7 @@ public:
     // tag processor for every other type.
     void fix_extension_table(unsigned char use_id3lib);
 
-    unsigned long d_state = 0;
+    unsigned long d_state GUARDED_BY(d_state_mutex) = 0;
     CascadeString d_image_dir;
     LiravaQueue* d_root_q = nullptr;
     LiravaQueue* d_play_q = nullptr;
@@ -152,11 +152,11 @@ public:
     unsigned char d_ignore_database = 0;  // -i, -f
     CascadeMutex d_state_mutex;
 
-private:
+  private:
     // Everything the application creates and owns, in one place; its
     // destructor is the shutdown order.
     class Owned {
-    public:
+      public:
         explicit Owned(LiravaApp& app) : d_app(app) {}
         // Joins the scanner, deletes the trees and then their records, frees
         // the paths the settings gave, ends the debug object and uninstalls
@@ -169,7 +169,7 @@ private:
         LiravaQueueOwner queues;
         std::unique_ptr<LiravaScan> scanner;
 
-    private:
+      private:
         LiravaApp& d_app;
     };
     // Declared after every member it frees, so it goes before them.
@@ -177,4 +177,6 @@ private:
 };
 
 // The application object; valid while one exists.
-inline LiravaApp* lirava_app() { return static_cast<LiravaApp*>(CascadeApp::GetApp()); }
+inline LiravaApp* lirava_app() {
+    return static_cast<LiravaApp*>(CascadeApp::GetApp());
+}

@@ -15,7 +15,6 @@ bool LiravaApp::OnAppInit() {
     d_debug = d_owned.debug.get();
     LiravaDebug::debug_flag = 1;
 
-    d_state = 0;
     set_state(STATE_STARTING | STATE_STOP);
 
     create_queues();

@@ -5,15 +5,16 @@
 // may be given in double quotes: liravactl append "/music/a b.mp3".
 
 #include <arpa/inet.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <netdb.h>
-#include <poll.h>
 #include <string>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include "platform/decimal.h"
 
@@ -62,7 +63,9 @@ int connect_to(const char* host, const char* port) {
         fd = -1;
     }
     freeaddrinfo(found);
-    if (fd < 0) fprintf(stderr, "liravactl: cannot connect to %s port %s: %s\n", host, port, strerror(errno));
+    if (fd < 0)
+        fprintf(stderr, "liravactl: cannot connect to %s port %s: %s\n", host, port,
+                strerror(errno));
     return fd;
 }
 
@@ -140,7 +143,8 @@ int main(int argc, char** argv) {
     if (const char* env = getenv("CASCADE_ECP_PORT"); env && *env) {
         // Falling back to the default here could reach another player than meant.
         if (!is_port_number(env)) {
-            fprintf(stderr, "liravactl: CASCADE_ECP_PORT=\"%.64s\" is not a port number (1 to 65535)\n",
+            fprintf(stderr,
+                    "liravactl: CASCADE_ECP_PORT=\"%.64s\" is not a port number (1 to 65535)\n",
                     env);
             return 2;
         }

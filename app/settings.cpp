@@ -102,7 +102,8 @@ void LiravaApp::default_settings(CascadeSettings& settings) {
     settings.WriteIntegerValue("Shuffle", 1);
     settings.WriteIntegerValue("Repeat", 1);
     settings.WriteStringValue("MusicPath0", kDefaultMusicPath);
-    for (const MenuSetting& menu : kMenus) settings.WriteIntegerValue(menu.key, menu.enabled_by_default);
+    for (const MenuSetting& menu : kMenus)
+        settings.WriteIntegerValue(menu.key, menu.enabled_by_default);
     settings.WriteIntegerValue("AllTracksByTitle", 0);
     settings.WriteIntegerValue("IgnoreCase", 0);
     settings.WriteIntegerValue("UseID3Lib", 0);

@@ -23,7 +23,7 @@ constexpr const char* CODEC_PREFIX = "libCascadeAudioCodec";
 constexpr int MAX_CODEC_LIBRARIES = 25;
 
 class LiravaFileTypes {
-public:
+  public:
     LiravaFileTypes() = default;
     ~LiravaFileTypes();
     LiravaFileTypes(const LiravaFileTypes&) = delete;
@@ -44,6 +44,6 @@ public:
     // The first entry (the rest follow through `next`); null when empty.
     _file_types* first() const { return d_first; }
 
-private:
+  private:
     _file_types* d_first = nullptr;
 };

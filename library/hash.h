@@ -5,12 +5,12 @@
 #include "library/song.h"
 
 struct _hash_entry {
-    _obj_info* info;    // not owned
+    _obj_info* info;  // not owned
     _hash_entry* next;
 };
 
 class LiravaHash {
-public:
+  public:
     LiravaHash();
     // Frees the entries, never the records.
     ~LiravaHash();
@@ -29,7 +29,7 @@ public:
     void enumerate_hash(void (*fn)(_obj_info*, void*), void* user);
     unsigned long get_count() const { return d_count; }
 
-private:
+  private:
     _hash_entry** d_table;
     unsigned long d_size;  // 4096 buckets; 0 when creation failed
     unsigned long d_count;

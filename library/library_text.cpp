@@ -1,9 +1,8 @@
 #include "library/library_text.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
-
-#include <atomic>
 
 #include "app/debug.h"
 

@@ -18,14 +18,14 @@ char* pool_text(const char* text, int len);
 // one installed before. For tests, fuzzers and tools that run without the
 // application.
 class ScopedTextPool {
-public:
+  public:
     ScopedTextPool();
     ~ScopedTextPool();
     ScopedTextPool(const ScopedTextPool&) = delete;
     ScopedTextPool& operator=(const ScopedTextPool&) = delete;
     LiravaStringHash& pool() { return d_pool; }
 
-private:
+  private:
     LiravaStringHash d_pool;
     LiravaStringHash* d_previous;
 };

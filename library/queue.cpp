@@ -48,7 +48,7 @@ LiravaQueue::LiravaQueue(const char* name, unsigned long mode)
 LiravaQueue::~LiravaQueue() {
     LIRAVA_LOG(3, "LiravaQueue: deconstructor called\n");
     {
-        std::lock_guard<CascadeMutex> guard(d_mutex);
+        CascadeLock guard(d_mutex);
         // The player has been joined before the queues go, so nobody is left
         // to clear NODE_PLAYING: waiting for it here could only hang.
         release_all(0, false);
@@ -80,7 +80,7 @@ _object* LiravaQueue::allocate_node(const char* title, unsigned long flags) {
 }
 
 _object* LiravaQueue::add_menu_node(const char* name, unsigned long flags) {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     LIRAVA_LOG(2, "add_menu_node: %s, %d\n", printable(name), static_cast<int>(d_num_menus));
     if (d_num_menus >= QUEUE_MAX_MENUS) {
         dbg_printf("add_menu_node: Tried to add menu beyond max of 10\n");
@@ -114,12 +114,12 @@ _object* LiravaQueue::get_playlist_head() {
 }
 
 long LiravaQueue::get_num_nodes() {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     return d_num_songs;
 }
 
 _object* LiravaQueue::get_node(long index) {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     LIRAVA_LOG(10, "Getting object at %ld\n", index);
     if (index < 0 || index >= d_num_songs) return nullptr;
     _object* node = d_song_list[index];
@@ -136,7 +136,7 @@ void LiravaQueue::set_ignore_case(unsigned long on) {
 }
 
 void LiravaQueue::set_mode_bit(unsigned long bit, unsigned long on, const char* name) {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     if (on) {
         d_mode |= bit;
     } else {

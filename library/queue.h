@@ -17,6 +17,7 @@
 #include "library/queue_listener.h"
 #include "library/song.h"
 #include "platform/cascade_mutex.h"
+#include "platform/thread_annotations.h"
 
 // A node of a song tree: menu, category, playlist, song entry or tree head.
 struct _object {
@@ -65,7 +66,7 @@ constexpr int QUEUE_MAX_MENUS = 10;
 constexpr long QUEUE_SONG_LIST_STEP = 1024;
 
 class LiravaQueue {
-public:
+  public:
     LiravaQueue(const char* name, unsigned long mode);
     // Frees every node; records are never freed here.
     ~LiravaQueue();
@@ -76,15 +77,15 @@ public:
     // The record for `path` in this queue, created (all zero but the pooled
     // path) when missing; null with a message for a null path or when memory
     // runs out.
-    _obj_info* alloc_song_info(const char* path);
+    _obj_info* alloc_song_info(const char* path) EXCLUDES(d_hash_mutex);
     // Removes the record from the path hash and frees it. A record that is not
     // this queue's is left alone, with a message.
-    void delete_song_info(_obj_info* info);
+    void delete_song_info(_obj_info* info) EXCLUDES(d_hash_mutex);
     // Number of records in the path hash.
-    unsigned long get_record_count();
+    unsigned long get_record_count() EXCLUDES(d_hash_mutex);
     // Calls fn(record, user) for every record in hash order, under the hash
     // lock: `fn` must not take a queue lock.
-    void enumerate_records(void (*fn)(_obj_info*, void*), void* user);
+    void enumerate_records(void (*fn)(_obj_info*, void*), void* user) EXCLUDES(d_hash_mutex);
 
     // --- tree and menus ---
     _object* get_head() { return &d_head; }
@@ -94,43 +95,43 @@ public:
     _object* allocate_node(const char* title, unsigned long flags);
     // A new menu put in front of the head's children; null beyond ten menus.
     // Takes d_mutex.
-    _object* add_menu_node(const char* name, unsigned long flags);
+    _object* add_menu_node(const char* name, unsigned long flags) EXCLUDES(d_mutex);
     // Files `info` under every menu (`playlist` null) or under the named
     // playlist; 0 only when a playlist is named and there is no playlist menu
     // (or `info` is null). Takes d_mutex.
-    int add_child_node(_obj_info* info, const char* playlist);
+    int add_child_node(_obj_info* info, const char* playlist) EXCLUDES(d_mutex);
     // The first child of `parent` titled `title` (ignoring case), created if
     // missing; a null title never matches. Null when `parent` is null or memory
     // runs out. Needs d_mutex.
-    _object* match(_object* parent, const char* title, unsigned long flags);
+    _object* match(_object* parent, const char* title, unsigned long flags) REQUIRES(d_mutex);
     // Inserts `node` among `parent`'s children in the parent's order, in front
     // of the first sibling it does not sort after (a playlist appends). Needs d_mutex.
-    void add_child(_object* parent, _object* node);
+    void add_child(_object* parent, _object* node) REQUIRES(d_mutex);
     // Appends to the song list; returns the new song count, 0 when the list
     // cannot grow. Needs d_mutex.
-    int add_to_songlist(_object* node);
+    int add_to_songlist(_object* node) REQUIRES(d_mutex);
     // Rebuilds the song list in tree order, keeping d_current on its entry. Needs d_mutex.
-    void renumber();
+    void renumber() REQUIRES(d_mutex);
     // renumber() under d_mutex.
-    void sort_songs();
+    void sort_songs() EXCLUDES(d_mutex);
     // 1 when a direct child of `list` points at `info`. Needs d_mutex.
-    int is_on_list(_object* list, _obj_info* info);
+    int is_on_list(_object* list, _obj_info* info) REQUIRES(d_mutex);
     // Stores the flags of the record with info->path (0 when none) in *flags;
     // 1 when that record is in a tree. Takes d_mutex, then d_hash_mutex.
-    int is_queued(_obj_info* info, unsigned long* flags);
+    int is_queued(_obj_info* info, unsigned long* flags) EXCLUDES(d_mutex);
     // The last menu with MENU_PLAYLIST, or null. Menus change only while the
     // queue is quiet (start-up, rescan), so this takes no lock.
     _object* get_playlist_head();
     // The song count. Takes d_mutex.
-    long get_num_nodes();
+    long get_num_nodes() EXCLUDES(d_mutex);
     // d_song_list[index], or null outside 0..d_num_songs-1. Takes d_mutex.
-    _object* get_node(long index);
+    _object* get_node(long index) EXCLUDES(d_mutex);
     // These set (non-zero) or clear one mode bit; they take d_mutex and affect
     // only nodes inserted afterwards.
-    void set_all_tracks_display_mode(unsigned long on);
-    void set_ignore_case(unsigned long on);
-    void lock() { d_mutex.Lock(); }
-    void unlock() { d_mutex.Unlock(); }
+    void set_all_tracks_display_mode(unsigned long on) EXCLUDES(d_mutex);
+    void set_ignore_case(unsigned long on) EXCLUDES(d_mutex);
+    void lock() ACQUIRE(d_mutex) { d_mutex.Lock(); }
+    void unlock() RELEASE(d_mutex) { d_mutex.Unlock(); }
     // Tells `listener` (which outlives the queue; null: nobody) of the end of
     // the queue and of deleting the playing entry. Set before other threads
     // use the queue.
@@ -140,19 +141,19 @@ public:
     // The entry to play now; null at the end of the queue or when empty. At
     // the end it tells the listener and, unless the program is ending, a
     // one-shot queue clears itself; that part runs without d_mutex.
-    _object* pop();
+    _object* pop() EXCLUDES(d_mutex);
     // The entry before the current one; null when never popped or empty.
-    _object* un_pop();
+    _object* un_pop() EXCLUDES(d_mutex);
     // The entry pop will return next, or null.
-    _object* get_next();
+    _object* get_next() EXCLUDES(d_mutex);
     // The entry popped last, or null.
-    _object* get_popped();
+    _object* get_popped() EXCLUDES(d_mutex);
     // An index for shuffle play, preferring entries not yet played. Needs d_mutex.
-    long get_random_entry();
+    long get_random_entry() REQUIRES(d_mutex);
     // Clears NODE_PLAYED on every entry of the song list. Needs d_mutex.
-    void clear_play_status();
-    void set_mode(unsigned long on);
-    void set_repeat(unsigned long on);
+    void clear_play_status() REQUIRES(d_mutex);
+    void set_mode(unsigned long on) EXCLUDES(d_mutex);
+    void set_repeat(unsigned long on) EXCLUDES(d_mutex);
 
     // --- editing; each takes d_mutex unless it says otherwise ---
     // Copies `source` and its subtree under `parent` (this queue's head or one
@@ -162,14 +163,14 @@ public:
     // Always 1.
     int copy_child_node(_object* parent, _object* source, LiravaQueue* source_queue = nullptr);
     // Removes `node` and its subtree; null does nothing.
-    void delete_node(_object* node);
+    void delete_node(_object* node) EXCLUDES(d_mutex);
     // The removal itself; needs d_mutex. Waits for the player to leave a
     // playing entry before freeing it.
-    void internal_delete(_object* node, unsigned long clear_filed);
+    void internal_delete(_object* node, unsigned long clear_filed) REQUIRES(d_mutex);
     // Swaps `node` with its previous (`down` 0) or next sibling.
-    void move_node(_object* node, unsigned long down);
+    void move_node(_object* node, unsigned long down) EXCLUDES(d_mutex);
     // Removes every node, menus included; keeps the records and the path hash.
-    void clear_queue(unsigned long clear_filed);
+    void clear_queue(unsigned long clear_filed) EXCLUDES(d_mutex);
 
     // --- the player's marks; none needs d_mutex ---
     // Sets NODE_PLAYING on `node`.
@@ -183,72 +184,76 @@ public:
 
     _object d_head;
     CascadeMutex d_mutex;
-    long d_num_songs;
+    long d_num_songs GUARDED_BY(d_mutex);
+    // Menus change only while the queue is quiet (start-up, rescan).
     _object* d_menus[QUEUE_MAX_MENUS];
     long d_num_menus;
-    _object** d_song_list;
-    long d_song_list_size;
-    _object* d_current_node;
-    long d_current;
-    long d_next;
-    unsigned long d_mode;
-    long d_started;
-    LiravaHash d_hash;
+    _object** d_song_list GUARDED_BY(d_mutex);
+    long d_song_list_size GUARDED_BY(d_mutex);
+    _object* d_current_node GUARDED_BY(d_mutex);
+    long d_current GUARDED_BY(d_mutex);
+    long d_next GUARDED_BY(d_mutex);
+    unsigned long d_mode GUARDED_BY(d_mutex);
+    long d_started GUARDED_BY(d_mutex);
+    LiravaHash d_hash GUARDED_BY(d_hash_mutex);
     std::atomic<long> d_num_records;   // records allocated and not deleted
     std::atomic<long> d_num_bad_tags;  // songs the scanner dropped (root queue)
 
-private:
+  private:
     // Sets (`on` non-zero) or clears `bit` of d_mode under d_mutex, then logs
     // "Setting <name> to 0x<mode>" at level 5.
-    void set_mode_bit(unsigned long bit, unsigned long on, const char* name);
+    void set_mode_bit(unsigned long bit, unsigned long on, const char* name) EXCLUDES(d_mutex);
     // The index to play after d_current: a shuffle draw, the next entry, or 0
     // at the end with repeat (past the end without). Needs d_mutex.
-    long following_entry();
+    long following_entry() REQUIRES(d_mutex);
     // Frees the subtrees below `node` (children first) without relinking them.
-    void release_children(_object* node, unsigned long clear_filed, bool wait_for_player);
+    void release_children(_object* node, unsigned long clear_filed, bool wait_for_player)
+        REQUIRES(d_mutex);
     // Frees one node that is already out of its tree: its link, the player, the record's mark.
-    void release_node(_object* node, unsigned long clear_filed, bool wait_for_player);
+    void release_node(_object* node, unsigned long clear_filed, bool wait_for_player)
+        REQUIRES(d_mutex);
     // Takes `node` out of its sibling list.
-    void unlink_node(_object* node);
+    void unlink_node(_object* node) REQUIRES(d_mutex);
     // Makes `node` the last child of `parent`.
-    void append_child(_object* parent, _object* node);
+    void append_child(_object* parent, _object* node) REQUIRES(d_mutex);
     // Swaps `node` with its previous sibling; a first child stays.
-    void swap_with_previous(_object* node);
-    void copy_subtree(_object* parent, _object* source);
+    void swap_with_previous(_object* node) REQUIRES(d_mutex);
+    void copy_subtree(_object* parent, _object* source) REQUIRES(d_mutex);
     // Files `info` under one menu of the library.
-    void file_in_menu(_object* menu, _obj_info* info);
+    void file_in_menu(_object* menu, _obj_info* info) REQUIRES(d_mutex);
     // A new song entry for `info` under `parent`, also appended to the song
     // list; false (with a message) when memory runs out.
-    bool file_entry(_object* parent, const char* title, _obj_info* info);
+    bool file_entry(_object* parent, const char* title, _obj_info* info) REQUIRES(d_mutex);
     // Files `info` under the named playlist; 0 when there is no playlist menu.
-    int file_in_playlist(_obj_info* info, const char* playlist);
+    int file_in_playlist(_obj_info* info, const char* playlist) REQUIRES(d_mutex);
     // What pop does at the end of the queue; runs without d_mutex.
-    void reached_end();
+    void reached_end() EXCLUDES(d_mutex);
 
     // --- indexes of large child lists (queue_siblings.cpp); all need d_mutex ---
     // The order a new child of `parent` goes in under the current mode.
-    SiblingOrder order_under(const _object* parent) const;
+    SiblingOrder order_under(const _object* parent) const REQUIRES(d_mutex);
     // The index of `parent`'s children, or null when it has none.
-    SiblingIndex* find_sibling_index(const _object* parent);
+    SiblingIndex* find_sibling_index(const _object* parent) REQUIRES(d_mutex);
     // The index of `parent`'s children re-keyed for `order` if need be; null
     // when it has none or re-keying runs out of memory (the index is dropped).
-    SiblingIndex* sibling_index_for(_object* parent, SiblingOrder order);
+    SiblingIndex* sibling_index_for(_object* parent, SiblingOrder order) REQUIRES(d_mutex);
     // Indexes `parent`'s children after a walk of `walked` of them found the
     // list long; does nothing for a short walk or when memory runs out.
-    void index_children_after_walk(_object* parent, long walked);
+    void index_children_after_walk(_object* parent, long walked) REQUIRES(d_mutex);
     // Drops the index of `parent`'s children: call it before relinking them
     // other than by add_child, and before freeing `parent`.
-    void forget_sibling_index(const _object* parent);
+    void forget_sibling_index(const _object* parent) REQUIRES(d_mutex);
     // forget_sibling_index for the parent of `node`, which is in a child list.
-    void forget_siblings_of(const _object* node);
+    void forget_siblings_of(const _object* node) REQUIRES(d_mutex);
     // Drops every index (the whole tree goes).
-    void forget_all_sibling_indexes();
+    void forget_all_sibling_indexes() REQUIRES(d_mutex);
     // Frees every child of the head and forgets menus and songs. Needs d_mutex.
-    void release_all(unsigned long clear_filed, bool wait_for_player);
+    void release_all(unsigned long clear_filed, bool wait_for_player) REQUIRES(d_mutex);
 
     CascadeMutex d_hash_mutex;
     LiravaQueueListener* d_listener = nullptr;
     // Per parent with a long child list, the index that finds a new child's
     // place and a category's title without walking the list; guarded by d_mutex.
-    std::unordered_map<const _object*, std::unique_ptr<SiblingIndex>> d_sibling_indexes;
+    std::unordered_map<const _object*, std::unique_ptr<SiblingIndex>> d_sibling_indexes
+        GUARDED_BY(d_mutex);
 };

@@ -10,7 +10,7 @@
 
 void LiravaQueue::delete_node(_object* node) {
     if (!node) return;
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     dbg_printf("internal delete node...\n");
     internal_delete(node, 0);
     dbg_printf("renumber song list...\n");
@@ -18,7 +18,7 @@ void LiravaQueue::delete_node(_object* node) {
 }
 
 void LiravaQueue::clear_queue(unsigned long clear_filed) {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     d_current = -1;
     d_next = -1;
     LIRAVA_LOG(3, "   Deleting items...\n");

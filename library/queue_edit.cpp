@@ -1,7 +1,5 @@
 // Editing a play queue: copying library nodes into it and moving its nodes.
 
-#include <mutex>
-
 #include "app/debug.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
@@ -12,11 +10,11 @@ int LiravaQueue::copy_child_node(_object* parent, _object* source, LiravaQueue* 
         return 1;
     }
     if (source_queue && source_queue != this) {
-        std::scoped_lock guard(d_mutex, source_queue->d_mutex);
+        CascadeLockBoth guard(d_mutex, source_queue->d_mutex);
         copy_subtree(parent, source);
         renumber();
     } else {
-        std::lock_guard<CascadeMutex> guard(d_mutex);
+        CascadeLock guard(d_mutex);
         copy_subtree(parent, source);
         renumber();
     }
@@ -58,7 +56,7 @@ void LiravaQueue::append_child(_object* parent, _object* node) {
 
 void LiravaQueue::move_node(_object* node, unsigned long down) {
     if (!node) return;
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     if (!down) {
         swap_with_previous(node);
     } else if (node->next) {

@@ -54,14 +54,10 @@ constexpr MenuLayout MENU_LAYOUTS[] = {
 
 const char* field_text(const _obj_info* info, Field field) {
     switch (field) {
-        case Field::ARTIST:
-            return info->artist;
-        case Field::ALBUM:
-            return info->album;
-        case Field::GENRE:
-            return info->genre;
-        case Field::YEAR:
-            return info->year;
+        case Field::ARTIST: return info->artist;
+        case Field::ALBUM: return info->album;
+        case Field::GENRE: return info->genre;
+        case Field::YEAR: return info->year;
     }
     return nullptr;
 }
@@ -76,12 +72,9 @@ const MenuLayout* layout_of(uint32_t menu_flags) {
 // True when the song stays out of the menu; logs why where that is of interest.
 bool skips_menu(const MenuLayout& layout, const _obj_info* info) {
     switch (layout.skip) {
-        case Skip::NEVER:
-            return false;
-        case Skip::ALWAYS:
-            return true;
-        case Skip::NO_ARTIST_OR_TITLE:
-            return !info->artist || !info->title;
+        case Skip::NEVER: return false;
+        case Skip::ALWAYS: return true;
+        case Skip::NO_ARTIST_OR_TITLE: return !info->artist || !info->title;
         case Skip::TITLE_MISSING_MARK:
             if (info->title && strcmp(info->title, MISSING_TEXT) == 0) {
                 LIRAVA_LOG(2, "Bad tags for %s\n", printable(info->path));
@@ -104,7 +97,7 @@ int LiravaQueue::add_child_node(_obj_info* info, const char* playlist) {
         dbg_printf("add_child_node: NULL song record\n");
         return 0;
     }
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     if (playlist) return file_in_playlist(info, playlist);
 
     if (info->flags & SONG_IN_LIBRARY) {

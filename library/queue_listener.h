@@ -5,7 +5,7 @@
 class LiravaQueue;
 
 class LiravaQueueListener {
-public:
+  public:
     virtual ~LiravaQueueListener() = default;
 
     // `queue` has no entry left to play (pop found its end); called without

@@ -14,7 +14,7 @@ void delete_queues_and_records(const std::vector<LiravaQueue*>& queues);
 
 // Owns song trees and, through them, their records.
 class LiravaQueueOwner {
-public:
+  public:
     LiravaQueueOwner() = default;
     // release().
     ~LiravaQueueOwner();
@@ -27,6 +27,6 @@ public:
     // afterwards. No other thread may use the trees any more.
     void release();
 
-private:
+  private:
     std::vector<std::unique_ptr<LiravaQueue>> d_queues;
 };

@@ -8,7 +8,7 @@
 
 _object* LiravaQueue::pop() {
     {
-        std::lock_guard<CascadeMutex> guard(d_mutex);
+        CascadeLock guard(d_mutex);
         if (d_num_songs == 0) return nullptr;
         if (d_next < d_num_songs) {
             // A queue cleared after it had started has d_next -1: it starts over.
@@ -33,16 +33,21 @@ _object* LiravaQueue::pop() {
 
 void LiravaQueue::reached_end() {
     if (d_listener && !d_listener->queue_ended(this)) return;
-    if (d_mode & QUEUE_ONCE) {
+    bool once;
+    {
+        CascadeLock guard(d_mutex);
+        once = (d_mode & QUEUE_ONCE) != 0;
+    }
+    if (once) {
         LIRAVA_LOG(5, "Reached end of queue, clearing...\n");
         clear_queue(0);
-        std::lock_guard<CascadeMutex> guard(d_mutex);
+        CascadeLock guard(d_mutex);
         d_started = 0;
     }
 }
 
 _object* LiravaQueue::un_pop() {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     if (d_num_songs == 0) return nullptr;
     if (d_next == -1) {
         LIRAVA_LOG(5, "Tried to get previous song from an uninitialize queue!\n");
@@ -61,7 +66,7 @@ _object* LiravaQueue::un_pop() {
 }
 
 _object* LiravaQueue::get_next() {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     if (!d_started) return nullptr;
     if (d_next == d_current) {
         d_next = following_entry();
@@ -71,7 +76,7 @@ _object* LiravaQueue::get_next() {
 }
 
 _object* LiravaQueue::get_popped() {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     if (d_current < 0 || d_current >= d_num_songs) return nullptr;
     return d_song_list[d_current];
 }

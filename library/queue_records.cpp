@@ -18,7 +18,7 @@ _obj_info* LiravaQueue::alloc_song_info(const char* path) {
     char* pooled_path = pool_text(path);
     if (!pooled_path) return nullptr;
 
-    std::lock_guard<CascadeMutex> guard(d_hash_mutex);
+    CascadeLock guard(d_hash_mutex);
     _obj_info* info = d_hash.get_hash(pooled_path);
     if (info) {
         LIRAVA_LOG(7, "Song info already exist, not allocating a new record.\n");
@@ -41,7 +41,7 @@ _obj_info* LiravaQueue::alloc_song_info(const char* path) {
 
 void LiravaQueue::delete_song_info(_obj_info* info) {
     if (!info) return;
-    std::lock_guard<CascadeMutex> guard(d_hash_mutex);
+    CascadeLock guard(d_hash_mutex);
     // Freeing a record that another queue still holds would leave its hash
     // pointing at freed memory.
     if (d_hash.get_hash(info->path) != info) {
@@ -55,12 +55,12 @@ void LiravaQueue::delete_song_info(_obj_info* info) {
 }
 
 unsigned long LiravaQueue::get_record_count() {
-    std::lock_guard<CascadeMutex> guard(d_hash_mutex);
+    CascadeLock guard(d_hash_mutex);
     return d_hash.get_count();
 }
 
 void LiravaQueue::enumerate_records(void (*fn)(_obj_info*, void*), void* user) {
-    std::lock_guard<CascadeMutex> guard(d_hash_mutex);
+    CascadeLock guard(d_hash_mutex);
     d_hash.enumerate_hash(fn, user);
 }
 
@@ -68,8 +68,8 @@ int LiravaQueue::is_queued(_obj_info* info, unsigned long* flags) {
     if (flags) *flags = 0;
     if (!info) return 0;
     // d_mutex first: filing changes the record's flags under it.
-    std::lock_guard<CascadeMutex> tree_guard(d_mutex);
-    std::lock_guard<CascadeMutex> hash_guard(d_hash_mutex);
+    CascadeLock tree_guard(d_mutex);
+    CascadeLock hash_guard(d_hash_mutex);
     _obj_info* found = d_hash.get_hash(info->path);
     unsigned long found_flags = found ? found->flags : 0;
     if (flags) *flags = found_flags;

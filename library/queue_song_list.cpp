@@ -12,7 +12,7 @@ namespace {
 
 // Appends every playable entry below the sibling list starting at `node`,
 // depth first, noting the new index of `current`.
-void collect_entries(LiravaQueue& queue, _object* node, _object* current) {
+void collect_entries(LiravaQueue& queue, _object* node, _object* current) REQUIRES(queue.d_mutex) {
     for (; node; node = node->next) {
         if (node->child) {
             collect_entries(queue, node->child, current);
@@ -54,6 +54,6 @@ void LiravaQueue::renumber() {
 }
 
 void LiravaQueue::sort_songs() {
-    std::lock_guard<CascadeMutex> guard(d_mutex);
+    CascadeLock guard(d_mutex);
     renumber();
 }

@@ -19,14 +19,10 @@ uint32_t track_number(const _object* node) {
 
 bool sorts_before(SiblingOrder order, const _object* a, const _object* b) {
     switch (order) {
-        case SiblingOrder::TITLE:
-            return strcmp(a->title, b->title) < 0;
-        case SiblingOrder::TITLE_IGNORING_CASE:
-            return strcasecmp(a->title, b->title) < 0;
-        case SiblingOrder::TRACK:
-            return track_number(a) < track_number(b);
-        case SiblingOrder::INSERTION:
-            return false;
+        case SiblingOrder::TITLE: return strcmp(a->title, b->title) < 0;
+        case SiblingOrder::TITLE_IGNORING_CASE: return strcasecmp(a->title, b->title) < 0;
+        case SiblingOrder::TRACK: return track_number(a) < track_number(b);
+        case SiblingOrder::INSERTION: return false;
     }
     return false;
 }
@@ -101,8 +97,7 @@ void SiblingIndex::note_inserted(_object* node, _object* next) {
                 case Placement::BEFORE:
                     d_first_by_title.emplace_hint(d_first_by_title.erase(first), node);
                     break;
-                case Placement::AFTER:
-                    break;
+                case Placement::AFTER: break;
                 case Placement::UNKNOWN:
                     // Rare (a list out of order after a mode change): look again next time.
                     d_titles_built = false;

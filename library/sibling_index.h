@@ -34,7 +34,7 @@ uint32_t track_number(const _object* node);
 bool sorts_before(SiblingOrder order, const _object* a, const _object* b);
 
 class SiblingIndex {
-public:
+  public:
     // Indexes the children of `parent`, inserted in `order` from now on. Null
     // when a child has no title (the walks report those, so they must run).
     static std::unique_ptr<SiblingIndex> build(_object* parent, SiblingOrder order);
@@ -57,7 +57,7 @@ public:
     // True when a child points at `info`. The lookup is built on first use.
     bool has_child_with(const _obj_info* info);
 
-private:
+  private:
     SiblingIndex(_object* parent, SiblingOrder order);
 
     struct OrderLess {

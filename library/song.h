@@ -23,15 +23,15 @@ struct _obj_info {
     uint32_t duration;  // milliseconds; 0 = not yet known
 };
 
-constexpr uint32_t SONG_TYPE_MASK = 0xffff;          // file-type code of the codec name
-constexpr uint32_t SONG_ART_FILE_MASK = 0xf0000;     // 1 + index of the cover-art file name
+constexpr uint32_t SONG_TYPE_MASK = 0xffff;       // file-type code of the codec name
+constexpr uint32_t SONG_ART_FILE_MASK = 0xf0000;  // 1 + index of the cover-art file name
 constexpr uint32_t SONG_ART_FILE_SHIFT = 16;
-constexpr uint32_t SONG_ART_ID3 = 0x100000;          // ID3v2 tag holds a JPEG picture
-constexpr uint32_t SONG_ART_DIR = 0x200000;          // a picture named after the directory
-constexpr uint32_t SONG_ART_TAG = 0x400000;          // the tag processor found a picture
-constexpr uint32_t SONG_IN_LIBRARY = 0x1000000;      // filed under the root queue's menus
-constexpr uint32_t SONG_IN_PLAYLIST = 0x2000000;     // an entry of a playlist
-constexpr uint32_t SONG_IN_TREE_MASK = 0xff000000;   // any of these: the record is in a tree
+constexpr uint32_t SONG_ART_ID3 = 0x100000;         // ID3v2 tag holds a JPEG picture
+constexpr uint32_t SONG_ART_DIR = 0x200000;         // a picture named after the directory
+constexpr uint32_t SONG_ART_TAG = 0x400000;         // the tag processor found a picture
+constexpr uint32_t SONG_IN_LIBRARY = 0x1000000;     // filed under the root queue's menus
+constexpr uint32_t SONG_IN_PLAYLIST = 0x2000000;    // an entry of a playlist
+constexpr uint32_t SONG_IN_TREE_MASK = 0xff000000;  // any of these: the record is in a tree
 
 constexpr uint32_t TRACK_NUMBER_MASK = 0xffff;
 constexpr uint32_t TRACK_PLAY_COUNT_ONE = 0x10000;

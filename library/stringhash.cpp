@@ -51,7 +51,7 @@ char* LiravaStringHash::alloc_string(const char* text) {
         dbg_printf("alloc_string: Trying to add a NULL string.\n");
         return nullptr;
     }
-    std::lock_guard<CascadeMutex> guard(d_lock);
+    CascadeLock guard(d_lock);
     return pool_locked(text);
 }
 
@@ -81,7 +81,6 @@ char* LiravaStringHash::alloc_string(const char* text, int len) {
     return pooled;
 }
 
-// Needs d_lock.
 char* LiravaStringHash::pool_locked(const char* text) {
     if (d_size == 0) {
         dbg_printf("alloc_string: String table not initialized.\n");
@@ -109,7 +108,7 @@ char* LiravaStringHash::pool_locked(const char* text) {
 
 void LiravaStringHash::delete_hash(const char* text) {
     if (!text) return;
-    std::lock_guard<CascadeMutex> guard(d_lock);
+    CascadeLock guard(d_lock);
     if (d_size == 0) return;
     for (_string_entry** link = &d_table[hash_fun(text) & (d_size - 1)]; *link;
          link = &(*link)->next) {
@@ -125,6 +124,6 @@ void LiravaStringHash::delete_hash(const char* text) {
 }
 
 unsigned long LiravaStringHash::get_count() {
-    std::lock_guard<CascadeMutex> guard(d_lock);
+    CascadeLock guard(d_lock);
     return d_count;
 }

@@ -5,6 +5,7 @@
 // pooling call holds the pool's lock for its whole run.
 
 #include "platform/cascade_mutex.h"
+#include "platform/thread_annotations.h"
 
 struct _string_entry {
     char* text;           // private copy
@@ -12,7 +13,7 @@ struct _string_entry {
 };
 
 class LiravaStringHash {
-public:
+  public:
     LiravaStringHash();
     ~LiravaStringHash();
     LiravaStringHash(const LiravaStringHash&) = delete;
@@ -29,11 +30,11 @@ public:
     void delete_hash(const char* text);
     unsigned long get_count();
 
-private:
-    char* pool_locked(const char* text);
+  private:
+    char* pool_locked(const char* text) REQUIRES(d_lock);
 
     _string_entry** d_table;
     unsigned long d_size;  // 16384 buckets; 0 when creation failed
-    unsigned long d_count;
+    unsigned long d_count GUARDED_BY(d_lock);
     CascadeMutex d_lock;
 };

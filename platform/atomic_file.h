@@ -8,7 +8,7 @@
 #include <string>
 
 class AtomicFileWriter {
-public:
+  public:
     AtomicFileWriter() = default;
     // Removes a temporary file that was not committed.
     ~AtomicFileWriter();
@@ -26,7 +26,7 @@ public:
     // so far or any of these steps failed.
     bool Commit();
 
-private:
+  private:
     std::string d_path;
     std::string d_temporary;
     FILE* d_file = nullptr;

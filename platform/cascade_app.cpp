@@ -1,10 +1,11 @@
 #include "platform/cascade_app.h"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
-#include <pthread.h>
 #include <thread>
-#include <unistd.h>
 
 #include "platform/cascade_paths.h"
 #include "platform/cascade_token_array.h"
@@ -18,7 +19,7 @@ std::atomic<CascadeApp*> g_app{nullptr};
 // in every thread and taken here with sigwait, so no handler runs in an
 // arbitrary thread. A second signal while shutting down ends the process.
 class SignalWatcher {
-public:
+  public:
     explicit SignalWatcher(CascadeApp& app) {
         sigemptyset(&d_signals);
         sigaddset(&d_signals, SIGINT);
@@ -34,7 +35,7 @@ public:
         pthread_sigmask(SIG_SETMASK, &d_previous, nullptr);
     }
 
-private:
+  private:
     void Watch(CascadeApp& app) {
         int signals_seen = 0;
         for (;;) {
@@ -75,7 +76,9 @@ CascadeApp::~CascadeApp() {
     g_app.compare_exchange_strong(self, nullptr);
 }
 
-CascadeApp* CascadeApp::GetApp() { return g_app.load(); }
+CascadeApp* CascadeApp::GetApp() {
+    return g_app.load();
+}
 
 CascadeString CascadeApp::GetDataDirectory() const {
     std::string dir = CascadeHomeDirectory() + "/apps/" + d_app_id;
@@ -107,7 +110,9 @@ void CascadeApp::Terminate(int code) {
     d_loop.Quit();
 }
 
-void CascadeApp::Post(RunLoop::Task task) { d_loop.Post(std::move(task)); }
+void CascadeApp::Post(RunLoop::Task task) {
+    d_loop.Post(std::move(task));
+}
 
 void CascadeApp::StartControlChannel() {
     auto server = std::make_unique<EcpServer>(
@@ -143,7 +148,9 @@ void CascadeApp::OnECPCommand(const CascadeString& command, CascadeString& reply
     reply = CascadeString("Unknown command: ") + command;
 }
 
-void CascadeApp::Deactivate() { d_active = false; }
+void CascadeApp::Deactivate() {
+    d_active = false;
+}
 
 void CascadeApp::ClearFocusWindow(bool) {}
 

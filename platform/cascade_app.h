@@ -15,7 +15,7 @@
 class EcpServer;
 
 class CascadeApp {
-public:
+  public:
     // `app_id` names the application's data directory under CASCADE_HOME.
     explicit CascadeApp(const char* app_id);
     CascadeApp(const CascadeApp&) = delete;
@@ -59,7 +59,7 @@ public:
     bool IsActive() const { return d_active; }
     bool WantsInactiveKeys() const { return d_inactive_key_interest; }
 
-protected:
+  protected:
     // Called on the framework thread at the start of Run. Returning false ends the run.
     virtual bool OnAppInit() { return true; }
     virtual void OnAppExit() {}
@@ -67,7 +67,7 @@ protected:
     // Fills `reply` for `command`, the whole line received.
     virtual void OnECPCommand(const CascadeString& command, CascadeString& reply);
 
-private:
+  private:
     void StartControlChannel();
 
     std::string d_app_id;

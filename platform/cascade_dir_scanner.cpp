@@ -1,8 +1,9 @@
 #include "platform/cascade_dir_scanner.h"
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cstring>
-#include <dirent.h>
 
 CascadeDirScanner::CascadeDirScanner(const char* directory, const char* name_prefix) {
     if (!directory) return;

@@ -7,7 +7,7 @@
 #include "platform/cascade_string.h"
 
 class CascadeDirScanner {
-public:
+  public:
     // Lists `directory` now; an unreadable directory gives no entries.
     CascadeDirScanner(const char* directory, const char* name_prefix = "");
 
@@ -15,6 +15,6 @@ public:
     // The file name (without directory) at `index`, or "" outside the range.
     CascadeString GetEntry(int index) const;
 
-private:
+  private:
     std::vector<CascadeString> d_entries;
 };

@@ -8,9 +8,13 @@ bool CascadeFile::Exists() const {
     return !d_name.IsEmpty() && stat(d_name.c_str(), &st) == 0;
 }
 
-bool CascadeFile::Delete() { return !d_name.IsEmpty() && unlink(d_name.c_str()) == 0; }
+bool CascadeFile::Delete() {
+    return !d_name.IsEmpty() && unlink(d_name.c_str()) == 0;
+}
 
-bool CascadeFileStream::Open(const CascadeFile& file) { return Open(file.GetName().c_str()); }
+bool CascadeFileStream::Open(const CascadeFile& file) {
+    return Open(file.GetName().c_str());
+}
 
 bool CascadeFileStream::Open(const char* path) {
     Close();

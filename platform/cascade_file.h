@@ -7,7 +7,7 @@
 #include "platform/cascade_string.h"
 
 class CascadeFile {
-public:
+  public:
     CascadeFile() = default;
     explicit CascadeFile(const char* name) : d_name(name) {}
 
@@ -17,12 +17,12 @@ public:
     // Removes the file; false when it could not be removed.
     bool Delete();
 
-private:
+  private:
     CascadeString d_name;
 };
 
 class CascadeFileStream : public CascadeStream {
-public:
+  public:
     CascadeFileStream() = default;
     CascadeFileStream(const CascadeFileStream&) = delete;
     CascadeFileStream& operator=(const CascadeFileStream&) = delete;
@@ -40,7 +40,7 @@ public:
     uint64_t GetPosition() const override;
     uint64_t GetLength() const override { return d_length; }
 
-private:
+  private:
     FILE* d_file = nullptr;
     uint64_t d_length = 0;
 };

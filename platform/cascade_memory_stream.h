@@ -4,7 +4,7 @@
 #include "platform/cascade_stream.h"
 
 class CascadeMemoryStream : public CascadeStream {
-public:
+  public:
     // Reads from `data` (not copied). False for null data with a non-zero length.
     bool AttachMemory(const void* data, uint64_t length);
 
@@ -13,7 +13,7 @@ public:
     uint64_t GetPosition() const override { return d_position; }
     uint64_t GetLength() const override { return d_length; }
 
-private:
+  private:
     const unsigned char* d_data = nullptr;
     uint64_t d_length = 0;
     uint64_t d_position = 0;

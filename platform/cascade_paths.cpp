@@ -1,13 +1,14 @@
 #include "platform/cascade_paths.h"
 
-#include <climits>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
+
 bool CascadeMakeDirectories(const std::string& path, unsigned mode) {
     if (path.empty()) return false;
-    for (size_t slash = path.find('/', 1); ; slash = path.find('/', slash + 1)) {
+    for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
         std::string part = path.substr(0, slash);
         if (!part.empty()) mkdir(part.c_str(), mode);
         if (slash == std::string::npos) break;

@@ -1,12 +1,13 @@
 #include "platform/cascade_settings.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "platform/atomic_file.h"
 #include "platform/cascade_paths.h"
@@ -71,7 +72,6 @@ bool ParseInteger(const std::string& text, long& value) {
     return errno == 0 && end && *end == '\0';
 }
 
-
 }  // namespace
 
 std::string CascadeSettings::SectionPath(const char* section) {
@@ -112,7 +112,8 @@ void CascadeSettings::Load() {
             if (entry.is_integer) ok = ParseInteger(entry.text, entry.integer);
         }
         if (!ok || Find(entry.key.c_str())) {
-            printf("CascadeSettings: ignoring damaged line %d of %s\n", line_number, d_path.c_str());
+            printf("CascadeSettings: ignoring damaged line %d of %s\n", line_number,
+                   d_path.c_str());
             return;
         }
         if (entry.is_integer) entry.text.clear();

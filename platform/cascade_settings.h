@@ -11,7 +11,7 @@
 #include "platform/cascade_string.h"
 
 class CascadeSettings {
-public:
+  public:
     // Callbacks return true to go on with the enumeration.
     using StringCallback = bool (*)(const char* key, const char* value, void* user);
     using IntegerCallback = bool (*)(const char* key, long value, void* user);
@@ -47,7 +47,7 @@ public:
     // The file that holds `section`, or "" for an invalid name.
     static std::string SectionPath(const char* section);
 
-private:
+  private:
     struct Entry {
         std::string key;
         bool is_integer;

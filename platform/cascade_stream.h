@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class CascadeStream {
-public:
+  public:
     virtual ~CascadeStream() = default;
 
     // Reads up to `size` bytes into `buffer`; returns the count read, which is

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <system_error>
 
-CascadeThread::~CascadeThread() { WaitUntilFinished(); }
+CascadeThread::~CascadeThread() {
+    WaitUntilFinished();
+}
 
 bool CascadeThread::Start(bool) {
     if (d_running.load()) return false;

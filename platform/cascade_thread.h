@@ -6,7 +6,7 @@
 #include <thread>
 
 class CascadeThread {
-public:
+  public:
     CascadeThread() = default;
     CascadeThread(const CascadeThread&) = delete;
     CascadeThread& operator=(const CascadeThread&) = delete;
@@ -23,10 +23,10 @@ public:
     // True from Start until ThreadProc has returned.
     bool IsRunning() const { return d_running.load(); }
 
-protected:
+  protected:
     virtual void ThreadProc() = 0;
 
-private:
+  private:
     std::thread d_thread;
     std::atomic<bool> d_running{false};
 };

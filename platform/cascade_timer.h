@@ -5,7 +5,7 @@
 #include <cstdint>
 
 class CascadeTimer {
-public:
+  public:
     CascadeTimer() = default;
     CascadeTimer(const CascadeTimer&) = delete;
     CascadeTimer& operator=(const CascadeTimer&) = delete;
@@ -18,9 +18,9 @@ public:
     void KillTimer();
     bool IsTimerSet() const { return d_timer_id != 0; }
 
-protected:
+  protected:
     virtual void OnTimer() = 0;
 
-private:
+  private:
     uint64_t d_timer_id = 0;
 };

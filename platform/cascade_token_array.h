@@ -7,7 +7,7 @@
 #include "platform/cascade_string.h"
 
 class CascadeTokenArray {
-public:
+  public:
     CascadeTokenArray() = default;
     CascadeTokenArray(const char* text, const char* separators) { Split(text, separators); }
 
@@ -17,6 +17,6 @@ public:
     // The token at `index`, or the empty string outside 0..GetNumTokens()-1.
     CascadeString TokenAt(int index) const;
 
-private:
+  private:
     std::vector<CascadeString> d_tokens;
 };

@@ -44,11 +44,8 @@ short EcpClientConnection::PollEvents() const {
         case Phase::kFlushing:
             if (UnsentOutput() > 0) events |= POLLOUT;
             break;
-        case Phase::kDraining:
-            events |= POLLIN;
-            break;
-        case Phase::kClosed:
-            break;
+        case Phase::kDraining: events |= POLLIN; break;
+        case Phase::kClosed: break;
     }
     return events;
 }
@@ -185,12 +182,9 @@ EcpClientConnection::Clock::time_point EcpClientConnection::Deadline() const {
     switch (d_phase) {
         case Phase::kServing:
             return d_command_pending ? Clock::time_point::max() : d_last_progress + d_limits.idle;
-        case Phase::kFlushing:
-            return d_last_progress + d_limits.idle;
-        case Phase::kDraining:
-            return d_drain_until;
-        case Phase::kClosed:
-            break;
+        case Phase::kFlushing: return d_last_progress + d_limits.idle;
+        case Phase::kDraining: return d_drain_until;
+        case Phase::kClosed: break;
     }
     return Clock::time_point::max();
 }

@@ -15,14 +15,14 @@
 
 struct EcpConfig {
     std::string bind_address = "127.0.0.1";
-    uint16_t port = 0;                   // 0 picks a free port
-    size_t max_line_bytes = 8192;        // longer lines: error reply, connection closed
-    int max_clients = 16;                // further clients: error reply, connection closed
-    int idle_timeout_ms = 60000;         // a client silent this long is closed
+    uint16_t port = 0;             // 0 picks a free port
+    size_t max_line_bytes = 8192;  // longer lines: error reply, connection closed
+    int max_clients = 16;          // further clients: error reply, connection closed
+    int idle_timeout_ms = 60000;   // a client silent this long is closed
 };
 
 class EcpServer {
-public:
+  public:
     // Completes one command with its reply; callable once (later calls are
     // ignored), from any thread, also after the client or the server has gone.
     // A command whose Reply is destroyed uncalled is answered with an error.
@@ -40,7 +40,7 @@ public:
     // The port actually bound (useful when the configured port was 0); 0 before Start.
     uint16_t GetPort() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_impl;
 };

@@ -17,7 +17,9 @@ uint64_t RunLoop::AddTimer(unsigned long interval_ms, Task callback) {
     return id;
 }
 
-void RunLoop::CancelTimer(uint64_t id) { d_timers.erase(id); }
+void RunLoop::CancelTimer(uint64_t id) {
+    d_timers.erase(id);
+}
 
 bool RunLoop::RunDueTimer() {
     auto now = Clock::now();

@@ -12,7 +12,7 @@
 #include <mutex>
 
 class RunLoop {
-public:
+  public:
     using Task = std::function<void()>;
     using Clock = std::chrono::steady_clock;
 
@@ -33,7 +33,7 @@ public:
     void Quit();
     bool IsQuitting() const;
 
-private:
+  private:
     struct Timer {
         unsigned long interval_ms;
         Clock::time_point due;

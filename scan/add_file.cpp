@@ -1,10 +1,23 @@
 // Adding one file found by the walk to the library.
 
-#include <mutex>
-
 #include "app/debug.h"
 #include "scan/scan.h"
 #include "tags/coverart.h"
+
+namespace {
+
+// Copies the record `from` into `to`; under the library's lock when `to` is
+// filed, since other threads then read it.
+void copy_record(LiravaQueue* library, bool filed, _obj_info* to, const _obj_info& from) {
+    if (!filed) {
+        *to = from;
+        return;
+    }
+    CascadeLock guard(library->d_mutex);
+    *to = from;
+}
+
+}  // namespace
 
 void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
     LiravaQueue* library = d_host->library_queue();
@@ -21,11 +34,7 @@ void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
     // A filed record is read by other threads under the library's lock, so a
     // rescan reads the tags into a copy and puts it in place under that lock.
     _obj_info fresh;
-    {
-        std::unique_lock<CascadeMutex> guard(library->d_mutex, std::defer_lock);
-        if (filed) guard.lock();
-        fresh = *info;
-    }
+    copy_record(library, filed, &fresh, *info);
 
     // A type without a reader is read as a file without tags.
     int found = type->reader ? type->reader(path, &fresh) : 0;
@@ -42,10 +51,6 @@ void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
 
     fresh.flags |= type->id;
     LiravaCoverArt::locate(dir, &fresh);
-    {
-        std::unique_lock<CascadeMutex> guard(library->d_mutex, std::defer_lock);
-        if (filed) guard.lock();
-        *info = fresh;
-    }
+    copy_record(library, filed, info, fresh);
     library->add_child_node(info, nullptr);
 }

@@ -143,8 +143,7 @@ int LiravaScan::read_database_1(FILE* file, _db_header* header, LiravaQueue* que
             continue;
         }
         auto text = [&](int i, char* absent) {
-            return texts[i] ? pool_text(reinterpret_cast<const char*>(texts[i]))
-                            : absent;
+            return texts[i] ? pool_text(reinterpret_cast<const char*>(texts[i])) : absent;
         };
 
         _obj_info record{};

@@ -34,10 +34,11 @@ bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer) {
 
     LIRAVA_LOG(5, "Write out any playlists to db\n");
     {
-        std::lock_guard<CascadeMutex> guard(queue->d_mutex);
+        CascadeLock guard(queue->d_mutex);
         _object* menu = queue->get_playlist_head();
         if (!menu) LIRAVA_LOG(5, "Playlist menu == NULL\n");
-        for (_object* playlist = menu ? menu->child : nullptr; playlist; playlist = playlist->next) {
+        for (_object* playlist = menu ? menu->child : nullptr; playlist;
+             playlist = playlist->next) {
             LIRAVA_LOG(5, "Writing playlist %s to db\n", printable(playlist->title));
             for (_object* entry = playlist->child; entry; entry = entry->next) {
                 if (!entry->info) continue;

@@ -7,10 +7,10 @@
 #include <cstring>
 #include <string>
 
-#include "platform/decimal.h"
 #include "app/debug.h"
-#include "platform/cascade_token_array.h"
 #include "library/library_text.h"
+#include "platform/cascade_token_array.h"
+#include "platform/decimal.h"
 #include "scan/scan.h"
 
 namespace {
@@ -36,23 +36,12 @@ size_t fill_track(_obj_info* info, const std::string& token) {
 // Applies one pattern token to one path token.
 void apply_token(const std::string& pattern, const std::string& token, _obj_info* info) {
     switch (pattern.size() >= 2 ? pattern[1] : '\0') {
-        case 'a':
-            fill(&info->artist, token.c_str());
-            return;
-        case 'A':
-            fill(&info->album, token.c_str());
-            return;
-        case 'g':
-            fill(&info->genre, token.c_str());
-            return;
-        case 'y':
-            fill(&info->year, token.c_str());
-            return;
-        case 't':
-            fill(&info->title, token.c_str());
-            return;
-        default:
-            break;
+        case 'a': fill(&info->artist, token.c_str()); return;
+        case 'A': fill(&info->album, token.c_str()); return;
+        case 'g': fill(&info->genre, token.c_str()); return;
+        case 'y': fill(&info->year, token.c_str()); return;
+        case 't': fill(&info->title, token.c_str()); return;
+        default: break;
     }
     // Where the title starts after the track number, or npos when the
     // expected separator is missing.

@@ -7,7 +7,7 @@
 #include "library/queue.h"
 
 class LiravaScanHost {
-public:
+  public:
     virtual ~LiravaScanHost() = default;
 
     // The library tree that the walk and the database fill.

@@ -23,7 +23,7 @@ LiravaScan::~LiravaScan() {
 }
 
 void LiravaScan::ThreadProc() {
-    std::lock_guard<CascadeMutex> run(scan_mtx);
+    CascadeLock run(scan_mtx);
     d_host->scan_started();
     d_walked.clear();
 

@@ -3,9 +3,9 @@
 
 #include <cstring>
 
-#include "platform/decimal.h"
 #include "app/debug.h"
 #include "library/library_text.h"
+#include "platform/decimal.h"
 #include "scan/scan.h"
 
 namespace {

@@ -79,7 +79,8 @@ int LiravaID3::header(CascadeStream* stream) {
     uint64_t start = stream->GetPosition();
     size_t got = stream->Read(window, sizeof(window));
     for (size_t offset = 0; offset + 4 <= got; ++offset) {
-        if (memcmp(window + offset, "ID3", 3) == 0) return stream->Seek(start + offset + 4) ? 0 : -1;
+        if (memcmp(window + offset, "ID3", 3) == 0)
+            return stream->Seek(start + offset + 4) ? 0 : -1;
     }
     return -1;
 }

@@ -10,7 +10,7 @@
 #include "platform/cascade_stream.h"
 
 class LiravaID3 {
-public:
+  public:
     // The file-type table's reader: fills fields of `info` from the file's
     // tags; non-zero when tags were found. Sets a missing genre to "Unknown".
     // 0 with a printed message when the file cannot be opened.

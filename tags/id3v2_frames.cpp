@@ -6,8 +6,8 @@
 #include <cstring>
 #include <limits>
 
-#include "platform/decimal.h"
 #include "app/debug.h"
+#include "platform/decimal.h"
 #include "tags/byte_order.h"
 #include "tags/id3_format.h"
 #include "tags/id3_parse.h"

@@ -214,41 +214,20 @@ bool TagProcessor::read_qt_child(qtmovie_t* qt, uint32_t container, uint32_t typ
         case ATOM_META:
             if (type == ATOM_ILST) walk_qt_container(qt, type, body);
             return true;
-        case ATOM_ILST:
-            break;
-        default:
-            return false;
+        case ATOM_ILST: break;
+        default: return false;
     }
     switch (type) {
-        case ITEM_NAM:
-            read_chunk_text_item(chunk_len, "nam", d_title, TAG_TEXT_MAX);
-            break;
-        case ITEM_ART:
-            read_chunk_text_item(chunk_len, "ART", d_artist, TAG_TEXT_MAX);
-            break;
-        case ITEM_ALB:
-            read_chunk_text_item(chunk_len, "alb", d_album, TAG_TEXT_MAX);
-            break;
-        case ITEM_DAY:
-            read_chunk_text_item(chunk_len, "day", d_year, TAG_YEAR_MAX);
-            break;
-        case ITEM_GEN:
-            read_chunk_text_item(chunk_len, "gen", d_genre, TAG_GENRE_MAX);
-            break;
-        case ITEM_CMT:
-            read_chunk_text_item(chunk_len, "cmt", d_comment, TAG_COMMENT_MAX);
-            break;
-        case ITEM_GNRE:
-            read_chunk_gnre(chunk_len);
-            break;
-        case ITEM_TRKN:
-            read_chunk_trkn(chunk_len);
-            break;
-        case ITEM_COVR:
-            read_chunk_covr(chunk_len);
-            break;
-        default:
-            break;  // items of no interest are skipped
+        case ITEM_NAM: read_chunk_text_item(chunk_len, "nam", d_title, TAG_TEXT_MAX); break;
+        case ITEM_ART: read_chunk_text_item(chunk_len, "ART", d_artist, TAG_TEXT_MAX); break;
+        case ITEM_ALB: read_chunk_text_item(chunk_len, "alb", d_album, TAG_TEXT_MAX); break;
+        case ITEM_DAY: read_chunk_text_item(chunk_len, "day", d_year, TAG_YEAR_MAX); break;
+        case ITEM_GEN: read_chunk_text_item(chunk_len, "gen", d_genre, TAG_GENRE_MAX); break;
+        case ITEM_CMT: read_chunk_text_item(chunk_len, "cmt", d_comment, TAG_COMMENT_MAX); break;
+        case ITEM_GNRE: read_chunk_gnre(chunk_len); break;
+        case ITEM_TRKN: read_chunk_trkn(chunk_len); break;
+        case ITEM_COVR: read_chunk_covr(chunk_len); break;
+        default: break;  // items of no interest are skipped
     }
     return true;
 }

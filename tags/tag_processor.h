@@ -30,7 +30,7 @@ constexpr size_t TAG_TEXT_MAX = 256;  // title, artist, album
 constexpr size_t TAG_COMMENT_MAX = 512;
 
 class TagProcessor {
-public:
+  public:
     TagProcessor();
     virtual ~TagProcessor() = default;
     TagProcessor(const TagProcessor&) = delete;
@@ -112,7 +112,7 @@ public:
     // TMPDIR.
     static const char* PictureFilePath(long image_type);
 
-protected:
+  protected:
     // Sets an unknown duration from a WavPack, else a Musepack header.
     void read_stream_duration();
 
@@ -176,7 +176,6 @@ protected:
     // rate not in the table) has no entry.
     static const unsigned long wavpack_sample_rates[15];
 
-
     // Ogg Vorbis and FLAC (vorbis_tags.cpp)
     // Matches one comment field (`size` bytes of KEY=value) against the key
     // table and copies its value, cut to the target's capacity, into the
@@ -238,7 +237,6 @@ protected:
     void read_chunk_gnre(uint32_t chunk_len);
     void read_chunk_trkn(uint32_t chunk_len);
     void read_chunk_covr(uint32_t chunk_len);
-
 
     // --- results (cleared by CleanSweep) ---
     int d_genre_index = 0;   // ID3v1 genre byte; -1 when out of range

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "app/lirava.h"
 #include <cstring>
 
+#include "app/lirava.h"
 #include "tags/generic_parse.h"
 #include "tags/id3_parse.h"
 #include "tags/id3lib_parse.h"

@@ -11,7 +11,7 @@
 namespace {
 
 class SettingsTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         setenv("CASCADE_HOME", home.path().c_str(), 1);
         root.write_file("etc/cascade/codecs/libCascadeAudioCodecMP3.so", "");
@@ -39,7 +39,8 @@ protected:
 
     std::vector<std::string> menu_titles() {
         std::vector<std::string> titles;
-        for (long i = 0; i < app->d_root_q->d_num_menus; ++i) titles.push_back(app->d_root_q->d_menus[i]->title);
+        for (long i = 0; i < app->d_root_q->d_num_menus; ++i)
+            titles.push_back(app->d_root_q->d_menus[i]->title);
         return titles;
     }
 
@@ -75,8 +76,8 @@ TEST_F(SettingsTest, FreshStoreGetsTheDefaults) {
     EXPECT_TRUE(app->is_state(STATE_STOP));
     EXPECT_EQ(app->d_root_q->d_mode & (QUEUE_RANDOM | QUEUE_REPEAT), QUEUE_RANDOM | QUEUE_REPEAT);
     EXPECT_EQ(app->d_play_q->d_mode & (QUEUE_RANDOM | QUEUE_REPEAT), QUEUE_RANDOM | QUEUE_REPEAT);
-    EXPECT_EQ(menu_titles(),
-              (std::vector<std::string>{"Playlists", "Artist/Album", "Genre/Artist/Album", "All Tracks"}));
+    EXPECT_EQ(menu_titles(), (std::vector<std::string>{"Playlists", "Artist/Album",
+                                                       "Genre/Artist/Album", "All Tracks"}));
     EXPECT_EQ(app->d_root_q->d_menus[3]->flags, MENU_ALL_TRACKS | NODE_CATEGORY);
     ASSERT_EQ(app->d_num_scan_paths, 1);
     EXPECT_STREQ(app->d_scan_paths[0], "/mnt/smb/");
@@ -88,9 +89,9 @@ TEST_F(SettingsTest, FreshStoreGetsTheDefaults) {
     EXPECT_EQ(std::string(app->d_playlist_path), data_dir + "/lirava_playlist.m3u");
 
     // Codec libraries, then the stream entry, then the mappings in the order written.
-    EXPECT_EQ(table(), (std::vector<std::string>{"mp3=MP3", "ogg=OGG", "_http_=MP3", "mp3=MP3", "tta=TTA",
-                                                 "flac=FLAC", "wv=WAVPACK", "shn=SHORTEN", "mpc=MPC",
-                                                 "m4a=M4A"}));
+    EXPECT_EQ(table(), (std::vector<std::string>{"mp3=MP3", "ogg=OGG", "_http_=MP3", "mp3=MP3",
+                                                 "tta=TTA", "flac=FLAC", "wv=WAVPACK",
+                                                 "shn=SHORTEN", "mpc=MPC", "m4a=M4A"}));
 }
 
 TEST_F(SettingsTest, VersionDecidesWhetherDefaultsAreRewritten) {
@@ -103,7 +104,8 @@ TEST_F(SettingsTest, VersionDecidesWhetherDefaultsAreRewritten) {
         }
         std::string out = read_settings();
         bool rewritten = version < 773;
-        EXPECT_EQ(out.find("Old version number, write some defaults") != std::string::npos, rewritten);
+        EXPECT_EQ(out.find("Old version number, write some defaults") != std::string::npos,
+                  rewritten);
         EXPECT_EQ(app->d_shuffle, rewritten ? 1 : 0) << version;
         EXPECT_EQ(app->d_file_format.str(), rewritten ? "%a/%A/%T-%t" : "%t") << version;
         CascadeSettings(LIRAVA_SETTINGS_SECTION).DeleteSection();
@@ -147,10 +149,10 @@ TEST_F(SettingsTest, StartModePlaysAndMoreThanTenMenusAreRefused) {
         CascadeSettings settings(LIRAVA_SETTINGS_SECTION);
         settings.WriteIntegerValue("Version", 773);
         settings.WriteIntegerValue("StartMode", 1);
-        for (const char* key : {"MenuArtist", "MenuAlbum", "MenuGenre", "MenuPlaylist", "MenuYear",
-                                "MenuArtistAlbum", "MenuGenreArtist", "MenuGenreAlbum",
-                                "MenuGenreArtistAlbum", "MenuYearArtist", "MenuYearArtistAlbum",
-                                "MenuAlbumArtist", "MenuAllTracks"})
+        for (const char* key :
+             {"MenuArtist", "MenuAlbum", "MenuGenre", "MenuPlaylist", "MenuYear", "MenuArtistAlbum",
+              "MenuGenreArtist", "MenuGenreAlbum", "MenuGenreArtistAlbum", "MenuYearArtist",
+              "MenuYearArtistAlbum", "MenuAlbumArtist", "MenuAllTracks"})
             settings.WriteIntegerValue(key, 1);
     }
     std::string out = read_settings();
@@ -169,14 +171,16 @@ TEST_F(SettingsTest, ResetLeavesOnlyTheDefaults) {
     }
     testing::internal::CaptureStdout();
     app->reset_settings();
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Settings reset to default.\n"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Settings reset to default.\n"),
+              std::string::npos);
     CascadeSettings stored(LIRAVA_SETTINGS_SECTION);
     CascadeString path;
     EXPECT_FALSE(stored.ReadStringValue("MusicPath7", path));
     long shuffle = 0;
     EXPECT_TRUE(stored.ReadIntegerValue("Shuffle", shuffle));
     EXPECT_EQ(shuffle, 1);
-    EXPECT_FALSE(stored.ReadStringValue("PlayList", path)) << "-z writes only what the defaults hold";
+    EXPECT_FALSE(stored.ReadStringValue("PlayList", path))
+        << "-z writes only what the defaults hold";
 }
 
 TEST_F(SettingsTest, SaveWritesTheEditedRecord) {

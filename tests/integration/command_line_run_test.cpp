@@ -90,8 +90,9 @@ namespace {
 
 TEST(CommandLineRunTest, ResetRewritesTheDefaultSettingsAndEnds) {
     TempDir home;
-    home.write_file("settings/org.lirava.player",
-                    "# cascade settings 1\ni\tVersion\t773\ns\tMusicPath3\t/music/old\ni\tShuffle\t0\n");
+    home.write_file(
+        "settings/org.lirava.player",
+        "# cascade settings 1\ni\tVersion\t773\ns\tMusicPath3\t/music/old\ni\tShuffle\t0\n");
     LiravaProcess lirava({"-z", "-b"}, {"CASCADE_HOME=" + home.path()});
     EXPECT_EQ(lirava.WaitForExit(), 0);
     std::string output = lirava.Output();

@@ -41,9 +41,14 @@ inline std::map<std::string, Song> songs_in(const std::string& database) {
     for (const db_bytes::Record& r : file.records) {
         EXPECT_EQ(r.checksum, db_bytes::checksum(r.block));
         EXPECT_TRUE(r.flags & 0x1000000) << "not in the library: " << r.texts[5].value_or("");
-        Song song{r.texts[0].value_or(""), r.texts[1].value_or(""), r.texts[2].value_or(""),
-                  r.texts[3].value_or(""), r.texts[4].value_or(""), r.track & 0xffff,
-                  r.flags,  r.duration};
+        Song song{r.texts[0].value_or(""),
+                  r.texts[1].value_or(""),
+                  r.texts[2].value_or(""),
+                  r.texts[3].value_or(""),
+                  r.texts[4].value_or(""),
+                  r.track & 0xffff,
+                  r.flags,
+                  r.duration};
         EXPECT_TRUE(songs.emplace(r.texts[5].value_or(""), song).second)
             << "twice: " << *r.texts[5];
     }

@@ -19,10 +19,11 @@ constexpr uint32_t ART_FILE_SHIFT = 16;
 // ffmpeg's options for one tagged file.
 std::vector<std::string> tagged(const std::string& title, const std::string& path,
                                 std::vector<std::string> codec) {
-    std::vector<std::string> args = {"-metadata", "title=" + title,    "-metadata",
-                                     "artist=Mixed Artist", "-metadata", "album=Every Format",
-                                     "-metadata", "genre=Jazz", "-metadata", "date=1999",
-                                     "-metadata", "year=1999", "-metadata", "track=4"};
+    std::vector<std::string> args = {"-metadata",           "title=" + title, "-metadata",
+                                     "artist=Mixed Artist", "-metadata",      "album=Every Format",
+                                     "-metadata",           "genre=Jazz",     "-metadata",
+                                     "date=1999",           "-metadata",      "year=1999",
+                                     "-metadata",           "track=4"};
     args.insert(args.end(), codec.begin(), codec.end());
     args.push_back(path);
     return args;
@@ -52,8 +53,8 @@ TEST(TaggedFormatsTest, EveryFormatIsTaggedFromItsOwnTags) {
         {"f.mp3", {"-id3v2_version", "3"}, false},
     };
     for (const Format& f : formats)
-        ASSERT_TRUE(run_ffmpeg(ffmpeg, tagged(std::string("Song ") + f.file, album + "/" + f.file,
-                                              f.codec)))
+        ASSERT_TRUE(run_ffmpeg(
+            ffmpeg, tagged(std::string("Song ") + f.file, album + "/" + f.file, f.codec)))
             << f.file;
     // An untagged WAV is named from its path and timed from its chunks.
     ASSERT_TRUE(run_ffmpeg(ffmpeg, {album + "/07-Plain Wave.wav"}));

@@ -1,9 +1,10 @@
+#include "library/file_types.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <string>
 
-#include "library/file_types.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -67,7 +68,8 @@ TEST(FileTypesTest, CodecDirectoryGivesOneEntryPerLibraryAndTheStreamEntry) {
 TEST(FileTypesTest, OnlyTheFirstTwentyFiveLibrariesAreUsed) {
     TempDir root;
     for (int i = 0; i < 30; ++i)
-        root.write_file("etc/cascade/codecs/libCascadeAudioCodecC" + std::to_string(100 + i) + ".so", "");
+        root.write_file(
+            "etc/cascade/codecs/libCascadeAudioCodecC" + std::to_string(100 + i) + ".so", "");
     setenv("CASCADE_ROOT", root.path().c_str(), 1);
     LiravaFileTypes types;
     testing::internal::CaptureStdout();

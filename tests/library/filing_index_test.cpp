@@ -49,7 +49,7 @@ std::string joined(const char* first, const char* second) {
 // first sibling it does not sort after, a category is the first child whose
 // title equals ignoring case, and every message the walks print is noted.
 class ModelLibrary {
-public:
+  public:
     ModelNode head{"Music Library", NODE_CATEGORY};
     std::vector<ModelNode*> menus;  // in the order songs are filed under them
     bool ignore_case = false;
@@ -117,7 +117,7 @@ public:
         return add_child(parent, allocate(title, flags));
     }
 
-private:
+  private:
     void add_entry(ModelNode& parent, const char* title, _obj_info* info) {
         std::unique_ptr<ModelNode> entry = allocate(title, NODE_ENTRY);
         entry->info = info;

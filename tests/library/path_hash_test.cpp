@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "library/library_text.h"
 #include "library/hash.h"
+#include "library/library_text.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 

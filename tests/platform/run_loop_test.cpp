@@ -25,11 +25,11 @@ TEST(RunLoopTest, RunsPostedWorkInOrderUntilQuit) {
 }
 
 class CountingTimer : public CascadeTimer {
-public:
+  public:
     explicit CountingTimer(CascadeApp& app) : d_app(app) {}
     int ticks = 0;
 
-protected:
+  protected:
     void OnTimer() override {
         if (++ticks == 3) {
             KillTimer();
@@ -37,17 +37,17 @@ protected:
         }
     }
 
-private:
+  private:
     CascadeApp& d_app;
 };
 
 class TimerApp : public CascadeApp {
-public:
+  public:
     TimerApp() : CascadeApp("timer-test"), timer(*this) {}
     CountingTimer timer;
     int exits = 0;
 
-protected:
+  protected:
     bool OnAppInit() override {
         timer.SetTimer(5);
         return true;
@@ -67,10 +67,10 @@ TEST(CascadeAppTest, TimersTickOnTheLoopAndTerminateEndsRun) {
 }
 
 class WorkerThread : public CascadeThread {
-public:
+  public:
     std::atomic<int> runs{0};
 
-protected:
+  protected:
     void ThreadProc() override { ++runs; }
 };
 

@@ -3,10 +3,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <filesystem>
-
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@
 namespace {
 
 class SettingsStoreTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { setenv("CASCADE_HOME", home.path().c_str(), 1); }
     void TearDown() override { unsetenv("CASCADE_HOME"); }
     TempDir home;
@@ -95,7 +94,8 @@ TEST_F(SettingsStoreTest, FileIsPrivateAndReplacedAtomically) {
     // No temporary file is left beside it.
     std::string dir = path.substr(0, path.rfind('/'));
     int files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(dir)) files += entry.is_regular_file();
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        files += entry.is_regular_file();
     EXPECT_EQ(files, 1);
 }
 
@@ -122,7 +122,8 @@ TEST_F(SettingsStoreTest, FailedFlushLeavesTheStoredCopy) {
     signal(SIGXFSZ, SIG_DFL);
     // No temporary file is left behind.
     for (const auto& entry : std::filesystem::directory_iterator(
-             std::filesystem::path(CascadeSettings::SectionPath("org.example.blocked")).parent_path()))
+             std::filesystem::path(CascadeSettings::SectionPath("org.example.blocked"))
+                 .parent_path()))
         EXPECT_EQ(entry.path().string().find("org.example.blocked."), std::string::npos)
             << entry.path();
     CascadeString value;

@@ -25,8 +25,8 @@ class ScanRunTest : public ScanFixture {
 
     // Runs a scanner with these flags to the end; returns what it printed.
     std::string run(bool skip_scan, bool ignore_db, bool files_mode = false) {
-        LiravaScan scanner(&app, app.d_scan_paths, static_cast<int>(app.d_num_scan_paths), skip_scan,
-                           ignore_db, files_mode, false);
+        LiravaScan scanner(&app, app.d_scan_paths, static_cast<int>(app.d_num_scan_paths),
+                           skip_scan, ignore_db, files_mode, false);
         testing::internal::CaptureStdout();
         EXPECT_TRUE(scanner.Start(false));
         scanner.WaitUntilFinished();

@@ -4,7 +4,7 @@
 #include <string>
 
 class TempDir {
-public:
+  public:
     TempDir();
     ~TempDir();
     TempDir(const TempDir&) = delete;
@@ -16,7 +16,7 @@ public:
     // Writes `bytes` to path()/relative, creating parent directories.
     std::string write_file(const std::string& relative, const std::string& bytes) const;
 
-private:
+  private:
     std::string d_path;
 };
 

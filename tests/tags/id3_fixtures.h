@@ -85,7 +85,7 @@ inline std::string audio_bytes(size_t size) {
 }
 
 class Id3Test : public ::testing::Test {
-protected:
+  protected:
     // Parses `frames` from a heap buffer of exactly their size, so that a read
     // past the end is caught by the address sanitizer.
     int parse_frames(const std::string& frames) {

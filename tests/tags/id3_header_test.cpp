@@ -8,7 +8,7 @@
 namespace {
 
 class Id3HeaderTest : public Id3Test {
-protected:
+  protected:
     // header() on a file of `bytes`; `position` receives where it left the file.
     int find_header(const std::string& bytes, long* position) {
         std::string file_path = dir.write_file("header.mp3", bytes);
