@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr int kDefaultPort = 7320;
-constexpr int kReplyTimeoutMs = 30000;
+constexpr int DEFAULT_PORT = 7320;
+constexpr int REPLY_TIMEOUT_MS = 30000;
 
 int usage() {
     fprintf(stderr,
@@ -29,7 +29,7 @@ int usage() {
             "  sends COMMAND to Lirava's control channel and prints the reply.\n"
             "  CASCADE_ECP_PORT and CASCADE_ECP_BIND choose the port and address\n"
             "  (default %d on 127.0.0.1).\n",
-            kDefaultPort);
+            DEFAULT_PORT);
     return 2;
 }
 
@@ -88,9 +88,9 @@ int print_reply(int fd) {
     char buffer[4096];
     for (;;) {
         pollfd p{fd, POLLIN, 0};
-        int ready = poll(&p, 1, kReplyTimeoutMs);
+        int ready = poll(&p, 1, REPLY_TIMEOUT_MS);
         if (ready == 0) {
-            fprintf(stderr, "liravactl: no reply within %d seconds\n", kReplyTimeoutMs / 1000);
+            fprintf(stderr, "liravactl: no reply within %d seconds\n", REPLY_TIMEOUT_MS / 1000);
             return 1;
         }
         if (ready < 0 && errno == EINTR) continue;
@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
     // A server listening on every address is reached on the loopback one.
     if (!host || !*host || strcmp(host, "0.0.0.0") == 0) host = "127.0.0.1";
     if (strcmp(host, "::") == 0) host = "::1";
-    std::string port = std::to_string(kDefaultPort);
+    std::string port = std::to_string(DEFAULT_PORT);
     if (const char* env = getenv("CASCADE_ECP_PORT"); env && *env) {
         // Falling back to the default here could reach another player than meant.
         if (!is_port_number(env)) {

@@ -10,13 +10,13 @@
 
 namespace {
 
-constexpr long kSettingsVersion = 773;
-constexpr const char* kDefaultFileFormat = "%a/%A/%T-%t";
-constexpr const char* kFallbackFileFormat = "%a/%A/%t";
-constexpr const char* kDefaultDatabasePath = ".lirava_song.db";
-constexpr const char* kDefaultFavoritePath = ".lirava_favorites.db";
-constexpr const char* kDefaultPlaylistPath = "lirava_playlist.m3u";
-constexpr const char* kDefaultMusicPath = "/mnt/smb/";
+constexpr long SETTINGS_VERSION = 773;
+constexpr const char* DEFAULT_FILE_FORMAT = "%a/%A/%T-%t";
+constexpr const char* FALLBACK_FILE_FORMAT = "%a/%A/%t";
+constexpr const char* DEFAULT_DATABASE_PATH = ".lirava_song.db";
+constexpr const char* DEFAULT_FAVORITE_PATH = ".lirava_favorites.db";
+constexpr const char* DEFAULT_PLAYLIST_PATH = "lirava_playlist.m3u";
+constexpr const char* DEFAULT_MUSIC_PATH = "/mnt/smb/";
 
 struct MenuSetting {
     const char* key;
@@ -26,7 +26,7 @@ struct MenuSetting {
 };
 
 // Indexed by menu index: the order in which the root menus are added.
-constexpr MenuSetting kMenus[LIRAVA_NUM_MENUS] = {
+constexpr MenuSetting MENUS[LIRAVA_NUM_MENUS] = {
     {"MenuArtist", "Artist", MENU_ARTIST, 0},
     {"MenuAlbum", "Album", MENU_ALBUM, 0},
     {"MenuGenre", "Genre", MENU_GENRE, 0},
@@ -43,14 +43,14 @@ constexpr MenuSetting kMenus[LIRAVA_NUM_MENUS] = {
 };
 
 // Codec mappings written with the defaults: codec name -> extension.
-constexpr const char* kDefaultCodecs[][2] = {
+constexpr const char* DEFAULT_CODECS[][2] = {
     {"MP3", "mp3"},     {"TTA", "tta"}, {"FLAC", "flac"}, {"WAVPACK", "wv"},
     {"SHORTEN", "shn"}, {"MPC", "mpc"}, {"M4A", "m4a"},
 };
 
 // String keys that are settings of their own, not codec mappings.
-constexpr const char* kNonCodecPrefixes[] = {"MusicPath", "FileFormat", "DatabasePath",
-                                             "FavoritePath", "PlayList"};
+constexpr const char* NON_CODEC_PREFIXES[] = {"MusicPath", "FileFormat", "DatabasePath",
+                                              "FavoritePath", "PlayList"};
 
 bool get_paths(const char* key, const char* value, void* user) {
     if (starts_with(key, "MusicPath")) static_cast<LiravaApp*>(user)->set_scan_path(value);
@@ -58,7 +58,7 @@ bool get_paths(const char* key, const char* value, void* user) {
 }
 
 bool get_types(const char* key, const char* value, void* user) {
-    for (const char* prefix : kNonCodecPrefixes)
+    for (const char* prefix : NON_CODEC_PREFIXES)
         if (starts_with(key, prefix)) return true;
     dbg_printf("get_types: processing %s = %s\n", key, value);
     static_cast<LiravaApp*>(user)->d_file_types.add_codec(key, value);
@@ -68,8 +68,8 @@ bool get_types(const char* key, const char* value, void* user) {
 bool get_menus(const char* key, long value, void* user) {
     _cfg_data& cfg = static_cast<LiravaApp*>(user)->d_cfg;
     for (int i = 0; i < LIRAVA_NUM_MENUS; ++i) {
-        if (strcmp(key, kMenus[i].key) != 0) continue;
-        cfg.menu_name[i] = CascadeString(kMenus[i].name);
+        if (strcmp(key, MENUS[i].key) != 0) continue;
+        cfg.menu_name[i] = CascadeString(MENUS[i].name);
         cfg.menu_enabled[i] = value != 0 ? 1 : 0;
     }
     return true;
@@ -96,19 +96,19 @@ char* LiravaApp::resolve_data_path(const char* path) {
 }
 
 void LiravaApp::default_settings(CascadeSettings& settings) {
-    settings.WriteIntegerValue("Version", kSettingsVersion);
-    for (const auto& codec : kDefaultCodecs) settings.WriteStringValue(codec[0], codec[1]);
+    settings.WriteIntegerValue("Version", SETTINGS_VERSION);
+    for (const auto& codec : DEFAULT_CODECS) settings.WriteStringValue(codec[0], codec[1]);
     settings.WriteIntegerValue("StartMode", 0);
     settings.WriteIntegerValue("Shuffle", 1);
     settings.WriteIntegerValue("Repeat", 1);
-    settings.WriteStringValue("MusicPath0", kDefaultMusicPath);
-    for (const MenuSetting& menu : kMenus)
+    settings.WriteStringValue("MusicPath0", DEFAULT_MUSIC_PATH);
+    for (const MenuSetting& menu : MENUS)
         settings.WriteIntegerValue(menu.key, menu.enabled_by_default);
     settings.WriteIntegerValue("AllTracksByTitle", 0);
     settings.WriteIntegerValue("IgnoreCase", 0);
     settings.WriteIntegerValue("UseID3Lib", 0);
-    settings.WriteStringValue("FileFormats", kDefaultFileFormat);
-    settings.WriteStringValue("DatabasePath", kDefaultDatabasePath);
+    settings.WriteStringValue("FileFormats", DEFAULT_FILE_FORMAT);
+    settings.WriteStringValue("DatabasePath", DEFAULT_DATABASE_PATH);
     dbg_printf("Flushing default settings...\n");
     settings.Flush();
 }
@@ -132,7 +132,7 @@ void LiravaApp::lirava_settings() {
     long version = 0;
     if (settings.SectionExists() && settings.ReadIntegerValue("Version", version)) {
         dbg_printf("Checking version number of settings 0x%lx\n", version);
-        if (version < kSettingsVersion) {
+        if (version < SETTINGS_VERSION) {
             dbg_printf("Old version number, write some defaults\n");
             default_settings(settings);
         }
@@ -177,7 +177,7 @@ void LiravaApp::lirava_settings() {
 
     CascadeString text;
     if (!settings.ReadStringValue("FileFormats", text)) {
-        text = CascadeString(kFallbackFileFormat);
+        text = CascadeString(FALLBACK_FILE_FORMAT);
         settings.WriteStringValue("FileFormats", text.c_str());
     }
     d_file_format = text;
@@ -187,9 +187,9 @@ void LiravaApp::lirava_settings() {
         const char* fallback;
         char** member;
     };
-    const PathSetting paths[] = {{"DatabasePath", kDefaultDatabasePath, &d_database_path},
-                                 {"FavoritePath", kDefaultFavoritePath, &d_favorite_path},
-                                 {"PlayList", kDefaultPlaylistPath, &d_playlist_path}};
+    const PathSetting paths[] = {{"DatabasePath", DEFAULT_DATABASE_PATH, &d_database_path},
+                                 {"FavoritePath", DEFAULT_FAVORITE_PATH, &d_favorite_path},
+                                 {"PlayList", DEFAULT_PLAYLIST_PATH, &d_playlist_path}};
     for (const PathSetting& path : paths) {
         if (!settings.ReadStringValue(path.key, text)) {
             text = CascadeString(path.fallback);
@@ -213,12 +213,12 @@ void LiravaApp::update_lirava_settings() {
     settings.WriteIntegerValue("UseID3Lib", d_cfg.use_id3lib);
     settings.WriteIntegerValue("IgnoreCase", d_cfg.ignore_case);
     for (int i = 0; i < LIRAVA_NUM_MENUS; ++i)
-        settings.WriteIntegerValue(kMenus[i].key, d_cfg.menu_enabled[i]);
+        settings.WriteIntegerValue(MENUS[i].key, d_cfg.menu_enabled[i]);
 }
 
 void LiravaApp::setup_root_q_menus() {
     for (int i = 0; i < LIRAVA_NUM_MENUS; ++i) {
         if (d_cfg.menu_enabled[i] != 1) continue;
-        d_root_q->add_menu_node(d_cfg.menu_name[i].c_str(), kMenus[i].type | NODE_CATEGORY);
+        d_root_q->add_menu_node(d_cfg.menu_name[i].c_str(), MENUS[i].type | NODE_CATEGORY);
     }
 }

@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr uint32_t kVersion = 0x306;
-constexpr uint32_t kInLibrary = 0x1000000;
-constexpr uint32_t kMp3Code = 3504;
-constexpr int kSongsPerAlbum = 10;
-constexpr int kAlbumsPerArtist = 4;
-constexpr int kGenres = 148;
+constexpr uint32_t VERSION = 0x306;
+constexpr uint32_t IN_LIBRARY = 0x1000000;
+constexpr uint32_t MP3_CODE = 3504;
+constexpr int SONGS_PER_ALBUM = 10;
+constexpr int ALBUMS_PER_ARTIST = 4;
+constexpr int GENRES = 148;
 
 void put_le(std::string& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xff);
@@ -25,7 +25,7 @@ void put_le(std::string& out, uint32_t value, int bytes) {
 
 std::string record(const std::string (&texts)[7], uint32_t track, uint32_t duration) {
     std::string fixed, block;
-    put_le(fixed, kInLibrary | kMp3Code, 4);
+    put_le(fixed, IN_LIBRARY | MP3_CODE, 4);
     put_le(fixed, track, 4);
     put_le(fixed, duration, 4);
     for (const std::string& text : texts) {
@@ -55,13 +55,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string header;
-    put_le(header, kVersion, 4);
+    put_le(header, VERSION, 4);
     put_le(header, static_cast<uint32_t>(songs), 4);
     fwrite(header.data(), 1, header.size(), out);
     for (long i = 0; i < songs; ++i) {
-        long album = i / kSongsPerAlbum;
-        long artist = album / kAlbumsPerArtist;
-        int track = static_cast<int>(i % kSongsPerAlbum) + 1;
+        long album = i / SONGS_PER_ALBUM;
+        long artist = album / ALBUMS_PER_ARTIST;
+        int track = static_cast<int>(i % SONGS_PER_ALBUM) + 1;
         std::string artist_name = "Artist " + std::to_string(artist);
         std::string album_name = "Album " + std::to_string(album) + " of " + artist_name;
         std::string title = "Song " + std::to_string(i) + " of the long night";
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
         std::string texts[7] = {artist_name,
                                 album_name,
                                 title,
-                                "Genre " + std::to_string(artist % kGenres),
+                                "Genre " + std::to_string(artist % GENRES),
                                 std::to_string(1960 + artist % 60),
                                 root + "/" + artist_name + "/" + album_name + "/" + file_name,
                                 ""};

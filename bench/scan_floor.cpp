@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr size_t kHeadBytes = 4096;
-constexpr size_t kTailBytes = 128;
+constexpr size_t HEAD_BYTES = 4096;
+constexpr size_t TAIL_BYTES = 128;
 
 struct Totals {
     unsigned long files = 0;
@@ -29,11 +29,11 @@ struct Totals {
 void read_ends(const std::string& path, off_t size, Totals& totals) {
     int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) return;
-    char buffer[kHeadBytes];
+    char buffer[HEAD_BYTES];
     ssize_t got = read(fd, buffer, sizeof(buffer));
     if (got > 0) totals.bytes += static_cast<unsigned long long>(got);
-    if (size > static_cast<off_t>(kTailBytes)) {
-        got = pread(fd, buffer, kTailBytes, size - static_cast<off_t>(kTailBytes));
+    if (size > static_cast<off_t>(TAIL_BYTES)) {
+        got = pread(fd, buffer, TAIL_BYTES, size - static_cast<off_t>(TAIL_BYTES));
         if (got > 0) totals.bytes += static_cast<unsigned long long>(got);
     }
     close(fd);

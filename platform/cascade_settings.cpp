@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr const char* kFileHeader = "# cascade settings 1";
-constexpr size_t kMaxLineBytes = 1 << 20;
+constexpr const char* FILE_HEADER = "# cascade settings 1";
+constexpr size_t MAX_LINE_BYTES = 1 << 20;
 
 bool IsValidSectionName(const char* name) {
     if (!name || !*name || name[0] == '.' || strlen(name) > 200) return false;
@@ -125,7 +125,7 @@ void CascadeSettings::Load() {
             take_line();
             line.clear();
             line_too_long = false;
-        } else if (line.size() < kMaxLineBytes) {
+        } else if (line.size() < MAX_LINE_BYTES) {
             line += static_cast<char>(c);
         } else {
             line_too_long = true;
@@ -218,7 +218,7 @@ bool CascadeSettings::Flush() {
         printf("CascadeSettings: cannot create %s\n", dir.c_str());
         return false;
     }
-    std::string data = std::string(kFileHeader) + "\n";
+    std::string data = std::string(FILE_HEADER) + "\n";
     for (const Entry& entry : d_entries) {
         data += entry.is_integer ? "i\t" : "s\t";
         data += Escape(entry.key) + "\t";

@@ -13,11 +13,11 @@
 
 namespace {
 
-constexpr size_t kReadChunkBytes = 16 * 1024;
+constexpr size_t READ_CHUNK_BYTES = 16 * 1024;
 // Reads per wake-up, so one busy client cannot hold up the others.
-constexpr int kMaxReadsPerEvent = 8;
+constexpr int MAX_READS_PER_EVENT = 8;
 // Input held beyond the longest line, for commands sent ahead of their turn.
-constexpr size_t kLookaheadBytes = 64 * 1024;
+constexpr size_t LOOKAHEAD_BYTES = 64 * 1024;
 
 }  // namespace
 
@@ -31,21 +31,21 @@ EcpClientConnection::~EcpClientConnection() {
 size_t EcpClientConnection::InputCapacity() const {
     // Room for a whole line of the maximum length with "\r\n", so an over-long
     // line is always recognised as one.
-    return std::max(kLookaheadBytes, d_limits.max_line_bytes + 2);
+    return std::max(LOOKAHEAD_BYTES, d_limits.max_line_bytes + 2);
 }
 
 short EcpClientConnection::PollEvents() const {
     short events = 0;
     switch (d_phase) {
-        case Phase::kServing:
+        case Phase::SERVING:
             if (!d_input_ended && PendingInput() < InputCapacity()) events |= POLLIN;
             if (UnsentOutput() > 0) events |= POLLOUT;
             break;
-        case Phase::kFlushing:
+        case Phase::FLUSHING:
             if (UnsentOutput() > 0) events |= POLLOUT;
             break;
-        case Phase::kDraining: events |= POLLIN; break;
-        case Phase::kClosed: break;
+        case Phase::DRAINING: events |= POLLIN; break;
+        case Phase::CLOSED: break;
     }
     return events;
 }
@@ -59,17 +59,17 @@ void EcpClientConnection::HandleEvents(short revents, Clock::time_point now) {
     bool broken = (revents & (POLLERR | POLLHUP)) != 0;
     // On a hang-up or error, recv and send report what happened.
     if ((wanted & POLLIN) && ((revents & POLLIN) || broken)) Receive();
-    if (d_phase != Phase::kClosed && (wanted & POLLOUT) && ((revents & POLLOUT) || broken)) {
+    if (d_phase != Phase::CLOSED && (wanted & POLLOUT) && ((revents & POLLOUT) || broken)) {
         Send(now);
     }
     // Nothing asked of a socket that hung up: no reply can reach the client.
-    if (d_phase != Phase::kClosed && broken && !(wanted & (POLLIN | POLLOUT))) Abandon();
+    if (d_phase != Phase::CLOSED && broken && !(wanted & (POLLIN | POLLOUT))) Abandon();
 }
 
 void EcpClientConnection::Receive() {
-    char chunk[kReadChunkBytes];
-    for (int reads = 0; reads < kMaxReadsPerEvent; ++reads) {
-        bool draining = d_phase == Phase::kDraining;
+    char chunk[READ_CHUNK_BYTES];
+    for (int reads = 0; reads < MAX_READS_PER_EVENT; ++reads) {
+        bool draining = d_phase == Phase::DRAINING;
         if (!draining && PendingInput() >= InputCapacity()) return;
         size_t room =
             draining ? sizeof(chunk) : std::min(sizeof(chunk), InputCapacity() - PendingInput());
@@ -96,7 +96,7 @@ void EcpClientConnection::Receive() {
 }
 
 EcpClientConnection::Take EcpClientConnection::TakeLine(std::string& line, Clock::time_point now) {
-    if (d_phase != Phase::kServing) return Take::kNothing;
+    if (d_phase != Phase::SERVING) return Take::NOTHING;
     const char* begin = d_input.data() + d_input_start;
     size_t available = PendingInput();
     const void* newline = available ? memchr(begin, '\n', available) : nullptr;
@@ -110,19 +110,19 @@ EcpClientConnection::Take EcpClientConnection::TakeLine(std::string& line, Clock
         consumed = available;
     } else {
         // One byte beyond the limit may still be the "\r" of a "\r\n".
-        return available > d_limits.max_line_bytes + 1 ? Take::kTooLong : Take::kNothing;
+        return available > d_limits.max_line_bytes + 1 ? Take::TOO_LONG : Take::NOTHING;
     }
     if (length > 0 && begin[length - 1] == '\r') --length;
-    if (length > d_limits.max_line_bytes) return Take::kTooLong;
+    if (length > d_limits.max_line_bytes) return Take::TOO_LONG;
     bool has_nul = length > 0 && memchr(begin, '\0', length) != nullptr;
     if (!has_nul) line.assign(begin, length);
     d_input_start += consumed;
     d_last_progress = now;
-    return has_nul ? Take::kHasNul : Take::kLine;
+    return has_nul ? Take::HAS_NUL : Take::LINE;
 }
 
 void EcpClientConnection::QueueReply(const std::string& text, Clock::time_point now) {
-    if (d_phase != Phase::kServing && d_phase != Phase::kFlushing) return;
+    if (d_phase != Phase::SERVING && d_phase != Phase::FLUSHING) return;
     if (d_output_start > 0 && d_output_start >= UnsentOutput()) {
         d_output.erase(0, d_output_start);
         d_output_start = 0;
@@ -151,19 +151,19 @@ void EcpClientConnection::Send(Clock::time_point now) {
 }
 
 void EcpClientConnection::AfterSend(Clock::time_point now) {
-    if (d_phase != Phase::kFlushing || UnsentOutput() > 0) return;
+    if (d_phase != Phase::FLUSHING || UnsentOutput() > 0) return;
     if (d_input_ended) {
         Abandon();
         return;
     }
     shutdown(d_fd, SHUT_WR);
-    d_phase = Phase::kDraining;
-    d_drain_until = now + kDrainTime;
+    d_phase = Phase::DRAINING;
+    d_drain_until = now + DRAIN_TIME;
 }
 
 void EcpClientConnection::FinishAfterReplies(Clock::time_point now) {
-    if (d_phase != Phase::kServing) return;
-    d_phase = Phase::kFlushing;
+    if (d_phase != Phase::SERVING) return;
+    d_phase = Phase::FLUSHING;
     d_input.clear();
     d_input_start = 0;
     d_last_progress = now;
@@ -171,7 +171,7 @@ void EcpClientConnection::FinishAfterReplies(Clock::time_point now) {
 }
 
 bool EcpClientConnection::ReadyForCommand() const {
-    return d_phase == Phase::kServing && !d_command_pending && UnsentOutput() < kDispatchHighWater;
+    return d_phase == Phase::SERVING && !d_command_pending && UnsentOutput() < DISPATCH_HIGH_WATER;
 }
 
 bool EcpClientConnection::HasSentEverything() const {
@@ -180,18 +180,18 @@ bool EcpClientConnection::HasSentEverything() const {
 
 EcpClientConnection::Clock::time_point EcpClientConnection::Deadline() const {
     switch (d_phase) {
-        case Phase::kServing:
+        case Phase::SERVING:
             return d_command_pending ? Clock::time_point::max() : d_last_progress + d_limits.idle;
-        case Phase::kFlushing: return d_last_progress + d_limits.idle;
-        case Phase::kDraining: return d_drain_until;
-        case Phase::kClosed: break;
+        case Phase::FLUSHING: return d_last_progress + d_limits.idle;
+        case Phase::DRAINING: return d_drain_until;
+        case Phase::CLOSED: break;
     }
     return Clock::time_point::max();
 }
 
 void EcpClientConnection::ExpireIfDue(Clock::time_point now) {
-    if (d_phase == Phase::kClosed || now < Deadline()) return;
-    if (d_phase != Phase::kServing) {
+    if (d_phase == Phase::CLOSED || now < Deadline()) return;
+    if (d_phase != Phase::SERVING) {
         Abandon();
         return;
     }

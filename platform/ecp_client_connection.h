@@ -17,19 +17,19 @@ class EcpClientConnection {
     };
 
     enum class Phase {
-        kServing,   // lines are taken and answered
-        kFlushing,  // no further commands; the replies queued are still sent
-        kDraining,  // replies sent and our side shut down; input is read and dropped
-                    // until the client closes, so closing cannot reset the
-                    // connection under a reply it has not read yet
-        kClosed,    // done; the server forgets the connection
+        SERVING,   // lines are taken and answered
+        FLUSHING,  // no further commands; the replies queued are still sent
+        DRAINING,  // replies sent and our side shut down; input is read and dropped
+                   // until the client closes, so closing cannot reset the
+                   // connection under a reply it has not read yet
+        CLOSED,    // done; the server forgets the connection
     };
 
     enum class Take {
-        kNothing,  // no complete line yet
-        kLine,     // `line` holds one command line
-        kTooLong,  // a line beyond max_line_bytes; nothing was taken
-        kHasNul,   // a line holding a NUL byte was taken and dropped
+        NOTHING,   // no complete line yet
+        LINE,      // `line` holds one command line
+        TOO_LONG,  // a line beyond max_line_bytes; nothing was taken
+        HAS_NUL,   // a line holding a NUL byte was taken and dropped
     };
 
     // Takes ownership of the connected non-blocking socket `fd`.
@@ -46,7 +46,7 @@ class EcpClientConnection {
 
     // Takes the next line, without its "\n" and a "\r" before it. Once the
     // client has stopped sending, the bytes after the last "\n" form a line.
-    // Only while serving; kNothing otherwise.
+    // Only while serving; NOTHING otherwise.
     Take TakeLine(std::string& line, Clock::time_point now);
     // Frames `text` and sends as much as the socket takes now.
     void QueueReply(const std::string& text, Clock::time_point now);
@@ -76,9 +76,9 @@ class EcpClientConnection {
     // reading stopped at a fixed input size too, a client that does not read
     // its replies holds at most this much plus one reply, and makes no
     // progress, so the idle timeout ends it.
-    static constexpr size_t kDispatchHighWater = 64 * 1024;
+    static constexpr size_t DISPATCH_HIGH_WATER = 64 * 1024;
     // How long a finished connection waits for the client to close its side.
-    static constexpr std::chrono::milliseconds kDrainTime{2000};
+    static constexpr std::chrono::milliseconds DRAIN_TIME{2000};
 
   private:
     size_t InputCapacity() const;
@@ -86,14 +86,14 @@ class EcpClientConnection {
     size_t UnsentOutput() const { return d_output.size() - d_output_start; }
     void Receive();
     void Send(Clock::time_point now);
-    // Moves on from kFlushing once everything is sent.
+    // Moves on from FLUSHING once everything is sent.
     void AfterSend(Clock::time_point now);
     // Gives up on the client at once.
-    void Abandon() { d_phase = Phase::kClosed; }
+    void Abandon() { d_phase = Phase::CLOSED; }
 
     int d_fd;
     Limits d_limits;
-    Phase d_phase = Phase::kServing;
+    Phase d_phase = Phase::SERVING;
     bool d_command_pending = false;
     bool d_input_ended = false;  // the client sent EOF
     std::string d_input;         // bytes from d_input_start on are not taken yet

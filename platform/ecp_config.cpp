@@ -12,7 +12,7 @@
 namespace {
 
 // The longest idle timeout accepted from the environment: one day.
-constexpr unsigned long kMaxIdleTimeoutMs = 24UL * 60 * 60 * 1000;
+constexpr unsigned long MAX_IDLE_TIMEOUT_MS = 24UL * 60 * 60 * 1000;
 
 // Reads `text` as a decimal number of at most `max`; false for anything else.
 bool ParseDecimal(const char* text, unsigned long max, unsigned long& value) {
@@ -41,7 +41,7 @@ void ReportIgnored(const char* name, const char* value, const char* expected) {
 
 EcpConfig EcpConfigFromEnvironment() {
     EcpConfig config;
-    config.port = kDefaultEcpPort;
+    config.port = DEFAULT_ECP_PORT;
     unsigned long number = 0;
     if (const char* port = Variable("CASCADE_ECP_PORT")) {
         if (ParseDecimal(port, 65535, number)) {
@@ -58,7 +58,7 @@ EcpConfig EcpConfigFromEnvironment() {
         }
     }
     if (const char* idle = Variable("CASCADE_ECP_IDLE_MS")) {
-        if (ParseDecimal(idle, kMaxIdleTimeoutMs, number) && number > 0) {
+        if (ParseDecimal(idle, MAX_IDLE_TIMEOUT_MS, number) && number > 0) {
             config.idle_timeout_ms = static_cast<int>(number);
         } else {
             ReportIgnored("CASCADE_ECP_IDLE_MS", idle, "milliseconds from 1 to 86400000");

@@ -26,7 +26,7 @@ using Clock = EcpClientConnection::Clock;
 
 // How long accepting pauses after the system refused a new connection (for
 // instance when out of descriptors), instead of retrying in a tight loop.
-constexpr std::chrono::milliseconds kAcceptPause{500};
+constexpr std::chrono::milliseconds ACCEPT_PAUSE{500};
 
 // "ADDR:PORT", with an IPv6 address in brackets.
 std::string DescribeEndpoint(const std::string& address, uint16_t port) {
@@ -189,7 +189,7 @@ void EcpServer::Impl::Loop() {
         for (auto it = clients.begin(); it != clients.end();) {
             Serve(it->first, *it->second, now);
             it->second->ExpireIfDue(now);
-            if (it->second->phase() == EcpClientConnection::Phase::kClosed) {
+            if (it->second->phase() == EcpClientConnection::Phase::CLOSED) {
                 it = clients.erase(it);
             } else {
                 ++it;
@@ -217,7 +217,7 @@ void EcpServer::Impl::AcceptAll(Clock::time_point now) {
             if (errno == EAGAIN || errno == EWOULDBLOCK) return;
             printf("Control channel: cannot accept a client: %s\n", strerror(errno));
             fflush(stdout);
-            accept_paused_until = now + kAcceptPause;
+            accept_paused_until = now + ACCEPT_PAUSE;
             return;
         }
         auto client = std::make_unique<EcpClientConnection>(fd, ClientLimits(), now);
@@ -233,20 +233,20 @@ void EcpServer::Impl::Serve(uint64_t id, EcpClientConnection& client, Clock::tim
     while (client.ReadyForCommand()) {
         std::string line;
         switch (client.TakeLine(line, now)) {
-            case EcpClientConnection::Take::kNothing:
+            case EcpClientConnection::Take::NOTHING:
                 if (client.HasSentEverything()) client.FinishAfterReplies(now);
                 return;
-            case EcpClientConnection::Take::kTooLong: {
+            case EcpClientConnection::Take::TOO_LONG: {
                 std::string message = "error: line too long (limit " +
                                       std::to_string(config.max_line_bytes) + " bytes)";
                 client.QueueReply(message, now);
                 client.FinishAfterReplies(now);
                 return;
             }
-            case EcpClientConnection::Take::kHasNul:
+            case EcpClientConnection::Take::HAS_NUL:
                 client.QueueReply("error: line contains a NUL byte", now);
                 break;
-            case EcpClientConnection::Take::kLine:
+            case EcpClientConnection::Take::LINE:
                 client.SetCommandPending(true);
                 handler(line, MakeEcpReply(mailbox, id));
                 return;
@@ -257,7 +257,7 @@ void EcpServer::Impl::Serve(uint64_t id, EcpClientConnection& client, Clock::tim
 size_t EcpServer::Impl::ServingCount() const {
     size_t serving = 0;
     for (const auto& entry : clients) {
-        if (entry.second->phase() == EcpClientConnection::Phase::kServing) ++serving;
+        if (entry.second->phase() == EcpClientConnection::Phase::SERVING) ++serving;
     }
     return serving;
 }

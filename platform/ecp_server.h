@@ -50,4 +50,4 @@ class EcpServer {
 EcpConfig EcpConfigFromEnvironment();
 
 // The port used when CASCADE_ECP_PORT is not set.
-constexpr uint16_t kDefaultEcpPort = 7320;
+constexpr uint16_t DEFAULT_ECP_PORT = 7320;

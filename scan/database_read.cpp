@@ -17,7 +17,8 @@ namespace {
 
 // Cover-art file names of the old format's seventh text; the index + 1 is the
 // record's cover-art field.
-constexpr const char* kOldCoverArtNames[] = {"cover.jpg", "folder.jpg", "cover.thm", "folder.thm"};
+constexpr const char* OLD_COVER_ART_NAMES[] = {"cover.jpg", "folder.jpg", "cover.thm",
+                                               "folder.thm"};
 
 // A data block read from the file, grown as records need.
 struct BlockBuffer {
@@ -52,8 +53,8 @@ bool locate_texts(const unsigned char* block, const size_t* lengths, const unsig
 
 // The cover-art field (1..4) named by an old-format text, or 0.
 uint32_t old_cover_art_field(const char* name) {
-    for (size_t i = 0; i < sizeof(kOldCoverArtNames) / sizeof(kOldCoverArtNames[0]); ++i)
-        if (strstr(name, kOldCoverArtNames[i])) return static_cast<uint32_t>(i + 1);
+    for (size_t i = 0; i < sizeof(OLD_COVER_ART_NAMES) / sizeof(OLD_COVER_ART_NAMES[0]); ++i)
+        if (strstr(name, OLD_COVER_ART_NAMES[i])) return static_cast<uint32_t>(i + 1);
     return 0;
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 // Track numbers live in 16 bits; a longer run of digits is not a track number.
-constexpr unsigned long kMaxTrack = TRACK_NUMBER_MASK;
+constexpr unsigned long MAX_TRACK = TRACK_NUMBER_MASK;
 
 // Sets `*field` to the pooled `text` when the field is still empty.
 void fill(char** field, const char* text) {
@@ -27,8 +27,8 @@ void fill(char** field, const char* text) {
 // it when the record has none, and returns the position after the digits.
 size_t fill_track(_obj_info* info, const std::string& token) {
     size_t digits = 0;
-    uint64_t number = decimal_prefix(token.c_str(), token.size(), kMaxTrack + 1, &digits);
-    if (digits > 0 && number <= kMaxTrack && (info->track & TRACK_NUMBER_MASK) == 0)
+    uint64_t number = decimal_prefix(token.c_str(), token.size(), MAX_TRACK + 1, &digits);
+    if (digits > 0 && number <= MAX_TRACK && (info->track & TRACK_NUMBER_MASK) == 0)
         info->track |= static_cast<uint32_t>(number);
     return digits;
 }

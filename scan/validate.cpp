@@ -12,17 +12,17 @@ namespace {
 
 // Digits read beyond this value no longer change the result: they only tell
 // that the number is out of every range used here.
-constexpr int kNumberCap = 100000;
+constexpr int NUMBER_CAP = 100000;
 
 bool is_digit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Reads the decimal digits at `text` (capped at kNumberCap); sets *end to the
+// Reads the decimal digits at `text` (capped at NUMBER_CAP); sets *end to the
 // first byte after them. Returns -1 when there is no digit.
 int read_number(const char* text, const char** end) {
     size_t digits = 0;
-    uint64_t value = decimal_prefix(text, strlen(text), kNumberCap, &digits);
+    uint64_t value = decimal_prefix(text, strlen(text), NUMBER_CAP, &digits);
     *end = text + digits;
     return digits == 0 ? -1 : static_cast<int>(value);
 }

@@ -10,7 +10,7 @@
 namespace {
 
 // The result accessors' answer while no tag is valid.
-char kEmptyText[] = "";
+char EMPTY_TEXT[] = "";
 
 // The extension of SetInputStream without one: it matches no format.
 constexpr const char* NO_EXTENSION = "noneX";
@@ -113,31 +113,31 @@ int TagProcessor::DoInitialDecode() {
 }
 
 char* TagProcessor::GetTitle() {
-    return d_valid ? d_title : kEmptyText;
+    return d_valid ? d_title : EMPTY_TEXT;
 }
 
 char* TagProcessor::GetArtist() {
-    return d_valid ? d_artist : kEmptyText;
+    return d_valid ? d_artist : EMPTY_TEXT;
 }
 
 char* TagProcessor::GetAlbum() {
-    return d_valid ? d_album : kEmptyText;
+    return d_valid ? d_album : EMPTY_TEXT;
 }
 
 char* TagProcessor::GetComment() {
-    return d_valid ? d_comment : kEmptyText;
+    return d_valid ? d_comment : EMPTY_TEXT;
 }
 
 char* TagProcessor::GetGenre() {
-    return d_valid ? d_genre : kEmptyText;
+    return d_valid ? d_genre : EMPTY_TEXT;
 }
 
 char* TagProcessor::GetYear() {
-    return d_valid ? d_year : kEmptyText;
+    return d_valid ? d_year : EMPTY_TEXT;
 }
 
 char* TagProcessor::GetTrack() {
-    return d_valid ? d_track : kEmptyText;
+    return d_valid ? d_track : EMPTY_TEXT;
 }
 
 unsigned long TagProcessor::GetDurationInMilliseconds() const {

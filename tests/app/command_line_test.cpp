@@ -19,7 +19,7 @@ struct CommandLineCase {
     std::function<void(LiravaApp&)> check;
 };
 
-const char kUsageLine[] =
+const char USAGE_LINE[] =
     "Usage: lirava [-r] [-n] [-b] [-a] [-p] [-i] [-x] [-k] [-z] [-d <level>] "
     "[-s <directory to scan>] [-f <filename>]\n";
 
@@ -32,7 +32,7 @@ std::vector<std::string> ElevenDirectories() {
     return args;
 }
 
-const CommandLineCase kCases[] = {
+const CommandLineCase CASES[] = {
     {"flags",
      {"-b", "-n", "-i", "-k", "-x", "-a", "-r"},
      true,
@@ -98,37 +98,37 @@ const CommandLineCase kCases[] = {
     {"-h prints the usage text; later options have no effect",
      {"-h", "-b"},
      false,
-     {kUsageLine},
+     {USAGE_LINE},
      [](LiravaApp& app) { EXPECT_EQ(app.d_background, 0); }},
     {"a word without a dash prints the usage text",
      {"-b", "music", "-p"},
      false,
-     {kUsageLine},
+     {USAGE_LINE},
      [](LiravaApp& app) { EXPECT_FALSE(app.is_state(STATE_PLAY)); }},
     {"-d without its value",
      {"-b", "-d"},
      false,
-     {"lirava: option -d needs a value\n", kUsageLine},
+     {"lirava: option -d needs a value\n", USAGE_LINE},
      nullptr},
     {"-s without its value",
      {"-s"},
      false,
-     {"lirava: option -s needs a value\n", kUsageLine},
+     {"lirava: option -s needs a value\n", USAGE_LINE},
      [](LiravaApp& app) { EXPECT_EQ(app.d_num_scan_paths, 1); }},
     {"-f without its value",
      {"-f"},
      false,
-     {"lirava: option -f needs a value\n", kUsageLine},
+     {"lirava: option -f needs a value\n", USAGE_LINE},
      [](LiravaApp& app) { EXPECT_EQ(app.d_files_mode, 0); }},
     {"-d with a word",
      {"-d", "abc"},
      false,
-     {"lirava: debug level must be a number (0 - 10), not \"abc\"\n", kUsageLine},
+     {"lirava: debug level must be a number (0 - 10), not \"abc\"\n", USAGE_LINE},
      [](LiravaApp&) { EXPECT_EQ(LiravaDebug::debug_flag, 1u); }},
 };
 
 TEST(CommandLineTest, OptionsTakeEffectInOrder) {
-    for (const CommandLineCase& c : kCases) {
+    for (const CommandLineCase& c : CASES) {
         SCOPED_TRACE(c.name);
         LiravaDebug::debug_flag = 1;
         LiravaApp app;

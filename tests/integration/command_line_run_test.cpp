@@ -25,43 +25,43 @@ std::string Usage() {
            "[-s <directory to scan>] [-f <filename>]\n";
 }
 
-const std::string kDirectoriesHelp =
+const std::string DIRECTORIES_HELP =
     "       -s  = Directories that will be scanned for music files. There can be\n"
     "             up to 10 of these.\n";
-const std::string kProgram = LIRAVA_BINARY;
+const std::string PROGRAM = LIRAVA_BINARY;
 
-const RunCase kRunCases[] = {
+const RunCase RUN_CASES[] = {
     {"-h",
      {"-h"},
      true,
      0,
-     {"Lirava Music Player 0.5.02 -- Dec 11 2006\n", Usage(), kDirectoriesHelp}},
-    {"a word without a dash", {"-b", "-n", "-i", "music"}, true, 2, {Usage(), kDirectoriesHelp}},
-    {"an unknown option", {"-b", "-n", "-q", "-i"}, false, 0, {kProgram + ": unknown option -q\n"}},
+     {"Lirava Music Player 0.5.02 -- Dec 11 2006\n", Usage(), DIRECTORIES_HELP}},
+    {"a word without a dash", {"-b", "-n", "-i", "music"}, true, 2, {Usage(), DIRECTORIES_HELP}},
+    {"an unknown option", {"-b", "-n", "-q", "-i"}, false, 0, {PROGRAM + ": unknown option -q\n"}},
     {"-d as the last argument",
      {"-b", "-n", "-i", "-d"},
      true,
      2,
-     {kProgram + ": option -d needs a value\n", Usage()}},
+     {PROGRAM + ": option -d needs a value\n", Usage()}},
     {"-s as the last argument",
      {"-b", "-n", "-i", "-s"},
      true,
      2,
-     {kProgram + ": option -s needs a value\n", Usage()}},
+     {PROGRAM + ": option -s needs a value\n", Usage()}},
     {"-f as the last argument",
      {"-b", "-n", "-i", "-f"},
      true,
      2,
-     {kProgram + ": option -f needs a value\n", Usage()}},
+     {PROGRAM + ": option -f needs a value\n", Usage()}},
     {"-d with a word",
      {"-b", "-n", "-i", "-d", "abc"},
      true,
      2,
-     {kProgram + ": debug level must be a number (0 - 10), not \"abc\"\n", Usage()}},
+     {PROGRAM + ": debug level must be a number (0 - 10), not \"abc\"\n", Usage()}},
 };
 
 TEST(CommandLineRunTest, TheProgramPrintsAndEndsAsItsCommandLineSays) {
-    for (const RunCase& c : kRunCases) {
+    for (const RunCase& c : RUN_CASES) {
         SCOPED_TRACE(c.name);
         LiravaProcess lirava(c.args);
         if (!c.ends_by_itself) {

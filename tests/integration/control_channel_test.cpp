@@ -16,13 +16,13 @@
 
 namespace {
 
-const std::vector<std::string> kHeadless{"-b", "-n", "-i"};
+const std::vector<std::string> HEADLESS{"-b", "-n", "-i"};
 
 // One program serves every test of the suite; it must still stop cleanly.
 class ControlChannelTest : public testing::Test {
   protected:
     static void SetUpTestSuite() {
-        s_lirava = std::make_unique<LiravaProcess>(kHeadless);
+        s_lirava = std::make_unique<LiravaProcess>(HEADLESS);
         s_port = s_lirava->WaitForControlPort();
     }
     static void TearDownTestSuite() {
@@ -105,7 +105,7 @@ TEST_F(ControlChannelTest, BadLinesAreRefusedAndOddOnesServed) {
         if (b != '\n' && b != ' ' && b != '\r') binary += static_cast<char>(b);
     }
     const std::string too_long = "liravaApp " + std::string(8192, 'x');
-    static const char kWithNul[] = "liravaApp a\0b\nliravaApp next\n";
+    static const char WITH_NUL[] = "liravaApp a\0b\nliravaApp next\n";
     struct {
         const char* name;
         std::string sent;
@@ -119,7 +119,7 @@ TEST_F(ControlChannelTest, BadLinesAreRefusedAndOddOnesServed) {
          {"error: line too long (limit 8192 bytes)\n"},
          true},
         {"NUL byte",
-         std::string(kWithNul, sizeof(kWithNul) - 1),
+         std::string(WITH_NUL, sizeof(WITH_NUL) - 1),
          false,
          {"error: line contains a NUL byte\n", "Unknown Lirava command: liravaApp next\n"},
          false},
@@ -147,9 +147,9 @@ TEST_F(ControlChannelTest, BadLinesAreRefusedAndOddOnesServed) {
 }
 
 TEST_F(ControlChannelTest, ClientsBeyondTheLimitAreTurnedAway) {
-    constexpr int kAllowed = 16;
+    constexpr int ALLOWED = 16;
     std::vector<std::unique_ptr<EcpClient>> clients;
-    for (int i = 0; i < kAllowed; ++i) {
+    for (int i = 0; i < ALLOWED; ++i) {
         clients.push_back(std::make_unique<EcpClient>());
         ASSERT_TRUE(clients.back()->Connect(s_port));
         std::string command = "liravaApp client" + std::to_string(i);
@@ -168,18 +168,18 @@ TEST_F(ControlChannelTest, ClientsBeyondTheLimitAreTurnedAway) {
 }
 
 TEST_F(ControlChannelTest, ConcurrentClientsAreEachAnsweredCorrectly) {
-    constexpr int kThreads = 8;
-    constexpr int kCommands = 150;
-    std::vector<int> wrong(kThreads, 0);
+    constexpr int THREADS = 8;
+    constexpr int COMMANDS = 150;
+    std::vector<int> wrong(THREADS, 0);
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
             EcpClient client;
             if (!client.Connect(s_port)) {
-                wrong[t] = kCommands;
+                wrong[t] = COMMANDS;
                 return;
             }
-            for (int i = 0; i < kCommands; ++i) {
+            for (int i = 0; i < COMMANDS; ++i) {
                 std::string command = "rezeviRid t" + std::to_string(t) + "c" + std::to_string(i);
                 if (client.Command(command) != "Unknown Lirava command: " + command + "\n") {
                     ++wrong[t];
@@ -188,11 +188,11 @@ TEST_F(ControlChannelTest, ConcurrentClientsAreEachAnsweredCorrectly) {
         });
     }
     for (std::thread& thread : threads) thread.join();
-    for (int t = 0; t < kThreads; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
+    for (int t = 0; t < THREADS; ++t) EXPECT_EQ(wrong[t], 0) << "thread " << t;
 }
 
 TEST(ControlChannelIdleTest, AnIdleClientIsClosedWhileOthersAreServed) {
-    LiravaProcess lirava(kHeadless, {"CASCADE_ECP_IDLE_MS=300"});
+    LiravaProcess lirava(HEADLESS, {"CASCADE_ECP_IDLE_MS=300"});
     uint16_t port = lirava.WaitForControlPort();
     ASSERT_NE(port, 0);
     EcpClient idle;
@@ -214,7 +214,7 @@ TEST(LiravactlTest, ReportsAChannelThatIsNotThereOrABadPort) {
     // A port just bound and released by a program of our own is free.
     uint16_t free_port = 0;
     {
-        LiravaProcess lirava(kHeadless);
+        LiravaProcess lirava(HEADLESS);
         free_port = lirava.WaitForControlPort();
         ASSERT_NE(free_port, 0);
         lirava.Signal(SIGTERM);

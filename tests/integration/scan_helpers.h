@@ -35,7 +35,7 @@ struct Song {
 inline std::map<std::string, Song> songs_in(const std::string& database) {
     db_bytes::File file = db_bytes::parse(read_file(database));
     EXPECT_TRUE(file.well_formed);
-    EXPECT_EQ(file.version, db_bytes::kVersion);
+    EXPECT_EQ(file.version, db_bytes::VERSION);
     EXPECT_EQ(file.count, file.records.size());
     std::map<std::string, Song> songs;
     for (const db_bytes::Record& r : file.records) {

@@ -12,7 +12,7 @@
 namespace {
 
 // How long shutdown may take once the signal is sent.
-constexpr int kShutdownLimitMs = 2000;
+constexpr int SHUTDOWN_LIMIT_MS = 2000;
 
 TEST(ShutdownSignalTest, TerminationSignalsEndTheProgramCleanly) {
     for (int signal_number : {SIGTERM, SIGINT}) {
@@ -20,7 +20,7 @@ TEST(ShutdownSignalTest, TerminationSignalsEndTheProgramCleanly) {
         LiravaProcess lirava({"-b", "-n", "-i"});
         ASSERT_NE(lirava.WaitForControlPort(), 0);
         ASSERT_TRUE(lirava.Signal(signal_number));
-        EXPECT_EQ(lirava.WaitForExit(kShutdownLimitMs), 0);
+        EXPECT_EQ(lirava.WaitForExit(SHUTDOWN_LIMIT_MS), 0);
         std::string output = lirava.Output();
         EXPECT_NE(output.find("LiravaApp::OnExit  - Shuting down...\n"), std::string::npos)
             << output;

@@ -13,13 +13,13 @@
 
 namespace {
 
-const char* const kVariables[] = {"CASCADE_ECP_PORT", "CASCADE_ECP_BIND", "CASCADE_ECP_IDLE_MS"};
+const char* const VARIABLES[] = {"CASCADE_ECP_PORT", "CASCADE_ECP_BIND", "CASCADE_ECP_IDLE_MS"};
 
 // Clears the three variables for one test and restores them afterwards.
 class EcpEnvironment : public testing::Test {
   protected:
     void SetUp() override {
-        for (const char* name : kVariables) {
+        for (const char* name : VARIABLES) {
             const char* value = getenv(name);
             d_saved.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
             unsetenv(name);
@@ -48,42 +48,42 @@ struct ConfigCase {
     const char* message;  // printed on standard output; "" for none
 };
 
-const ConfigCase kConfigCases[] = {
-    {nullptr, nullptr, kDefaultEcpPort, "127.0.0.1", 60000, ""},
+const ConfigCase CONFIG_CASES[] = {
+    {nullptr, nullptr, DEFAULT_ECP_PORT, "127.0.0.1", 60000, ""},
     {"CASCADE_ECP_PORT", "0", 0, "127.0.0.1", 60000, ""},
     {"CASCADE_ECP_PORT", "65535", 65535, "127.0.0.1", 60000, ""},
-    {"CASCADE_ECP_PORT", "", kDefaultEcpPort, "127.0.0.1", 60000, ""},
-    {"CASCADE_ECP_PORT", "65536", kDefaultEcpPort, "127.0.0.1", 60000,
+    {"CASCADE_ECP_PORT", "", DEFAULT_ECP_PORT, "127.0.0.1", 60000, ""},
+    {"CASCADE_ECP_PORT", "65536", DEFAULT_ECP_PORT, "127.0.0.1", 60000,
      "Control channel: ignoring CASCADE_ECP_PORT=\"65536\" (expected a port number from 0 to "
      "65535)\n"},
-    {"CASCADE_ECP_PORT", "-1", kDefaultEcpPort, "127.0.0.1", 60000,
+    {"CASCADE_ECP_PORT", "-1", DEFAULT_ECP_PORT, "127.0.0.1", 60000,
      "Control channel: ignoring CASCADE_ECP_PORT=\"-1\" (expected a port number from 0 to "
      "65535)\n"},
-    {"CASCADE_ECP_PORT", "80x", kDefaultEcpPort, "127.0.0.1", 60000,
+    {"CASCADE_ECP_PORT", "80x", DEFAULT_ECP_PORT, "127.0.0.1", 60000,
      "Control channel: ignoring CASCADE_ECP_PORT=\"80x\" (expected a port number from 0 to "
      "65535)\n"},
-    {"CASCADE_ECP_PORT", "99999999999999999999999", kDefaultEcpPort, "127.0.0.1", 60000,
+    {"CASCADE_ECP_PORT", "99999999999999999999999", DEFAULT_ECP_PORT, "127.0.0.1", 60000,
      "Control channel: ignoring CASCADE_ECP_PORT=\"99999999999999999999999\" (expected a port "
      "number from 0 to 65535)\n"},
-    {"CASCADE_ECP_BIND", "0.0.0.0", kDefaultEcpPort, "0.0.0.0", 60000, ""},
-    {"CASCADE_ECP_BIND", "::1", kDefaultEcpPort, "::1", 60000, ""},
-    {"CASCADE_ECP_BIND", "localhost", kDefaultEcpPort, "127.0.0.1", 60000,
+    {"CASCADE_ECP_BIND", "0.0.0.0", DEFAULT_ECP_PORT, "0.0.0.0", 60000, ""},
+    {"CASCADE_ECP_BIND", "::1", DEFAULT_ECP_PORT, "::1", 60000, ""},
+    {"CASCADE_ECP_BIND", "localhost", DEFAULT_ECP_PORT, "127.0.0.1", 60000,
      "Control channel: ignoring CASCADE_ECP_BIND=\"localhost\" (expected an IPv4 or IPv6 "
      "address)\n"},
-    {"CASCADE_ECP_BIND", "127.0.0.1 ", kDefaultEcpPort, "127.0.0.1", 60000,
+    {"CASCADE_ECP_BIND", "127.0.0.1 ", DEFAULT_ECP_PORT, "127.0.0.1", 60000,
      "Control channel: ignoring CASCADE_ECP_BIND=\"127.0.0.1 \" (expected an IPv4 or IPv6 "
      "address)\n"},
-    {"CASCADE_ECP_IDLE_MS", "300", kDefaultEcpPort, "127.0.0.1", 300, ""},
-    {"CASCADE_ECP_IDLE_MS", "0", kDefaultEcpPort, "127.0.0.1", 60000,
+    {"CASCADE_ECP_IDLE_MS", "300", DEFAULT_ECP_PORT, "127.0.0.1", 300, ""},
+    {"CASCADE_ECP_IDLE_MS", "0", DEFAULT_ECP_PORT, "127.0.0.1", 60000,
      "Control channel: ignoring CASCADE_ECP_IDLE_MS=\"0\" (expected milliseconds from 1 to "
      "86400000)\n"},
-    {"CASCADE_ECP_IDLE_MS", "86400001", kDefaultEcpPort, "127.0.0.1", 60000,
+    {"CASCADE_ECP_IDLE_MS", "86400001", DEFAULT_ECP_PORT, "127.0.0.1", 60000,
      "Control channel: ignoring CASCADE_ECP_IDLE_MS=\"86400001\" (expected milliseconds from 1 "
      "to 86400000)\n"},
 };
 
 TEST_F(EcpEnvironment, ValuesAreTakenOrReportedAndIgnored) {
-    for (const ConfigCase& c : kConfigCases) {
+    for (const ConfigCase& c : CONFIG_CASES) {
         SCOPED_TRACE(std::string(c.variable ? c.variable : "nothing set") + "=" +
                      (c.value ? c.value : ""));
         if (c.variable) setenv(c.variable, c.value, 1);

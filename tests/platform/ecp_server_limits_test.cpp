@@ -33,10 +33,10 @@ struct LineCase {
     bool closed_after;                 // the server closes after those replies
 };
 
-const std::string kLongest(8192, 'x');
-const std::string kTooLongReply = "error: line too long (limit 8192 bytes)\n";
+const std::string LONGEST(8192, 'x');
+const std::string TOO_LONG_REPLY = "error: line too long (limit 8192 bytes)\n";
 
-const LineCase kLineCases[] = {
+const LineCase LINE_CASES[] = {
     {"a carriage return before the newline is dropped",
      "hello\r\n",
      false,
@@ -44,24 +44,24 @@ const LineCase kLineCases[] = {
      false},
     {"an empty line reaches the handler", "\n", false, {"echo: \n"}, false},
     {"a line of the maximum length is taken",
-     kLongest + "\n",
+     LONGEST + "\n",
      false,
-     {"echo: " + kLongest + "\n"},
+     {"echo: " + LONGEST + "\n"},
      false},
     {"the maximum with CR LF is taken",
-     kLongest + "\r\n",
+     LONGEST + "\r\n",
      false,
-     {"echo: " + kLongest + "\n"},
+     {"echo: " + LONGEST + "\n"},
      false},
     {"one byte more is refused and the connection closed",
-     kLongest + "y\nnext\n",
+     LONGEST + "y\nnext\n",
      false,
-     {kTooLongReply},
+     {TOO_LONG_REPLY},
      true},
     {"an endless line is refused without waiting for its end",
      std::string(100000, 'z'),
      false,
-     {kTooLongReply},
+     {TOO_LONG_REPLY},
      true},
     {"a NUL byte is refused, the connection kept",
      std::string("a\0b\nnext\n", 9),
@@ -79,13 +79,13 @@ const LineCase kLineCases[] = {
      {"echo: first\n", "echo: last\n"},
      true},
     {"EOF right after a full line", "only\n", true, {"echo: only\n"}, true},
-    {"an over-long last line before EOF", kLongest + "yz", true, {kTooLongReply}, true},
+    {"an over-long last line before EOF", LONGEST + "yz", true, {TOO_LONG_REPLY}, true},
 };
 
 TEST(EcpServerLimits, LinesAreTakenOrRefusedByTheirContent) {
     auto server = StartServer(EchoHandler());
     ASSERT_TRUE(server);
-    for (const LineCase& c : kLineCases) {
+    for (const LineCase& c : LINE_CASES) {
         SCOPED_TRACE(c.name);
         EcpClient client;
         ASSERT_TRUE(client.Connect(server->GetPort()));
@@ -176,7 +176,7 @@ TEST(EcpServerLimits, AClientThatDoesNotReadHoldsUpNobody) {
     // (twice that leaves the kernel's accounting some slack). Without the
     // mark, replies would go on piling up while the client stalls.
     long room = greedy.ReceiveBufferBytes() + MaxSendBufferBytes() +
-                static_cast<long>(EcpClientConnection::kDispatchHighWater);
+                static_cast<long>(EcpClientConnection::DISPATCH_HIGH_WATER);
     EXPECT_LE(replies_made.load(), 2 * (room / static_cast<long>(reply_text.size()) + 1));
 
     EcpClient polite;

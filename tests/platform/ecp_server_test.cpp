@@ -21,7 +21,7 @@ struct FramingCase {
     std::string wire;   // the bytes the client receives
 };
 
-const FramingCase kFramingCases[] = {
+const FramingCase FRAMING_CASES[] = {
     {"one line gets its newline", "OK", "OK\n.\n"},
     {"a final newline is kept, not doubled", "OK\n", "OK\n.\n"},
     {"the empty reply is one empty line", "", "\n.\n"},
@@ -33,7 +33,7 @@ const FramingCase kFramingCases[] = {
 };
 
 TEST(EcpServerFraming, RepliesReachTheWireFramedAndDecodeBack) {
-    for (const FramingCase& c : kFramingCases) {
+    for (const FramingCase& c : FRAMING_CASES) {
         SCOPED_TRACE(c.name);
         auto server =
             StartServer([&](const std::string&, EcpServer::Reply reply) { reply(c.reply); });
@@ -60,11 +60,11 @@ TEST(EcpServer, PipelinedCommandsAnsweredLaterAreRepliedInOrder) {
     EcpClient client;
     ASSERT_TRUE(client.Connect(server->GetPort()));
 
-    constexpr int kCommands = 300;
+    constexpr int COMMANDS = 300;
     std::string batch;
-    for (int i = 0; i < kCommands; ++i) batch += "command " + std::to_string(i) + "\n";
+    for (int i = 0; i < COMMANDS; ++i) batch += "command " + std::to_string(i) + "\n";
     ASSERT_TRUE(client.Send(batch));
-    for (int i = 0; i < kCommands; ++i) {
+    for (int i = 0; i < COMMANDS; ++i) {
         ASSERT_EQ(client.ReadReply(), "later: command " + std::to_string(i) + "\n");
     }
 }

@@ -13,7 +13,7 @@ namespace {
 
 using db_bytes::Texts;
 
-constexpr uint32_t kMp3 = 3504;
+constexpr uint32_t MP3 = 3504;
 
 class DatabaseReadTest : public ScanFixture {
   protected:
@@ -83,7 +83,7 @@ TEST_F(DatabaseReadTest, RoundTripRebuildsSongsPlaylistsPlayCountsAndDurations) 
     EXPECT_EQ(first->duration, 1000u);
     EXPECT_EQ(second->track, 0x00000002u);
     EXPECT_EQ(second->duration, 215000u);
-    EXPECT_EQ(first->flags & SONG_TYPE_MASK, kMp3);
+    EXPECT_EQ(first->flags & SONG_TYPE_MASK, MP3);
     EXPECT_EQ(first->flags & (SONG_IN_LIBRARY | SONG_IN_PLAYLIST),
               SONG_IN_LIBRARY | SONG_IN_PLAYLIST);
     EXPECT_STREQ(first->genre, "Rock");
@@ -92,12 +92,12 @@ TEST_F(DatabaseReadTest, RoundTripRebuildsSongsPlaylistsPlayCountsAndDurations) 
 }
 
 TEST_F(DatabaseReadTest, PlaylistOnlyRecordsGoToTheirPlaylistAlone) {
-    std::string bytes = db_bytes::header(db_bytes::kVersion, 3) +
-                        db_bytes::record(kMp3 | SONG_IN_PLAYLIST, 0, 0, song("Listed", "party")) +
+    std::string bytes = db_bytes::header(db_bytes::VERSION, 3) +
+                        db_bytes::record(MP3 | SONG_IN_PLAYLIST, 0, 0, song("Listed", "party")) +
                         // In a playlist, but its name is missing: filed nowhere.
-                        db_bytes::record(kMp3 | SONG_IN_PLAYLIST, 0, 0, song("Nameless")) +
+                        db_bytes::record(MP3 | SONG_IN_PLAYLIST, 0, 0, song("Nameless")) +
                         // In no tree when written: dropped.
-                        db_bytes::record(kMp3, 0, 0, song("Loose"));
+                        db_bytes::record(MP3, 0, 0, song("Loose"));
     ASSERT_EQ(read_bytes(bytes), 1) << out;
     EXPECT_EQ(restored_entry("Listed"), nullptr);
     _object* party = child(menu(restored, MENU_PLAYLIST), "party");
@@ -111,10 +111,10 @@ TEST_F(DatabaseReadTest, PlaylistOnlyRecordsGoToTheirPlaylistAlone) {
 
 TEST_F(DatabaseReadTest, OldFormatNamesTheCoverArtFile) {
     std::string bytes =
-        db_bytes::header(db_bytes::kVersionOld, 3) +
-        db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Folder", "/music/A/B/folder.jpg")) +
-        db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Png", "/music/A/B/cover.png")) +
-        db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Thumb", "/music/A/B/folder.thm"));
+        db_bytes::header(db_bytes::VERSION_OLD, 3) +
+        db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Folder", "/music/A/B/folder.jpg")) +
+        db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Png", "/music/A/B/cover.png")) +
+        db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Thumb", "/music/A/B/folder.thm"));
     ASSERT_EQ(read_bytes(bytes), 1) << out;
     ASSERT_TRUE(restored_record("Folder") && restored_record("Png") && restored_record("Thumb"));
     EXPECT_EQ(restored_record("Folder")->flags & SONG_ART_FILE_MASK, 2u << SONG_ART_FILE_SHIFT);
@@ -126,11 +126,11 @@ TEST_F(DatabaseReadTest, OldFormatNamesTheCoverArtFile) {
 }
 
 TEST_F(DatabaseReadTest, OneDamagedByteCostsOneRecord) {
-    std::string first = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("One"));
-    std::string damaged = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Two"));
-    std::string third = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Three"));
+    std::string first = db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("One"));
+    std::string damaged = db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Two"));
+    std::string third = db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Three"));
     damaged[32 + 4] ^= 0x20;  // a letter of the album text
-    ASSERT_EQ(read_bytes(db_bytes::header(db_bytes::kVersion, 3) + first + damaged + third), 1);
+    ASSERT_EQ(read_bytes(db_bytes::header(db_bytes::VERSION, 3) + first + damaged + third), 1);
     EXPECT_TRUE(printed("read_database: Checksum mismatach.\n"));
     EXPECT_NE(restored_entry("One"), nullptr);
     EXPECT_EQ(restored_record("Two"), nullptr);
@@ -142,22 +142,22 @@ TEST_F(DatabaseReadTest, TextNotEndingWhereItsLengthSaysDropsTheRecord) {
     // the checksum is right, so only the length check can catch it.
     std::string block =
         std::string("A\0B\0Abcd", 8) + "/x.mp3" + std::string(1, '\0') + std::string(2, '\0');
-    std::string bad = db_bytes::le32(kMp3 | SONG_IN_LIBRARY) + db_bytes::le32(0) +
+    std::string bad = db_bytes::le32(MP3 | SONG_IN_LIBRARY) + db_bytes::le32(0) +
                       db_bytes::le32(0) + db_bytes::le16(2) + db_bytes::le16(2) +
                       db_bytes::le16(4) + db_bytes::le16(0) + db_bytes::le16(0) +
                       db_bytes::le16(7) + db_bytes::le16(0) + db_bytes::le16(0) +
                       db_bytes::le32(db_bytes::checksum(block)) + block;
-    std::string good = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Good"));
-    ASSERT_EQ(read_bytes(db_bytes::header(db_bytes::kVersion, 2) + bad + good), 1);
+    std::string good = db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Good"));
+    ASSERT_EQ(read_bytes(db_bytes::header(db_bytes::VERSION, 2) + bad + good), 1);
     EXPECT_TRUE(printed("does not end where its length says"));
     EXPECT_EQ(restored->get_record_count(), 1u);
     EXPECT_NE(restored_entry("Good"), nullptr);
 }
 
 TEST_F(DatabaseReadTest, ShortAndForeignFilesAreReportedAndSurvived) {
-    std::string one = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("One"));
-    std::string two = db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("Two"));
-    std::string good_header = db_bytes::header(db_bytes::kVersion, 2);
+    std::string one = db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("One"));
+    std::string two = db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Two"));
+    std::string good_header = db_bytes::header(db_bytes::VERSION, 2);
     struct Case {
         const char* name;
         std::string bytes;
@@ -173,10 +173,10 @@ TEST_F(DatabaseReadTest, ShortAndForeignFilesAreReportedAndSurvived) {
          "Failed trying to read record # 1\n", true},
         {"data block cut", good_header + one + two.substr(0, 40), 1,
          "read_database: Failed to read full record (", true},
-        {"count far beyond the file", db_bytes::header(db_bytes::kVersion, 0xffffffff) + one, 1,
+        {"count far beyond the file", db_bytes::header(db_bytes::VERSION, 0xffffffff) + one, 1,
          "Failed trying to read record # 1\n", true},
         {"only type bits",
-         db_bytes::header(db_bytes::kVersion, 1) + db_bytes::record(kMp3, 0, 0, song("One")), 1,
+         db_bytes::header(db_bytes::VERSION, 1) + db_bytes::record(MP3, 0, 0, song("One")), 1,
          "found version 774 database file with 1 records\n", false},
     };
     for (const Case& c : cases) {
@@ -197,8 +197,8 @@ TEST_F(DatabaseReadTest, MissingFileGivesZero) {
 
 TEST_F(DatabaseReadTest, AbortStopsTheRead) {
     app.set_state(STATE_SCAN_ABORT);
-    std::string bytes = db_bytes::header(db_bytes::kVersion, 1) +
-                        db_bytes::record(kMp3 | SONG_IN_LIBRARY, 0, 0, song("One"));
+    std::string bytes = db_bytes::header(db_bytes::VERSION, 1) +
+                        db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("One"));
     EXPECT_EQ(read_bytes(bytes), 0);
     EXPECT_EQ(restored->get_record_count(), 0u);
 }

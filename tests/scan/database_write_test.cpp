@@ -43,7 +43,7 @@ TEST_F(DatabaseWriteTest, TwoSongsOneInAPlaylistMakeThreeRecords) {
 
     db_bytes::File file = db_bytes::parse(write_library());
     ASSERT_TRUE(file.well_formed);
-    EXPECT_EQ(file.version, db_bytes::kVersion);
+    EXPECT_EQ(file.version, db_bytes::VERSION);
     ASSERT_EQ(file.count, 3u);
     ASSERT_EQ(file.records.size(), 3u);
     const db_bytes::Record& last = file.records[2];

@@ -10,8 +10,8 @@
 
 namespace db_bytes {
 
-constexpr uint32_t kVersion = 0x306;
-constexpr uint32_t kVersionOld = 0x00332E30;
+constexpr uint32_t VERSION = 0x306;
+constexpr uint32_t VERSION_OLD = 0x00332E30;
 
 inline std::string le16(uint16_t value) {
     return {static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};

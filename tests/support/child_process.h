@@ -16,7 +16,7 @@
 class ChildProcess {
   public:
     // Generous limits that only catch hangs.
-    static constexpr int kDefaultTimeoutMs = 30000;
+    static constexpr int DEFAULT_TIMEOUT_MS = 30000;
 
     ChildProcess() = default;
     // Kills the child if it still runs, then reaps it.
@@ -32,13 +32,13 @@ class ChildProcess {
     // expression `pattern`; returns that line (without its newline). Nullopt
     // when the output ends or `timeout_ms` passes first.
     std::optional<std::string> WaitForLine(const std::string& pattern,
-                                           int timeout_ms = kDefaultTimeoutMs);
+                                           int timeout_ms = DEFAULT_TIMEOUT_MS);
     // Sends `signal_number` to the child; false when it has already been reaped.
     bool Signal(int signal_number);
     // Waits for the child to exit and for its output to end. Returns the exit
     // code, or -N when signal N ended it. After `timeout_ms` the process group
     // is killed, a test failure (with the output) is added and nullopt returned.
-    std::optional<int> WaitForExit(int timeout_ms = kDefaultTimeoutMs);
+    std::optional<int> WaitForExit(int timeout_ms = DEFAULT_TIMEOUT_MS);
     // Everything the child has written so far.
     std::string Output() const;
 

@@ -9,7 +9,7 @@
 class EcpClient {
   public:
     // Generous limits that only catch hangs.
-    static constexpr int kTimeoutMs = 20000;
+    static constexpr int TIMEOUT_MS = 20000;
 
     EcpClient() = default;
     // Closes the connection.
@@ -19,20 +19,20 @@ class EcpClient {
 
     // Connects to `host` (an IPv4 or IPv6 literal) at `port`; false when that
     // fails within `timeout_ms`.
-    bool Connect(uint16_t port, const std::string& host = "127.0.0.1", int timeout_ms = kTimeoutMs);
+    bool Connect(uint16_t port, const std::string& host = "127.0.0.1", int timeout_ms = TIMEOUT_MS);
     // Sends `bytes` as they are; false on an error or when the server takes
     // them too slowly.
-    bool Send(const std::string& bytes, int timeout_ms = kTimeoutMs);
+    bool Send(const std::string& bytes, int timeout_ms = TIMEOUT_MS);
     bool SendLine(const std::string& line) { return Send(line + "\n"); }
     // Reads one reply: its lines, each ended by "\n", with dot-stuffing
     // undone and the closing "." line removed. Nullopt when the connection
     // ends or `timeout_ms` passes before the reply is complete.
-    std::optional<std::string> ReadReply(int timeout_ms = kTimeoutMs);
+    std::optional<std::string> ReadReply(int timeout_ms = TIMEOUT_MS);
     // SendLine then ReadReply.
-    std::optional<std::string> Command(const std::string& line, int timeout_ms = kTimeoutMs);
+    std::optional<std::string> Command(const std::string& line, int timeout_ms = TIMEOUT_MS);
     // Reads everything until the server closes the connection (EOF or reset);
     // nullopt when it stays open for `timeout_ms`.
-    std::optional<std::string> ReadUntilClosed(int timeout_ms = kTimeoutMs);
+    std::optional<std::string> ReadUntilClosed(int timeout_ms = TIMEOUT_MS);
     // Ends our sending side (the server sees EOF); replies can still be read.
     void ShutdownWrite();
     void Close();

@@ -22,7 +22,7 @@ class LiravaProcess : public ChildProcess {
 
     // Waits for "Control channel listening on port N" and returns N; 0, with
     // a test failure, when it does not come.
-    uint16_t WaitForControlPort(int timeout_ms = kDefaultTimeoutMs);
+    uint16_t WaitForControlPort(int timeout_ms = DEFAULT_TIMEOUT_MS);
     // The fresh CASCADE_HOME made for this run (used unless `env` named another).
     const std::string& home() const { return d_home.path(); }
 

@@ -10,16 +10,16 @@
 namespace asf_builder {
 
 // Object identifiers as they stand in the file.
-inline const std::string kHeaderId(
+inline const std::string HEADER_ID(
     "\x30\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
-inline const std::string kFilePropertiesId(
+inline const std::string FILE_PROPERTIES_ID(
     "\xA1\xDC\xAB\x8C\x47\xA9\xCF\x11\x8E\xE4\x00\xC0\x0C\x20\x53\x65", 16);
-inline const std::string kContentDescriptionId(
+inline const std::string CONTENT_DESCRIPTION_ID(
     "\x33\x26\xB2\x75\x8E\x66\xCF\x11\xA6\xD9\x00\xAA\x00\x62\xCE\x6C", 16);
-inline const std::string kExtendedContentId(
+inline const std::string EXTENDED_CONTENT_ID(
     "\x40\xA4\xD0\xD2\x07\xE3\xD2\x11\x97\xF0\x00\xA0\xC9\x5E\xA8\x50", 16);
 // Header Extension Object: 5FBF03B5-A92E-11CF-8EE3-00C00C205365.
-inline const std::string kHeaderExtensionId(
+inline const std::string HEADER_EXTENSION_ID(
     "\xB5\x03\xBF\x5F\x2E\xA9\xCF\x11\x8E\xE3\x00\xC0\x0C\x20\x53\x65", 16);
 
 // `value` as `bytes` little-endian bytes.
@@ -52,7 +52,7 @@ inline std::string file(const std::vector<std::string>& children, int64_t count 
     std::string body;
     for (const std::string& child : children) body += child;
     uint64_t n = count < 0 ? children.size() : static_cast<uint64_t>(count);
-    return kHeaderId + le(30 + body.size(), 8) + le(n, 4) + "\x01\x02" + body + trailer;
+    return HEADER_ID + le(30 + body.size(), 8) + le(n, 4) + "\x01\x02" + body + trailer;
 }
 
 // Content Description with the five texts (UTF-16LE, terminated when not empty).
@@ -67,7 +67,7 @@ inline std::string content_description(const std::string& title, const std::stri
         lengths += le(wide.size(), 2);
         strings += wide;
     }
-    return object(kContentDescriptionId, lengths + strings);
+    return object(CONTENT_DESCRIPTION_ID, lengths + strings);
 }
 
 // One extended content descriptor: the name (given as UTF-16LE bytes, so
@@ -102,7 +102,7 @@ inline std::string extended_content(const std::vector<Descriptor>& descriptors) 
     for (const Descriptor& d : descriptors) {
         body += le(d.name.size(), 2) + d.name + le(d.type, 2) + le(d.value.size(), 2) + d.value;
     }
-    return object(kExtendedContentId, body);
+    return object(EXTENDED_CONTENT_ID, body);
 }
 
 // File Properties with the play duration (100 ns units) and preroll (ms).
@@ -110,7 +110,7 @@ inline std::string file_properties(uint64_t play_duration, uint64_t preroll) {
     std::string body = std::string(16, '\x11') + le(4096, 8) + le(0, 8) + le(1, 8) +
                        le(play_duration, 8) + le(play_duration, 8) + le(preroll, 8) + le(2, 4) +
                        le(3200, 4) + le(3200, 4) + le(128000, 4);
-    return object(kFilePropertiesId, body);
+    return object(FILE_PROPERTIES_ID, body);
 }
 
 }  // namespace asf_builder

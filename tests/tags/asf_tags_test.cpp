@@ -41,7 +41,7 @@ TEST_F(AsfTagsTest, OtherFilesAreNotTakenForAsf) {
     std::string almost = full_file("Title");
     almost[15] ^= 1;  // the last byte of the Header Object's identifier
     EXPECT_EQ(read(almost), 0);
-    EXPECT_EQ(read(kContentDescriptionId + std::string(64, '\0')), 0);
+    EXPECT_EQ(read(CONTENT_DESCRIPTION_ID + std::string(64, '\0')), 0);
     EXPECT_EQ(read(std::string(10, '\x30')), 0);
     EXPECT_EQ(read(""), 0);
     EXPECT_STREQ(tags.GetTitle(), "");
@@ -152,7 +152,7 @@ TEST_F(AsfTagsTest, TrailingSpacesGoAndEmptyTextsAreNoTag) {
 
 TEST_F(AsfTagsTest, TextsOnlyInTheHeaderExtensionAreNotRead) {
     std::string inner = content_description("Hidden", "Hidden");
-    EXPECT_EQ(read(file({object(kHeaderExtensionId, std::string(22, '\0') + inner)})), 0);
+    EXPECT_EQ(read(file({object(HEADER_EXTENSION_ID, std::string(22, '\0') + inner)})), 0);
 }
 
 TEST_F(AsfTagsTest, AnUnknownValueTypeLeavesTheTagUnread) {

@@ -31,7 +31,7 @@ class Mp4Test : public ::testing::Test {
     CascadeMemoryStream d_stream;
 };
 
-const std::string kPng = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(20000, 'p');
+const std::string PNG = std::string("\x89PNG\r\n\x1a\n", 8) + std::string(20000, 'p');
 
 TEST_F(Mp4Test, ReadsItemsAndDuration) {
     std::string items = item(copyright("nam"), "Title") + item(copyright("ART"), "Artist") +
@@ -144,8 +144,8 @@ TEST_F(Mp4Test, CoverPicture) {
         std::string written;  // albumart.png afterwards
     };
     const Case cases[] = {
-        {"png written", kPng, true, TAG_IMAGE_PNG, kPng},
-        {"png only noted", kPng, false, TAG_IMAGE_PNG, ""},
+        {"png written", PNG, true, TAG_IMAGE_PNG, PNG},
+        {"png only noted", PNG, false, TAG_IMAGE_PNG, ""},
         {"jpeg", jpeg, false, TAG_IMAGE_JPEG, ""},
         {"not a picture", "GIF89a", true, TAG_IMAGE_NONE, ""},
         {"too short to tell", "\x89P", true, TAG_IMAGE_NONE, ""},
@@ -162,7 +162,7 @@ TEST_F(Mp4Test, CoverPicture) {
         EXPECT_EQ(read_file(dir / "albumart.png"), c.written);
     }
     // A picture alone is no tag.
-    EXPECT_EQ(read(m4a_with_items(item("covr", kPng))), 0);
+    EXPECT_EQ(read(m4a_with_items(item("covr", PNG))), 0);
     EXPECT_EQ(tags.GetImageType(), TAG_IMAGE_PNG);
     unsetenv("TMPDIR");
 }

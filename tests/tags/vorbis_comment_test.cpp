@@ -11,13 +11,13 @@ using namespace std::string_literals;
 using VorbisCommentTest = VorbisTest;
 
 using Getter = std::function<const char*(TagProcessor&)>;
-const Getter kTitle = [](TagProcessor& t) { return t.GetTitle(); };
-const Getter kArtist = [](TagProcessor& t) { return t.GetArtist(); };
-const Getter kAlbum = [](TagProcessor& t) { return t.GetAlbum(); };
-const Getter kComment = [](TagProcessor& t) { return t.GetComment(); };
-const Getter kGenre = [](TagProcessor& t) { return t.GetGenre(); };
-const Getter kYear = [](TagProcessor& t) { return t.GetYear(); };
-const Getter kTrack = [](TagProcessor& t) { return t.GetTrack(); };
+const Getter TITLE = [](TagProcessor& t) { return t.GetTitle(); };
+const Getter ARTIST = [](TagProcessor& t) { return t.GetArtist(); };
+const Getter ALBUM = [](TagProcessor& t) { return t.GetAlbum(); };
+const Getter COMMENT = [](TagProcessor& t) { return t.GetComment(); };
+const Getter GENRE = [](TagProcessor& t) { return t.GetGenre(); };
+const Getter YEAR = [](TagProcessor& t) { return t.GetYear(); };
+const Getter TRACK = [](TagProcessor& t) { return t.GetTrack(); };
 
 TEST_F(VorbisCommentTest, EachKeyFillsItsBuffer) {
     struct Case {
@@ -26,25 +26,25 @@ TEST_F(VorbisCommentTest, EachKeyFillsItsBuffer) {
         std::string expected;
     };
     const Case cases[] = {
-        {"ALBUM=Album", kAlbum, "Album"},
-        {"GENRE=Jazz", kGenre, "Jazz"},
-        {"DATE=2001-05-06", kYear, "2001-05-06"},
-        {"TRACKNUMBER=3/12", kTrack, "3/12"},
-        {"TRACKNUMBER=123456789012", kTrack, "12345678"},
-        {"TITLE=Title", kTitle, "Title"},
-        {"title=Foo", kTitle, "Foo"},
-        {"ARTIST=Artist", kArtist, "Artist"},
-        {"DESCRIPTION=About", kComment, "About"},
-        {"COMMENT=x", kComment, "x"},
-        {"Comment=y", kComment, "y"},
-        {"TITLE=spaces   ", kTitle, "spaces"},
-        {"TITLE=up to\0a zero byte"s, kTitle, "up to"},
-        {"TITLE=", kTitle, ""},
-        {"ARTIST=Bj\xc3\xb6rk", kArtist, "Bj\xc3\xb6rk"},
-        {"GENRE=" + std::string(200, 'g'), kGenre, std::string(128, 'g')},
-        {"DATE=" + std::string(30, '1'), kYear, std::string(20, '1')},
-        {"ALBUM=" + std::string(300, 'a'), kAlbum, std::string(256, 'a')},
-        {"DESCRIPTION=" + std::string(500, 'd'), kComment, std::string(500, 'd')},
+        {"ALBUM=Album", ALBUM, "Album"},
+        {"GENRE=Jazz", GENRE, "Jazz"},
+        {"DATE=2001-05-06", YEAR, "2001-05-06"},
+        {"TRACKNUMBER=3/12", TRACK, "3/12"},
+        {"TRACKNUMBER=123456789012", TRACK, "12345678"},
+        {"TITLE=Title", TITLE, "Title"},
+        {"title=Foo", TITLE, "Foo"},
+        {"ARTIST=Artist", ARTIST, "Artist"},
+        {"DESCRIPTION=About", COMMENT, "About"},
+        {"COMMENT=x", COMMENT, "x"},
+        {"Comment=y", COMMENT, "y"},
+        {"TITLE=spaces   ", TITLE, "spaces"},
+        {"TITLE=up to\0a zero byte"s, TITLE, "up to"},
+        {"TITLE=", TITLE, ""},
+        {"ARTIST=Bj\xc3\xb6rk", ARTIST, "Bj\xc3\xb6rk"},
+        {"GENRE=" + std::string(200, 'g'), GENRE, std::string(128, 'g')},
+        {"DATE=" + std::string(30, '1'), YEAR, std::string(20, '1')},
+        {"ALBUM=" + std::string(300, 'a'), ALBUM, std::string(256, 'a')},
+        {"DESCRIPTION=" + std::string(500, 'd'), COMMENT, std::string(500, 'd')},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.field.substr(0, 24));

@@ -11,7 +11,7 @@
 
 namespace {
 
-const std::string kTitle = "Sine S\xc3\xa5ng";  // UTF-8 stays UTF-8
+const std::string TITLE = "Sine S\xc3\xa5ng";  // UTF-8 stays UTF-8
 
 // Runs `argv` (argv[0] a program name looked up on PATH); true when it ended
 // well.
@@ -39,7 +39,7 @@ struct Encoder {
     unsigned long duration_ms;
 };
 
-const std::vector<std::string> kFfmpegTags = {"-metadata", "title=" + kTitle,
+const std::vector<std::string> FFMPEG_TAGS = {"-metadata", "title=" + TITLE,
                                               "-metadata", "artist=Tone Maker",
                                               "-metadata", "album=Waves",
                                               "-metadata", "genre=Jazz",
@@ -51,12 +51,12 @@ std::vector<std::string> ffmpeg_command(const std::string& wav, const std::strin
                                         const std::vector<std::string>& codec) {
     std::vector<std::string> argv = {"ffmpeg", "-loglevel", "error", "-y", "-i", wav};
     argv.insert(argv.end(), codec.begin(), codec.end());
-    argv.insert(argv.end(), kFfmpegTags.begin(), kFfmpegTags.end());
+    argv.insert(argv.end(), FFMPEG_TAGS.begin(), FFMPEG_TAGS.end());
     argv.push_back(out);
     return argv;
 }
 
-const Encoder kEncoders[] = {
+const Encoder ENCODERS[] = {
     {"ffmpeg FLAC", "ffmpeg", "ffmpeg.flac",
      [](const std::string& wav, const std::string& out) { return ffmpeg_command(wav, out, {}); },
      1000},
@@ -68,7 +68,7 @@ const Encoder kEncoders[] = {
     {"oggenc", "oggenc", "oggenc.ogg",
      [](const std::string& wav, const std::string& out) {
          return std::vector<std::string>{
-             "oggenc", "-Q",   "-t", kTitle, "-a", "Tone Maker", "-l", "Waves",
+             "oggenc", "-Q",   "-t", TITLE,  "-a", "Tone Maker", "-l", "Waves",
              "-G",     "Jazz", "-d", "2001", "-N", "3/12",       "-c", "COMMENT=Made by a test",
              "-o",     out,    wav};
      },
@@ -79,7 +79,7 @@ const Encoder kEncoders[] = {
          for (const char* field : {"ARTIST=Tone Maker", "ALBUM=Waves", "GENRE=Jazz", "DATE=2001",
                                    "TRACKNUMBER=3/12", "DESCRIPTION=Made by a test"})
              argv.insert(argv.end(), {"-T", field});
-         argv.insert(argv.end(), {"-T", "TITLE=" + kTitle, wav});
+         argv.insert(argv.end(), {"-T", "TITLE=" + TITLE, wav});
          return argv;
      },
      1000},
@@ -91,7 +91,7 @@ TEST(VorbisEncodedFilesTest, ReadsTagsThatEncodersWrite) {
     const std::string wav = dir / "tone.wav";
     ASSERT_TRUE(make_tone(wav));
 
-    for (const Encoder& encoder : kEncoders) {
+    for (const Encoder& encoder : ENCODERS) {
         SCOPED_TRACE(encoder.name);
         if (FindOnPath(encoder.program).empty()) continue;
         const std::string path = dir / encoder.file;
@@ -101,7 +101,7 @@ TEST(VorbisEncodedFilesTest, ReadsTagsThatEncodersWrite) {
         ASSERT_TRUE(stream.Open(path.c_str()));
         TagProcessor tags;
         ASSERT_EQ(tags.SetInputStream(&stream), 1);
-        EXPECT_EQ(tags.GetTitle(), kTitle);
+        EXPECT_EQ(tags.GetTitle(), TITLE);
         EXPECT_STREQ(tags.GetArtist(), "Tone Maker");
         EXPECT_STREQ(tags.GetAlbum(), "Waves");
         EXPECT_STREQ(tags.GetGenre(), "Jazz");

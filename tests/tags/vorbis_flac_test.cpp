@@ -7,13 +7,13 @@ namespace {
 
 using FlacTest = VorbisTest;
 
-const std::string kBody = vorbis_body({"TITLE=Song", "ARTIST=Band"});
+const std::string BODY = vorbis_body({"TITLE=Song", "ARTIST=Band"});
 
 TEST_F(FlacTest, StepsOverOtherBlocksToTheComment) {
     std::string file = flac_file(44100, 441000,
                                  {flac_block(0x03, std::string(18, '\x01')),  // SEEKTABLE
                                   flac_block(0x01, std::string(10, '\0')),    // PADDING
-                                  flac_block(0x04, kBody), flac_block(0x81, std::string(4, '\0'))});
+                                  flac_block(0x04, BODY), flac_block(0x81, std::string(4, '\0'))});
     ASSERT_EQ(read(file, "flac"), 1);
     EXPECT_EQ(tags.GetDurationInMilliseconds(), 10000u);
     EXPECT_STREQ(tags.GetTitle(), "Song");
@@ -24,7 +24,7 @@ TEST_F(FlacTest, FoundByContentWhateverTheExtension) {
     for (const char* extension :
          {"flac", "FLAC", "ogg", "mp3", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(extension ? extension : "none");
-        ASSERT_EQ(read(flac_with_comment(kBody), extension), 1);
+        ASSERT_EQ(read(flac_with_comment(BODY), extension), 1);
         EXPECT_STREQ(tags.GetTitle(), "Song");
         EXPECT_EQ(tags.GetDurationInMilliseconds(), 10000u);
     }
@@ -46,15 +46,15 @@ TEST_F(FlacTest, DurationFromSampleRateAndTotalSamples) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sample_rate);
-        ASSERT_EQ(
-            read(flac_file(c.sample_rate, c.total_samples, {flac_block(0x84, kBody)}), "flac"), 1);
+        ASSERT_EQ(read(flac_file(c.sample_rate, c.total_samples, {flac_block(0x84, BODY)}), "flac"),
+                  1);
         EXPECT_EQ(tags.GetDurationInMilliseconds(), c.duration_ms);
     }
 }
 
 TEST_F(FlacTest, NotRecognised) {
     const std::string streaminfo = flac_streaminfo(44100, 441000);
-    const std::string comment = flac_block(0x84, kBody);
+    const std::string comment = flac_block(0x84, BODY);
     struct Case {
         const char* name;
         std::string file;
@@ -62,7 +62,7 @@ TEST_F(FlacTest, NotRecognised) {
     const Case cases[] = {
         {"no comment block", flac_file(44100, 441000, {flac_block(0x81, std::string(8, '\0'))})},
         {"comment after the last block",
-         flac_file(44100, 441000, {flac_block(0x81, ""), flac_block(0x04, kBody)})},
+         flac_file(44100, 441000, {flac_block(0x81, ""), flac_block(0x04, BODY)})},
         {"header byte 127 ends the walk",
          flac_file(44100, 441000, {flac_block(0x7F, ""), comment})},
         {"first block not STREAMINFO", "fLaC" + comment + flac_block(0x00, streaminfo)},

@@ -6,13 +6,13 @@ namespace {
 
 using OggTest = VorbisTest;
 
-const std::string kBody = vorbis_body({"TITLE=Song", "ALBUM=Record", "TRACKNUMBER=4"});
+const std::string BODY = vorbis_body({"TITLE=Song", "ALBUM=Record", "TRACKNUMBER=4"});
 
 TEST_F(OggTest, ReadsTheCommentHeaderWithoutDuration) {
     for (const char* extension :
          {"ogg", "OGG", "oggx", "flac", static_cast<const char*>(nullptr)}) {
         SCOPED_TRACE(extension ? extension : "none");
-        ASSERT_EQ(read(ogg_vorbis_file(kBody), extension), 1);
+        ASSERT_EQ(read(ogg_vorbis_file(BODY), extension), 1);
         EXPECT_STREQ(tags.GetTitle(), "Song");
         EXPECT_STREQ(tags.GetAlbum(), "Record");
         EXPECT_STREQ(tags.GetTrack(), "4");
@@ -21,7 +21,7 @@ TEST_F(OggTest, ReadsTheCommentHeaderWithoutDuration) {
 }
 
 TEST_F(OggTest, NotRecognised) {
-    const std::string good = ogg_vorbis_file(kBody);
+    const std::string good = ogg_vorbis_file(BODY);
     const size_t second_page = good.find("OggS", 4);
     const size_t comment_header = good.find("\x03vorbis");
     ASSERT_NE(second_page, std::string::npos);
