@@ -10,35 +10,12 @@
 #include <cstdlib>
 #include <initializer_list>
 
+#include "fuzz/picture_directory.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
 
-namespace {
-
-char g_directory[] = "/tmp/ape_fuzz-XXXXXX";
-
-// Removes the picture files and their directory when the run ends (late:
-// the processor's own path text may be gone by then).
-void remove_picture_directory() {
-    for (const char* name : {"albumart.png", "albumart.jpg"}) {
-        char path[sizeof(g_directory) + 16];
-        snprintf(path, sizeof(path), "%s/%s", g_directory, name);
-        unlink(path);
-    }
-    rmdir(g_directory);
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The picture files go to a directory of our own, not to the shared /tmp.
-    if (!mkdtemp(g_directory)) {
-        perror("ape_fuzz: cannot make the picture directory");
-        return 1;
-    }
-    setenv("TMPDIR", g_directory, 1);
-    atexit(remove_picture_directory);
-    return 0;
+    return use_private_picture_directory("ape_fuzz");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

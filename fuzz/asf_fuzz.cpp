@@ -7,17 +7,12 @@
 #include <cstdlib>
 #include <vector>
 
+#include "fuzz/picture_directory.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    char directory[] = "/tmp/asf_fuzz-XXXXXX";
-    if (!mkdtemp(directory)) {
-        perror("asf_fuzz: cannot make a directory for pictures");
-        return 1;
-    }
-    setenv("TMPDIR", directory, 1);
-    return 0;
+    return use_private_picture_directory("asf_fuzz");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -10,16 +10,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "fuzz/picture_directory.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    static char directory[] = "/tmp/mp4_fuzz.XXXXXX";
-    if (!mkdtemp(directory) || setenv("TMPDIR", directory, 1) != 0) {
-        perror("mp4_fuzz: cannot make the picture directory");
-        return 1;
-    }
-    return 0;
+    return use_private_picture_directory("mp4_fuzz");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
