@@ -18,4 +18,8 @@ class CascadeStream {
     virtual uint64_t GetPosition() const = 0;
     // Total length in bytes; 0 when unknown.
     virtual uint64_t GetLength() const = 0;
+    // Makes a Read that waits for data (a network stream) return at once,
+    // and every later one too. Any thread may call it; streams whose reads
+    // never wait ignore it.
+    virtual void Interrupt() {}
 };
