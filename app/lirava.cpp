@@ -13,12 +13,23 @@ LiravaApp::LiravaApp() : CascadeApp("lirava") {
 
 LiravaApp::Owned::~Owned() {
     scanner.reset();
+    if (player) {
+        d_app.set_state(STATE_EXIT);
+        player->wait_until_finished();
+        player.reset();
+        d_app.d_player = nullptr;
+    }
     d_app.delete_queues();
     d_app.clear_scan_path();
     free(d_app.d_database_path);
     free(d_app.d_favorite_path);
     free(d_app.d_playlist_path);
     d_app.d_database_path = d_app.d_favorite_path = d_app.d_playlist_path = nullptr;
+    {
+        CascadeLock guard(d_app.d_time_mutex);
+        free(d_app.d_duration_text);
+        d_app.d_duration_text = nullptr;
+    }
     d_app.d_debug = nullptr;
     d_app.d_scanner = nullptr;
     debug.reset();
@@ -49,8 +60,4 @@ void LiravaApp::clear_scan_path() {
 
 void LiravaApp::OnActivate() {
     if (d_background) Deactivate();
-}
-
-void LiravaApp::OnECPCommand(const CascadeString& command, CascadeString& reply) {
-    reply = CascadeString("Unknown Lirava command: ") + command;
 }

@@ -3,9 +3,13 @@
 // every thread steers playback, the settings and the file-type table.
 
 #include <atomic>
+#include <condition_variable>
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "app/debug.h"
+#include "app/player_control.h"
 #include "library/file_types.h"
 #include "library/queue.h"
 #include "library/queue_listener.h"
@@ -86,8 +90,17 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // --- the state word; each holds d_state_mutex while it works ---
     unsigned long state();
     bool is_state(unsigned long bits);
+    // Both wake the threads waiting in wait_state.
     unsigned long set_state(unsigned long bits);
     unsigned long clear_state(unsigned long bits);
+    // Blocks until `until(word)` is true, asked with d_state_mutex held after
+    // every change of the word and every wake_state_waiters (so it must take
+    // no lock), or until `timeout_ms` passed when it is not negative. Returns
+    // the word as last seen.
+    unsigned long wait_state(const std::function<bool(unsigned long)>& until, long timeout_ms = -1);
+    // Makes the waiters of wait_state ask again: something they wait for
+    // beside the word happened (the end of a song).
+    void wake_state_waiters();
 
     // --- what the scanner asks (LiravaScanHost) ---
     LiravaQueue* library_queue() override { return d_root_q; }
@@ -107,6 +120,39 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // Stops playback.
     void playing_entry_deleted(LiravaQueue* queue) override;
 
+    // --- track time, bitrate and playlist export ---
+    // Starts the time of a new song (elapsed 0, its duration). Takes
+    // d_time_mutex; called under the active queue's lock.
+    void init_track_time(_obj_info* song) EXCLUDES(d_time_mutex);
+    // The playback position in milliseconds. Takes d_time_mutex.
+    void update_track_time(unsigned long position_ms) EXCLUDES(d_time_mutex);
+    // "elapsed / duration" (see time_text). Takes d_time_mutex.
+    CascadeString track_time() EXCLUDES(d_time_mutex);
+    // The bitrate in bit/s of an MP3 song from its frame header; 0 for other
+    // types and unreadable headers.
+    long get_bitrate(_obj_info* song);
+    // Sets the duration of an MP3 song from its frame header; other types and
+    // unreadable headers keep theirs.
+    void get_duration(_obj_info* song);
+    // True when the song's type is the codec "MP3" (any case).
+    bool is_mp3(const _obj_info* song);
+    // Writes the play queue as an extended M3U file at `path`, or beside it
+    // as PATH_0.m3u, PATH_1.m3u, ... when that name is taken. Nothing for an
+    // empty play queue; a message when the file cannot be written.
+    void save_playlist_M3U(char* path);
+    // Reads one line of `file` into `buffer` (`size` bytes, at most size - 1
+    // characters, carriage returns dropped but counted); the count stored, or
+    // -1 when the end of the file stopped it (what was read is kept).
+    static int getline(FILE* file, char* buffer, int size);
+
+    // --- remote commands ---
+    // The enumeration callback of "dump": appends "artist/album/title\n" of
+    // `song` to the CascadeString at `text`.
+    static void list_queue(_obj_info* song, void* text);
+    // The "background" command: toggles background mode; there is no main
+    // window yet to bring up or take down.
+    void background();
+
     // --- settings ---
     void lirava_settings();
     void default_settings(CascadeSettings& settings);
@@ -125,11 +171,26 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     void fix_extension_table(unsigned char use_id3lib);
 
     unsigned long d_state GUARDED_BY(d_state_mutex) = 0;
+    // The player thread; null until started (and in tests without one).
+    LiravaPlayerControl* d_player = nullptr;
+    // Makes the player thread; without one OnAppInit starts none.
+    LiravaPlayerFactory d_player_factory;
+    // Result of the last song that ended (CascadeAudioPlayer::PlaybackResult).
+    std::atomic<long> d_playback_result{0};
+    std::atomic<long> d_bitrate{0};  // bit/s of the song playing
+    std::atomic<long> d_songs_played{0};
+    CascadeMutex d_time_mutex;
+    unsigned long d_elapsed GUARDED_BY(d_time_mutex) = 0;
+    unsigned long d_duration GUARDED_BY(d_time_mutex) = 0;
+    char* d_duration_text GUARDED_BY(d_time_mutex) = nullptr;
+    CascadeString d_time_text GUARDED_BY(d_time_mutex);
     CascadeString d_image_dir;
     LiravaQueue* d_root_q = nullptr;
     LiravaQueue* d_play_q = nullptr;
     LiravaQueue* d_once_q = nullptr;
-    LiravaQueue* d_active_q = nullptr;
+    // The queue the player takes songs from; written by the player thread and
+    // by the remote commands (only while null).
+    std::atomic<LiravaQueue*> d_active_q{nullptr};
     char* d_scan_paths[LIRAVA_MAX_SCAN_PATHS] = {};
     char* d_database_path = nullptr;
     char* d_favorite_path = nullptr;
@@ -151,6 +212,7 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     unsigned char d_skip_scan = 0;        // -n
     unsigned char d_ignore_database = 0;  // -i, -f
     CascadeMutex d_state_mutex;
+    std::condition_variable_any d_state_changed;
 
   private:
     // Everything the application creates and owns, in one place; its
@@ -158,9 +220,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     class Owned {
       public:
         explicit Owned(LiravaApp& app) : d_app(app) {}
-        // Joins the scanner, deletes the trees and then their records, frees
-        // the paths the settings gave, ends the debug object and uninstalls
-        // the string pool, in this order.
+        // Joins the scanner, then the player (STATE_EXIT set), deletes the
+        // trees and then their records, frees the texts the settings gave,
+        // ends the debug object and uninstalls the string pool, in this order.
         ~Owned();
         Owned(const Owned&) = delete;
         Owned& operator=(const Owned&) = delete;
@@ -168,6 +230,7 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
         std::unique_ptr<LiravaDebug> debug;
         LiravaQueueOwner queues;
         std::unique_ptr<LiravaScan> scanner;
+        std::unique_ptr<LiravaPlayerControl> player;
 
       private:
         LiravaApp& d_app;
@@ -175,6 +238,10 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // Declared after every member it frees, so it goes before them.
     Owned d_owned{*this};
 };
+
+// The text of a time in milliseconds: "MM:SS", or "HH:MM:SS" from 100 minutes
+// on (75 minutes read 75:00).
+std::string time_text(unsigned long ms);
 
 // The application object; valid while one exists.
 inline LiravaApp* lirava_app() {

@@ -50,6 +50,13 @@ bool LiravaApp::OnAppInit() {
         d_scanner = d_owned.scanner.get();
         d_scanner->Start(false);
 
+        if (d_player_factory) {
+            dbg_printf("Starting player thread\n");
+            d_owned.player = d_player_factory(*this);
+            d_player = d_owned.player.get();
+            d_player->start();
+        }
+
         clear_state(STATE_STARTING);
     }
     mem_check("OnAppInitFinished: ");
@@ -64,6 +71,10 @@ void LiravaApp::OnAppExit() {
         d_scanner->WaitUntilFinished();
     }
     set_state(STATE_EXIT);
+    if (d_player) {
+        dbg_printf("   waiting for player to stop.\n");
+        d_player->wait_until_finished();
+    }
     delete_queues();
     printf("LiravaApp: Terminating...\n");
     fflush(stdout);

@@ -2,11 +2,15 @@
 
 #include "app/debug.h"
 #include "app/lirava.h"
+#include "player/player.h"
 
 int main(int argc, char** argv) {
     int result;
     {
         LiravaApp app;
+        app.d_player_factory = [](LiravaApp& owner) -> std::unique_ptr<LiravaPlayerControl> {
+            return std::make_unique<LiravaThread>(owner);
+        };
         printf("%s starting up...\n", LIRAVA_VERSION_TEXT);
         mem_check("Startup: ");
         result = app.Run(argc, argv);

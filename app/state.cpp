@@ -1,3 +1,6 @@
+#include <chrono>
+#include <mutex>
+
 #include "app/lirava.h"
 
 unsigned long LiravaApp::state() {
@@ -11,16 +14,49 @@ bool LiravaApp::is_state(unsigned long bits) {
 }
 
 unsigned long LiravaApp::set_state(unsigned long bits) {
-    CascadeLock guard(d_state_mutex);
-    if (bits & STATE_PLAYER_MASK) d_state &= ~STATE_PLAYER_MASK;
-    d_state |= bits;
-    return d_state;
+    unsigned long word;
+    {
+        CascadeLock guard(d_state_mutex);
+        if (bits & STATE_PLAYER_MASK) d_state &= ~STATE_PLAYER_MASK;
+        d_state |= bits;
+        word = d_state;
+    }
+    d_state_changed.notify_all();
+    return word;
 }
 
 unsigned long LiravaApp::clear_state(unsigned long bits) {
-    CascadeLock guard(d_state_mutex);
-    d_state &= ~bits;
+    unsigned long word;
+    {
+        CascadeLock guard(d_state_mutex);
+        d_state &= ~bits;
+        word = d_state;
+    }
+    d_state_changed.notify_all();
+    return word;
+}
+
+// The analysis cannot follow a lock held by std::unique_lock across the
+// condition's wait; the word is read only with d_state_mutex held.
+unsigned long LiravaApp::wait_state(const std::function<bool(unsigned long)>& until,
+                                    long timeout_ms) NO_THREAD_SAFETY_ANALYSIS {
+    std::unique_lock<CascadeMutex> lock(d_state_mutex);
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (!until(d_state)) {
+        if (timeout_ms < 0) {
+            d_state_changed.wait(lock);
+        } else if (d_state_changed.wait_until(lock, deadline) == std::cv_status::timeout) {
+            break;
+        }
+    }
     return d_state;
+}
+
+void LiravaApp::wake_state_waiters() {
+    // Taking the lock orders this wake after a waiter's last look at its
+    // condition, so the wake cannot fall between that look and its wait.
+    { CascadeLock guard(d_state_mutex); }
+    d_state_changed.notify_all();
 }
 
 bool LiravaApp::scan_aborted() {

@@ -4,9 +4,10 @@
 // freed by the record.
 //
 // Locks: a record not yet filed in a tree belongs to the thread that made it.
-// Once filed (any SONG_IN_TREE_MASK bit), its fields are read and written only
-// under the d_mutex of the queue whose path hash holds it: the library's for
-// scanned songs, the once queue's for command-line files.
+// Once filed (any SONG_IN_TREE_MASK bit), its fields are written only under
+// the d_mutex of a queue that holds an entry for it: the scanner's rewrite
+// under the library's (whose path hash holds it), the player's duration and
+// play count under the lock of the queue it plays from.
 
 #include <cstdint>
 

@@ -1,0 +1,74 @@
+// Exporting the play queue as an extended M3U playlist, and the line reader
+// of the remote commands.
+
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <string>
+
+#include "app/lirava.h"
+#include "library/library_text.h"
+
+namespace {
+
+constexpr const char* M3U_SUFFIX = ".m3u";
+// Names PATH_0.m3u, PATH_1.m3u, ... are tried up to this counter.
+constexpr int MAX_EXPORT_NAMES = 10000;
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+// `path` when no file has it, else the first free PATH_N.m3u (the path's last
+// four characters, its ".m3u", cut off first); "" when none is free.
+std::string free_export_name(const std::string& path) {
+    if (!exists(path)) return path;
+    std::string stem = path.size() >= 4 ? path.substr(0, path.size() - 4) : path;
+    for (int n = 0; n < MAX_EXPORT_NAMES; ++n) {
+        std::string name = stem + "_" + std::to_string(n) + M3U_SUFFIX;
+        if (!exists(name)) return name;
+    }
+    return "";
+}
+
+}  // namespace
+
+void LiravaApp::save_playlist_M3U(char* path) {
+    if (!path || !d_play_q) return;
+    long count = d_play_q->get_num_nodes();
+    if (count == 0) return;
+    std::string name = free_export_name(path);
+    FILE* file = name.empty() ? nullptr : fopen(name.c_str(), "w");
+    if (!file) {
+        printf("Failed to open %s for saving playlist\n", name.empty() ? path : name.c_str());
+        return;
+    }
+    fprintf(file, "#EXTM3U\n");
+    for (long i = 0; i < count; ++i) {
+        _object* entry = d_play_q->get_node(i);
+        if (!entry || !entry->info) continue;
+        const _obj_info* song = entry->info;
+        fprintf(file, "#EXTINF:%d,%s/%s - %s\n", static_cast<int>(song->duration / 1000),
+                printable(song->artist), printable(song->album), printable(song->title));
+        fprintf(file, "%s\n", printable(song->path));
+    }
+    if (fclose(file) != 0) printf("Failed to write %s for saving playlist\n", name.c_str());
+}
+
+int LiravaApp::getline(FILE* file, char* buffer, int size) {
+    if (size <= 1) {
+        if (size == 1) buffer[0] = '\0';
+        return 0;
+    }
+    int stored = 0;
+    int read = 0;
+    int c;
+    while ((c = fgetc(file)) != EOF && c != '\n') {
+        ++read;
+        if (c != '\r') buffer[stored++] = static_cast<char>(c);
+        if (read >= size - 1) break;
+    }
+    buffer[stored] = '\0';
+    return c == EOF ? -1 : stored;
+}

@@ -1,0 +1,82 @@
+// The elapsed and total time of the song playing, as the status bar and the
+// remote commands show them, and the bitrate of MP3 songs.
+
+#include <strings.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/lirava.h"
+#include "tags/mp3_header.h"
+
+namespace {
+
+constexpr unsigned long MS_PER_HOUR = 3600000;
+constexpr unsigned long MS_PER_MINUTE = 60000;
+constexpr unsigned long MS_PER_SECOND = 1000;
+// Hours are split off only from 100 minutes on.
+constexpr unsigned long HOURS_FROM_MS = 6000000;
+
+}  // namespace
+
+std::string time_text(unsigned long ms) {
+    unsigned long hours = ms >= HOURS_FROM_MS ? ms / MS_PER_HOUR : 0;
+    unsigned long rest = ms - hours * MS_PER_HOUR;
+    unsigned long minutes = rest / MS_PER_MINUTE;
+    unsigned long seconds = (rest - minutes * MS_PER_MINUTE) / MS_PER_SECOND;
+    char text[64];
+    if (hours > 0) {
+        snprintf(text, sizeof(text), "%02lu:%02lu:%02lu", hours, minutes, seconds);
+    } else {
+        snprintf(text, sizeof(text), "%02lu:%02lu", minutes, seconds);
+    }
+    return text;
+}
+
+void LiravaApp::init_track_time(_obj_info* song) {
+    CascadeLock guard(d_time_mutex);
+    LIRAVA_LOG(5, "Song duration: %ld\n", static_cast<long>(song->duration));
+    d_elapsed = 0;
+    d_duration = song->duration;
+    free(d_duration_text);
+    d_duration_text = strdup(time_text(d_duration).c_str());
+    if (!d_duration_text) printf("Failed to allocate memory for song duration string!\n");
+}
+
+void LiravaApp::update_track_time(unsigned long position_ms) {
+    CascadeLock guard(d_time_mutex);
+    d_elapsed = position_ms;
+}
+
+CascadeString LiravaApp::track_time() {
+    CascadeLock guard(d_time_mutex);
+    std::string text = time_text(d_elapsed) + " / " + (d_duration_text ? d_duration_text : "");
+    d_time_text = CascadeString(text.c_str());
+    return d_time_text;
+}
+
+bool LiravaApp::is_mp3(const _obj_info* song) {
+    const char* codec = d_file_types.get_extension_by_id(song->flags & SONG_TYPE_MASK);
+    return codec && strcasecmp(codec, "MP3") == 0;
+}
+
+long LiravaApp::get_bitrate(_obj_info* song) {
+    if (!is_mp3(song)) return 0;
+    LIRAVA_LOG(10, "Check MP3 headers for song bitrate.\n");
+    LiravaMp3Header header{};
+    if (!read_mp3_header(song->path, &header)) return 0;
+    return static_cast<long>(header.vbr_bitrate ? header.vbr_bitrate : header.bitrate);
+}
+
+void LiravaApp::get_duration(_obj_info* song) {
+    if (!is_mp3(song)) return;
+    LIRAVA_LOG(10, "Check MP3 headers for song duration.\n");
+    LiravaMp3Header header{};
+    if (!read_mp3_header(song->path, &header)) return;
+    printf("MP3 Header: time = %lu\n", header.seconds);
+    song->duration = static_cast<uint32_t>(header.seconds * MS_PER_SECOND);
+    printf("MP3 Header: bitrate = %lu\n", header.bitrate);
+    printf("MP3 Header: vbr_bitrate = %lu\n", header.vbr_bitrate);
+    fflush(stdout);
+}

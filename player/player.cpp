@@ -1,0 +1,292 @@
+#include "player/player.h"
+
+#include <strings.h>
+
+#include <cstdio>
+#include <memory>
+
+#include "library/library_text.h"
+#include "platform/cascade_file.h"
+#include "platform/cascade_http_stream.h"
+#include "player/notify.h"
+
+namespace {
+
+// The value the audio player is given with every stream.
+constexpr unsigned long QUEUE_FLAGS = 3;
+// The id the client is given with every stream.
+constexpr unsigned long STREAM_ID = 1;
+// With -p the scanner gets this long to find songs before playback starts.
+constexpr long START_DELAY_MS = 2000;
+// After pop found the end of a queue.
+constexpr long EMPTY_POP_DELAY_MS = 1000;
+// After the audio player refused a stream.
+constexpr long REFUSED_DELAY_MS = 5000;
+
+constexpr unsigned long PLAYER_COMMANDS = STATE_NEXT | STATE_PREVIOUS | STATE_STOP | STATE_EXIT;
+
+}  // namespace
+
+CascadeStream* initialize_stream(char* path) {
+    if (strncasecmp(path, "http", 4) == 0) {
+        LIRAVA_LOG(9, "Initializing HTTP stream for input.\n");
+        auto stream = std::make_unique<CascadeHTTPStream>();
+        if (stream->Open(path)) return stream.release();
+    } else {
+        LIRAVA_LOG(9, "Initializing file stream for input.\n");
+        CascadeFile file;
+        file.SetName(path);
+        auto stream = std::make_unique<CascadeFileStream>();
+        if (stream->Open(file)) return stream.release();
+    }
+    printf("initialize_stream: Failed to open %s\n", path);
+    fflush(stdout);
+    return nullptr;
+}
+
+LiravaThread::~LiravaThread() {
+    WaitUntilFinished();
+}
+
+_object* LiravaThread::get_next_song_in_queue() {
+    LiravaQueue* queue = d_app.d_active_q;
+    return queue ? queue->get_next() : nullptr;
+}
+
+void LiravaThread::set_volume(unsigned short volume) {
+    d_wanted_volume = volume;
+    d_app.wake_state_waiters();
+}
+
+void LiravaThread::apply_volume() {
+    int volume = d_wanted_volume.exchange(-1);
+    if (volume < 0) return;
+    if (!d_audio->SetVolume(static_cast<unsigned short>(volume)))
+        printf("Lirava: Failed to change volume to %u\n", static_cast<unsigned>(volume));
+}
+
+void LiravaThread::pause_unless_exit(long ms) {
+    d_app.wait_state([](unsigned long word) { return (word & STATE_EXIT) != 0; }, ms);
+}
+
+void LiravaThread::ThreadProc() {
+    LIRAVA_LOG(2, "LiravaThread: Player thread started\n");
+    d_song = nullptr;
+    auto audio = std::make_unique<CascadeAudioPlayer>();
+    auto client = std::make_unique<LiravaNotify>(d_app);
+    if (!audio->Open(client.get())) {
+        printf("Failed to open audio device, is Sonata running?\n");
+        fflush(stdout);
+        d_app.Terminate(1);
+        return;
+    }
+    d_audio = audio.get();
+    d_client = client.get();
+    if (d_app.is_state(STATE_PLAY)) pause_unless_exit(START_DELAY_MS);
+
+    for (;;) {
+        if (d_app.is_state(STATE_EXIT)) {
+            LIRAVA_LOG(2, "Clean up and shutdown audio player...\n");
+            if (d_audio->IsPlaying()) d_audio->Stop();
+            break;
+        }
+        LIRAVA_LOG(10, "Top of main player while loop state = 0x%lx\n", d_app.state());
+        apply_volume();
+        unsigned long word = d_app.wait_state([this](unsigned long state) {
+            return (state & STATE_EXIT) || !(state & STATE_STOP) || d_wanted_volume >= 0;
+        });
+        if (word & STATE_EXIT) {
+            LIRAVA_LOG(2, "Player thread exiting...\n");
+            break;
+        }
+        if (word & STATE_STOP) continue;  // woken for the volume
+
+        if (!choose_song()) continue;
+        if (!d_song) {
+            pause_unless_exit(EMPTY_POP_DELAY_MS);
+            d_app.d_active_q = nullptr;
+            continue;
+        }
+        if (!start_song()) continue;
+        SongEnd end = play_song();
+        finish_song();
+        if (end == SongEnd::EXIT) break;
+    }
+    // The audio player reports nothing more once closed; the client, which
+    // may still hold a stream, goes after it.
+    audio->Close();
+    d_audio = nullptr;
+    d_client = nullptr;
+    audio.reset();
+    client.reset();
+}
+
+bool LiravaThread::choose_song() {
+    LIRAVA_LOG(10, "Looking for next song to play\n");
+    if (d_un_pop) {
+        d_un_pop = false;
+        LiravaQueue* queue = d_app.d_active_q;
+        if (!queue) {
+            d_song = nullptr;
+            return true;
+        }
+        LIRAVA_LOG(10, "Un-popping song from queue %s\n", printable(queue->get_queue_name()));
+        d_song = queue->un_pop();
+        return true;
+    }
+
+    LiravaQueue* queue = nullptr;
+    if (d_app.d_once_q->get_num_nodes() > 0) {
+        LIRAVA_LOG(10, "active queue set to once.\n");
+        queue = d_app.d_once_q;
+    } else if (d_app.d_play_q->get_num_nodes() > 0) {
+        LIRAVA_LOG(10, "active queue set to play.\n");
+        queue = d_app.d_play_q;
+    } else if (d_app.d_root_q->get_num_nodes() > 0 && !d_app.d_play_queue_only) {
+        LIRAVA_LOG(10, "active queue set to root.\n");
+        queue = d_app.d_root_q;
+    }
+    if (!queue) {
+        LIRAVA_LOG(5, "Play pressed but queues are all empty!\n");
+        d_app.d_active_q = nullptr;
+        d_app.set_state(STATE_STOP);
+        if (d_app.d_exit_when_done) d_app.Terminate(0);
+        return false;
+    }
+    d_app.d_active_q = queue;
+    LIRAVA_LOG(10, "Popping song from queue %s\n", printable(queue->get_queue_name()));
+    d_song = queue->pop();
+    return true;
+}
+
+bool LiravaThread::start_song() {
+    LiravaQueue* queue = d_app.d_active_q;
+    _object* entry = d_song;
+    if (!queue || !entry || !entry->info) return false;
+    _obj_info* song = entry->info;
+    const char* codec = nullptr;
+    {
+        CascadeLock guard(queue->d_mutex);
+        // An edit may have removed the entry between the pop and this lock.
+        if (queue->d_current < 0 || queue->d_current >= queue->d_num_songs ||
+            queue->d_song_list[queue->d_current] != entry) {
+            LIRAVA_LOG(4, "Player: the song popped was removed, taking the next one\n");
+            d_song = nullptr;
+            return false;
+        }
+        LiravaQueue::set_playing(entry);
+        d_app.d_bitrate = 0;
+        LIRAVA_LOG(5, "Popped song %s from queue\n", printable(song->title));
+        unsigned long type = song->flags & SONG_TYPE_MASK;
+        codec = d_app.d_file_types.get_extension_by_id(type);
+        if (!codec) {
+            printf("Failed to get file type encoding key for %lu\n", type);
+            codec = "MP3";
+        }
+        if (song->duration == 0) {
+            LIRAVA_LOG(5, "Trying to get song duration\n");
+            d_app.get_duration(song);
+        }
+        d_app.d_bitrate = d_app.get_bitrate(song);
+        LIRAVA_LOG(2, "Now Playing: %s\n", song->path);
+    }
+
+    // Opening an HTTP stream may take seconds: not under the queue's lock,
+    // which the screen and the remote commands need meanwhile.
+    CascadeStream* stream = initialize_stream(song->path);
+    if (!stream) {
+        LiravaQueue::clear_playing(entry);
+        count_failure();
+        return false;
+    }
+    bool queued;
+    {
+        CascadeLock guard(queue->d_mutex);
+        d_client->set_stream(stream, STREAM_ID);
+        LIRAVA_LOG(9, "Player: Initializing track time\n");
+        d_app.init_track_time(song);
+        LIRAVA_LOG(3, "Player: Queuing stream of type %s (%u)\n", codec, song->flags);
+        queued = d_audio->QueueStream(stream, codec, QUEUE_FLAGS);
+        if (queued) song->track += TRACK_PLAY_COUNT_ONE;
+    }
+    if (!queued) {
+        LIRAVA_LOG(4, "QueueStream failed, skip to next song\n");
+        if (!d_audio->IsStopped()) d_audio->Stop();
+        delete d_client->take_back_stream();
+        finish_song();
+        count_failure();
+        d_app.wait_state([](unsigned long word) { return (word & PLAYER_COMMANDS) != 0; },
+                         REFUSED_DELAY_MS);
+        return false;
+    }
+    ++d_app.d_songs_played;
+    return true;
+}
+
+LiravaThread::SongEnd LiravaThread::play_song() {
+    bool stopping = false;
+    auto has_work = [this, &stopping](unsigned long word) {
+        return d_client->is_playback_over() || d_wanted_volume >= 0 || (word & STATE_EXIT) ||
+               ((word & STATE_PAUSE) && !d_paused) || ((word & STATE_PLAY) && d_paused) ||
+               (word & (STATE_NEXT | STATE_PREVIOUS)) || ((word & STATE_STOP) && !stopping);
+    };
+    while (!d_client->is_playback_over()) {
+        apply_volume();
+        unsigned long word = d_app.state();
+        if (word & STATE_EXIT) {
+            LIRAVA_LOG(4, "Player: Exit event, stop playing.\n");
+            d_audio->Stop();
+            return SongEnd::EXIT;
+        }
+        if ((word & STATE_PAUSE) && !d_paused) {
+            if (d_audio->IsPlaying()) d_audio->Pause();
+            d_paused = true;
+        } else if ((word & STATE_PLAY) && d_paused) {
+            if (d_audio->IsPaused()) d_audio->Resume();
+            d_paused = false;
+        } else if (word & STATE_NEXT) {
+            if (!d_audio->IsStopped()) d_audio->Stop();
+            d_app.set_state(STATE_PLAY);
+        } else if (word & STATE_PREVIOUS) {
+            if (!d_audio->IsStopped()) d_audio->Stop();
+            d_un_pop = true;
+            d_app.set_state(STATE_PLAY);
+        } else if ((word & STATE_STOP) && !stopping) {
+            if (!d_audio->IsStopped()) d_audio->Stop();
+            stopping = true;
+        }
+        d_app.wait_state(has_work);
+    }
+    LIRAVA_LOG(10, "Audio player has finished playing song\n");
+    if (!d_audio->IsStopped()) {
+        LIRAVA_LOG(10, "Waiting for player to stop...\n");
+        d_audio->Stop();
+    }
+    long result = d_app.d_playback_result;
+    if (result == CascadeAudioPlayer::PLAYBACK_OK || result == CascadeAudioPlayer::PLAYBACK_STOPPED) {
+        d_failures = 0;
+    } else {
+        count_failure();
+    }
+    return SongEnd::OVER;
+}
+
+void LiravaThread::finish_song() {
+    if (_object* entry = d_song) LiravaQueue::finish_playing(entry);
+}
+
+void LiravaThread::count_failure() {
+    LiravaQueue* queue = d_app.d_active_q;
+    if (!queue) return;
+    if (queue != d_failing_queue) {
+        d_failing_queue = queue;
+        d_failures = 0;
+    }
+    long songs = queue->get_num_nodes();
+    if (++d_failures < songs) return;
+    printf("Player: none of the %ld songs of %s could be played; stopping.\n", songs,
+           printable(queue->get_queue_name()));
+    fflush(stdout);
+    d_failures = 0;
+    d_app.set_state(STATE_STOP);
+}

@@ -1,0 +1,81 @@
+#pragma once
+// The player thread: takes the next song from the once queue, the play queue
+// or the library, opens a file or HTTP stream for it, queues it on the audio
+// player and carries out the state word's commands (pause, play, next,
+// previous, stop, exit) until the song ends. Windows and remote commands never
+// talk to the audio player: they set the state word, and this thread acts.
+//
+// The thread sleeps on the application's state condition: a command, the end
+// of a song or a volume request wakes it; a stopped or paused player uses no
+// processor.
+
+#include <atomic>
+
+#include "app/lirava.h"
+#include "app/player_control.h"
+#include "platform/cascade_audio_player.h"
+#include "platform/cascade_stream.h"
+#include "platform/cascade_thread.h"
+
+class LiravaNotify;
+
+// A new opened stream for `path`: an HTTP stream for addresses beginning with
+// "http" (any case), else a file stream. Null, with a message, when it cannot
+// be opened.
+CascadeStream* initialize_stream(char* path);
+
+class LiravaThread : public CascadeThread, public LiravaPlayerControl {
+  public:
+    // Plays the queues of `app`, which outlives the thread.
+    explicit LiravaThread(LiravaApp& app) : d_app(app) {}
+    // Joins the thread (the owner sets STATE_EXIT first).
+    ~LiravaThread() override;
+
+    void start() override { Start(false); }
+    void wait_until_finished() override { WaitUntilFinished(); }
+    _object* get_song() override { return d_song.load(); }
+    _object* get_next_song_in_queue() override;
+    // Hands the volume to the player thread, which applies it.
+    void set_volume(unsigned short volume) override;
+
+  protected:
+    void ThreadProc() override;
+
+  private:
+    // What ended a song's playback loop.
+    enum class SongEnd { OVER, EXIT };
+
+    // Takes the song to play into d_song: back from the active queue after
+    // "previous", else popped from the first queue that has songs. False when
+    // every queue is empty (playback then stops, or the program ends with -x).
+    bool choose_song();
+    // Starts d_song on the audio player: true when it was queued. A song
+    // whose stream cannot be opened returns false at once; one the audio
+    // player refuses after a wait of five seconds (cut short by exit).
+    bool start_song();
+    // Carries out the state word's commands until the song is over or the
+    // program exits.
+    SongEnd play_song();
+    // Applies a volume handed over by set_volume, if any.
+    void apply_volume();
+    // Marks the entry played and no longer playing.
+    void finish_song();
+    // Counts a song that could not be played; after a whole pass of the
+    // queue without a playable song, stops playback with a message.
+    void count_failure();
+    // Sleeps `ms` milliseconds, or less when the program exits.
+    void pause_unless_exit(long ms);
+
+    LiravaApp& d_app;
+    std::atomic<_object*> d_song{nullptr};
+    // Created and deleted by ThreadProc, used by it alone.
+    CascadeAudioPlayer* d_audio = nullptr;
+    LiravaNotify* d_client = nullptr;
+    bool d_paused = false;
+    bool d_un_pop = false;
+    // Songs in a row that could not be played, and the queue they came from.
+    long d_failures = 0;
+    LiravaQueue* d_failing_queue = nullptr;
+    // A volume asked for and not yet applied; -1 when none.
+    std::atomic<int> d_wanted_volume{-1};
+};

@@ -1,0 +1,214 @@
+// The real program plays music headless: every format to its end through
+// SDL's disk audio driver, the queues in their order, the remote commands
+// that steer playback, missing files, and shutdown while playing.
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/integration/scan_helpers.h"
+#include "tests/support/ecp_client.h"
+#include "tests/support/lirava_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Makes `path` holding a tone of `seconds` with ffmpeg; false when it cannot.
+bool make_tone(const std::string& path, double seconds, std::vector<std::string> options = {}) {
+    std::string ffmpeg = FindOnPath("ffmpeg");
+    if (ffmpeg.empty()) return false;
+    std::vector<std::string> args = {ffmpeg,        "-loglevel", "error", "-y",
+                                     "-f",          "lavfi",     "-i",
+                                     "sine=frequency=440:duration=" + std::to_string(seconds)};
+    args.insert(args.end(), options.begin(), options.end());
+    args.push_back(path);
+    ChildProcess process;
+    if (!process.Start(args, CleanEnvironmentWith({}))) return false;
+    std::optional<int> code = process.WaitForExit();
+    return code && *code == 0;
+}
+
+// The environment that sends the program's samples to `raw` at real speed.
+std::vector<std::string> disk_audio(const std::string& raw) {
+    return {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + raw};
+}
+
+// How often `text` occurs in `output`.
+size_t count_of(const std::string& output, const std::string& text) {
+    size_t count = 0;
+    for (size_t at = output.find(text); at != std::string::npos; at = output.find(text, at + 1))
+        ++count;
+    return count;
+}
+
+class PlaybackTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    }
+    TempDir dir;
+};
+
+TEST_F(PlaybackTest, EveryFormatPlaysToItsEndInTheOrderGiven) {
+    struct Format {
+        const char* name;
+        std::vector<std::string> options;
+    } formats[] = {
+        {"a.mp3", {}},
+        {"b.flac", {}},
+        {"c.ogg", {"-c:a", "libvorbis"}},
+        {"d.wma", {"-c:a", "wmav2"}},
+        {"e.wav", {}},
+        {"f.wv", {"-c:a", "wavpack"}},
+        {"g.m4a", {"-c:a", "aac", "-movflags", "+faststart"}},
+        {"h.tta", {"-c:a", "tta"}},
+    };
+    std::vector<std::string> args = {"-b", "-d", "2"};
+    for (const Format& f : formats) {
+        ASSERT_TRUE(make_tone(dir / f.name, 0.4, f.options)) << f.name;
+        args.push_back("-f");
+        args.push_back(dir / f.name);
+    }
+    std::string raw = dir / "played.raw";
+    LiravaProcess lirava(args, disk_audio(raw));
+    // The one-shot queue played once ends the program in background mode.
+    EXPECT_EQ(lirava.WaitForExit(60000), 0) << lirava.Output();
+    std::string output = lirava.Output();
+    size_t last = 0;
+    for (const Format& f : formats) {
+        size_t at = output.find("Now Playing: " + dir / f.name + "\n");
+        ASSERT_NE(at, std::string::npos) << f.name << "\n" << output;
+        EXPECT_GT(at, last) << f.name << " out of order";
+        last = at;
+    }
+    EXPECT_EQ(count_of(output, "Audio playback started for stream"), std::size(formats)) << output;
+    EXPECT_EQ(count_of(output, "   Result = OK (0)\n"), std::size(formats)) << output;
+}
+
+TEST_F(PlaybackTest, AMissingFileIsSkippedAtOnce) {
+    ASSERT_TRUE(make_tone(dir / "good.mp3", 0.3));
+    LiravaProcess lirava({"-b", "-d", "2", "-f", dir / "missing.mp3", "-f", dir / "good.mp3"});
+    EXPECT_EQ(lirava.WaitForExit(30000), 0) << lirava.Output();
+    std::string output = lirava.Output();
+    EXPECT_NE(output.find("initialize_stream: Failed to open " + dir / "missing.mp3"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(output.find("Now Playing: " + dir / "good.mp3"), std::string::npos) << output;
+    EXPECT_EQ(count_of(output, "   Result = OK (0)\n"), 1u) << output;
+}
+
+TEST_F(PlaybackTest, AQueueOfUnplayableSongsStopsAfterOnePass) {
+    dir.write_file("music/A/B/01-noise.mp3", std::string(4000, 'x'));
+    dir.write_file("music/A/B/02-noise.ogg", "OggS and nothing else");
+    LiravaProcess lirava({"-b", "-i", "-p", "-d", "2", "-s", dir / "music"});
+    EXPECT_TRUE(lirava.WaitForLine("could be played; stopping\\.$")) << lirava.Output();
+    uint16_t port = lirava.WaitForControlPort();
+    EcpClient client;
+    ASSERT_TRUE(client.Connect(port));
+    // Stopped: the player waits for a command and uses no processor.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string output = lirava.Output();
+    EXPECT_LE(count_of(output, "Now Playing: "), 2u) << output;
+}
+
+class SteeredPlaybackTest : public PlaybackTest {
+  protected:
+    void SetUp() override {
+        PlaybackTest::SetUp();
+        if (IsSkipped()) return;
+        for (const char* name : {"01-One.mp3", "02-Two.mp3", "03-Three.mp3"})
+            ASSERT_TRUE(make_tone(dir / (std::string("music/Artist/Album/") + name), 30,
+                                  {"-metadata", std::string("title=") + name}))
+                << name;
+    }
+    // Starts the program on the library, stopped, with its control channel.
+    void start(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"-b", "-i", "-d", "3", "-s", dir / "music"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        lirava = std::make_unique<LiravaProcess>(args);
+        ASSERT_TRUE(lirava->WaitForLine("^Done writing files to database$|^After loading all songs"))
+            << lirava->Output();
+        uint16_t port = lirava->WaitForControlPort();
+        ASSERT_TRUE(client.Connect(port));
+    }
+    std::string command(const std::string& word) {
+        return client.Command("liravaApp " + word).value_or("(no reply)");
+    }
+    // Waits until `word` answers `reply`, for at most five seconds.
+    bool eventually(const std::string& word, const std::string& reply) {
+        for (int i = 0; i < 100; ++i) {
+            if (command(word) == reply) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return false;
+    }
+    // The elapsed seconds of PlaybackPosition.
+    int elapsed_seconds() {
+        std::string position = command("PlaybackPosition");
+        std::smatch m;
+        if (!std::regex_search(position, m, std::regex("^(\\d+):(\\d+) /"))) return -1;
+        return std::stoi(m[1]) * 60 + std::stoi(m[2]);
+    }
+
+    std::unique_ptr<LiravaProcess> lirava;
+    EcpClient client;
+};
+
+TEST_F(SteeredPlaybackTest, PlayPauseNextPreviousAndStop) {
+    start();
+    EXPECT_EQ(command("info"), "Player Stopped\n");
+    EXPECT_EQ(command("CurrentTitle"), "Lirava Music Player\n");
+    EXPECT_EQ(command("play"), "OK\n");
+    ASSERT_TRUE(eventually("CurrentTitle", "01-One.mp3\n")) << lirava->Output();
+    ASSERT_TRUE(lirava->WaitForLine("^Audio playback started for stream 1$"));
+
+    EXPECT_EQ(command("PAUSE"), "OK\n");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string paused_at = command("PlaybackPosition");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(command("PlaybackPosition"), paused_at) << "the position stands still in a pause";
+    EXPECT_EQ(command("play"), "OK\n");
+    EXPECT_EQ(command("CurrentTitle"), "01-One.mp3\n") << "play resumes the same song";
+
+    EXPECT_EQ(command("next"), "OK\n");
+    EXPECT_TRUE(eventually("CurrentTitle", "02-Two.mp3\n")) << lirava->Output();
+    EXPECT_EQ(command("previous"), "OK\n");
+    EXPECT_TRUE(eventually("CurrentTitle", "01-One.mp3\n")) << lirava->Output();
+    std::string info = command("info");
+    EXPECT_TRUE(std::regex_match(info, std::regex("\nArtist\nAlbum\n01-One.mp3\nTrack: 1\n"
+                                                  "00:0\\d / 00:30\n")))
+        << info;
+
+    EXPECT_EQ(command("stop"), "OK\n");
+    EXPECT_TRUE(lirava->WaitForLine("Result = Stopped"));
+    // The last song is still described after playback stopped.
+    EXPECT_EQ(command("CurrentTitle"), "01-One.mp3\n");
+    lirava->Signal(SIGTERM);
+    EXPECT_EQ(lirava->WaitForExit(), 0) << lirava->Output();
+}
+
+TEST_F(SteeredPlaybackTest, AppendedSongsPlayFirstAndShutdownWhilePlayingIsClean) {
+    ASSERT_TRUE(make_tone(dir / "extra song.flac", 30, {"-metadata", "title=Extra"}));
+    start({"-p"});
+    EXPECT_EQ(command("append \"" + dir / "extra song.flac" + "\""), "file appended\n");
+    EXPECT_TRUE(eventually("CurrentTitle", "Extra\n")) << lirava->Output();
+    EXPECT_EQ(command("CurrentFile"), dir / "extra song.flac" + "\n");
+    EXPECT_GE(elapsed_seconds(), 0);
+    lirava->Signal(SIGTERM);
+    EXPECT_EQ(lirava->WaitForExit(10000), 0) << lirava->Output();
+    EXPECT_NE(lirava->Output().find("   waiting for player to stop.\n"), std::string::npos);
+}
+
+TEST_F(SteeredPlaybackTest, PlayQueueOnlyWithAnEmptyPlayQueueStops) {
+    start({"-k", "-d", "5"});
+    EXPECT_EQ(command("play"), "OK\n");
+    EXPECT_TRUE(lirava->WaitForLine("Play pressed but queues are all empty!")) << lirava->Output();
+    EXPECT_EQ(command("CurrentFile"), "Player Stopped\n");
+}
+
+}  // namespace
