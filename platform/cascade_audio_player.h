@@ -15,18 +15,18 @@
 #include "platform/cascade_stream.h"
 
 class CascadeAudioPlayer {
-public:
+  public:
     // How a playback ended, reported with OnAudioDecodeEnd and
     // OnAudioPlaybackEnd.
     enum PlaybackResult {
-        PLAYBACK_OK = 0,                        // played to its end
-        PLAYBACK_STOPPED = 1,                   // Stop (or Close) ended it
-        PLAYBACK_UNKNOWN_ERROR = 2,             // anything not listed below
-        PLAYBACK_UNSUPPORTED_SAMPLE_RATE = 4,   // the device cannot be fed this rate
-        PLAYBACK_UNKNOWN_FORMAT = 10,           // no demuxer or decoder for the data
-        PLAYBACK_STREAM_READ_ERROR = 12,        // the stream failed while it was read
-        PLAYBACK_DEVICE_FAILURE = 14,           // the audio device failed while playing
-        PLAYBACK_DEVICE_UNAVAILABLE = 15,       // no audio device could be opened
+        PLAYBACK_OK = 0,                       // played to its end
+        PLAYBACK_STOPPED = 1,                  // Stop (or Close) ended it
+        PLAYBACK_UNKNOWN_ERROR = 2,            // anything not listed below
+        PLAYBACK_UNSUPPORTED_SAMPLE_RATE = 4,  // the device cannot be fed this rate
+        PLAYBACK_UNKNOWN_FORMAT = 10,          // no demuxer or decoder for the data
+        PLAYBACK_STREAM_READ_ERROR = 12,       // the stream failed while it was read
+        PLAYBACK_DEVICE_FAILURE = 14,          // the audio device failed while playing
+        PLAYBACK_DEVICE_UNAVAILABLE = 15,      // no audio device could be opened
     };
 
     // A short run of the samples being played, for a visualisation.
@@ -41,14 +41,14 @@ public:
     // client overrides only what it needs. All are called on the player's
     // notification thread, one at a time, in the order the events happened.
     class Client {
-    public:
+      public:
         virtual ~Client() = default;
         // Decoding of stream `id` began; `stream` is the stream queued.
         virtual void OnAudioDecodeBegin(unsigned long id, CascadeStream* stream,
                                         unsigned long flags) {}
         // Before playback begins: `filled` of `total` bytes of the start buffer.
-        virtual void OnAudioBuffering(unsigned long id, unsigned long filled,
-                                      unsigned long total) {}
+        virtual void OnAudioBuffering(unsigned long id, unsigned long filled, unsigned long total) {
+        }
         // The first samples of stream `id` reached the device.
         virtual void OnAudioPlaybackBegin(unsigned long id) {}
         // Decoding of stream `id` ended (the player no longer reads `stream`).
@@ -115,7 +115,7 @@ public:
     // A text naming `result` ("OK", "Stopped", "Unknown audio format", ...).
     static const char* PlaybackResultToString(PlaybackResult result);
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_impl;
 };
