@@ -12,9 +12,12 @@ extern "C" {
 
 namespace {
 
-// The ring holds this many device buffers (about 0.37 s at 44.1 kHz); half
-// of it is the start buffer.
-constexpr size_t RING_DEVICE_BUFFERS = 16;
+// The ring holds this many device buffers (about 1.1 s at 44.1 kHz), so a
+// network stream can stall that long without a gap.
+constexpr size_t RING_DEVICE_BUFFERS = 48;
+// A stream starts playing once this many buffers are decoded (about 93 ms):
+// enough to ride out the first reads, short enough that songs follow closely.
+constexpr size_t START_DEVICE_BUFFERS = 4;
 
 }  // namespace
 
@@ -26,7 +29,7 @@ bool CascadeAudioPlayer::Impl::Open(Client* new_client) {
     if (!device.Open(&DeviceCallback, this)) return false;
     client = new_client;
     size_t capacity = device.buffer_bytes() * RING_DEVICE_BUFFERS;
-    start_bytes = capacity / 2;
+    start_bytes = device.buffer_bytes() * START_DEVICE_BUFFERS;
     {
         CascadeLock lock(mutex);
         ring.Allocate(capacity);

@@ -63,8 +63,9 @@ CapturedAudio MeasureCapture(const std::string& raw_s16, unsigned channels) {
             memcpy(&sample, raw_s16.data() + frame * frame_bytes + channel * 2, 2);
             int magnitude = std::abs(static_cast<int>(sample));
             if (magnitude > captured.peak) captured.peak = magnitude;
-            if (magnitude < AUDIBLE) continue;
+            if (magnitude < AUDIBLE || (heard && last == frame)) continue;
             if (!heard) first = frame;
+            if (heard) captured.longest_gap = std::max(captured.longest_gap, frame - last - 1);
             heard = true;
             last = frame;
         }

@@ -25,6 +25,7 @@ std::string DecodeWithFfmpeg(const std::string& ffmpeg, const std::string& path,
 struct CapturedAudio {
     size_t frames = 0;          // all frames, silence included
     size_t audible_frames = 0;  // from the first to the last audible frame
+    size_t longest_gap = 0;     // frames of the longest silence between audible ones
     int peak = 0;               // the largest sample magnitude
 };
 CapturedAudio MeasureCapture(const std::string& raw_s16, unsigned channels);
