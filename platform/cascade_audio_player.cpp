@@ -14,10 +14,12 @@ namespace {
 
 // The ring holds this many device buffers (about 1.1 s at 44.1 kHz), so a
 // network stream can stall that long without a gap.
-constexpr size_t RING_DEVICE_BUFFERS = 48;
+constexpr size_t RING_DEVICE_BUFFERS = 24;
 // A stream starts playing once this many buffers are decoded (about 93 ms):
 // enough to ride out the first reads, short enough that songs follow closely.
-constexpr size_t START_DEVICE_BUFFERS = 4;
+constexpr size_t START_DEVICE_BUFFERS = 2;
+// The fewest position reports a second while a stream plays.
+constexpr uint64_t POSITIONS_PER_SECOND = 10;
 
 }  // namespace
 
@@ -30,6 +32,11 @@ bool CascadeAudioPlayer::Impl::Open(Client* new_client) {
     client = new_client;
     size_t capacity = device.buffer_bytes() * RING_DEVICE_BUFFERS;
     start_bytes = device.buffer_bytes() * START_DEVICE_BUFFERS;
+    // Reported on the first callback after this many frames, the reports
+    // come at least ten times a second (when the device's buffers allow).
+    uint64_t buffer_frames = device.buffer_bytes() / device.format().frame_bytes;
+    uint64_t tenth = static_cast<uint64_t>(device.format().sample_rate) / POSITIONS_PER_SECOND;
+    position_step = tenth > buffer_frames ? tenth - buffer_frames : 1;
     {
         CascadeLock lock(mutex);
         ring.Allocate(capacity);

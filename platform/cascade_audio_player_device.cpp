@@ -11,8 +11,9 @@ namespace {
 // What most music is recorded at; a device that prefers another rate says so.
 constexpr int PREFERRED_RATE = 44100;
 constexpr int PREFERRED_CHANNELS = 2;
-// Frames per callback: about 23 ms at 44.1 kHz.
-constexpr Uint16 CALLBACK_FRAMES = 1024;
+// Frames per callback: about 46 ms at 44.1 kHz, so that SDL's thread and the
+// callback wake some twenty times a second.
+constexpr Uint16 CALLBACK_FRAMES = 2048;
 
 // FFmpeg's name for an SDL sample format; AV_SAMPLE_FMT_NONE when it has none.
 AVSampleFormat SampleFormatOf(SDL_AudioFormat format) {

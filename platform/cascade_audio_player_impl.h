@@ -2,8 +2,8 @@
 // The audio player's insides, shared by its threads:
 //  - the caller's thread queues, stops, pauses (cascade_audio_player.cpp);
 //  - the decoding thread fills the ring (cascade_audio_player_decoding.cpp);
-//  - SDL's audio callback empties it and sees each stream begin and end
-//    (cascade_audio_player_playback.cpp);
+//  - SDL's audio callback empties it, sees each stream begin and end, and
+//    counts the frames played (cascade_audio_player_playback.cpp);
 //  - the notification thread reports to the client
 //    (cascade_audio_player_notify.cpp).
 // One mutex guards the shared state. The callback holds it only to copy out
@@ -40,6 +40,7 @@ struct CascadeAudioPlayer::Impl : AudioSampleSink {
         bool primed = false;  // the start buffer is full (or decoding ended): it may play
         bool began = false;   // its first samples reached the device
         uint64_t frames_played = 0;
+        uint64_t frames_reported = 0;  // frames_played at the last position report
     };
 
     // Caller's thread (open and close run while no other thread of the
@@ -69,20 +70,22 @@ struct CascadeAudioPlayer::Impl : AudioSampleSink {
 
     // The notification thread.
     void NotifyLoop();
-    // Waits for events (or the time of a position report) and moves them to
-    // `batch`; false when the player closes and nothing is left to report.
+    // Waits for events and moves them to `batch`; false when the player
+    // closes and nothing is left to report.
     bool TakeEvents(std::vector<AudioEvent>* batch) EXCLUDES(mutex);
 
     void Report(AudioEvent event) REQUIRES(mutex);
+    // Queues the position of the stream playing; a position not yet reported
+    // is replaced, so a slow client cannot make the queue grow.
+    void ReportPosition() REQUIRES(mutex);
     // Queues the end of playback of a stream whose every sample was played.
     void EndPlaybackIfDrained() REQUIRES(mutex);
-    // The position moves: a stream plays, not paused or being stopped.
-    bool PositionMoves() const REQUIRES(mutex);
 
     // Set by Open and Close alone, read by the other threads in between.
     Client* client = nullptr;
     AudioDevice device;
-    size_t start_bytes = 0;  // the start buffer: what is decoded before a stream plays
+    size_t start_bytes = 0;      // the start buffer: what is decoded before a stream plays
+    uint64_t position_step = 0;  // frames played between position reports
     bool open = false;
     std::thread decoding_thread;
     std::thread notify_thread;

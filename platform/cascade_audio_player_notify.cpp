@@ -1,16 +1,7 @@
 // The audio player's notification thread: reports what the other threads
-// queued, in order, and the position while a stream plays.
-
-#include <chrono>
+// queued, in order, one batch at a time.
 
 #include "platform/cascade_audio_player_impl.h"
-
-namespace {
-
-// Twenty position reports a second while the position moves; none otherwise.
-constexpr std::chrono::milliseconds POSITION_INTERVAL{50};
-
-}  // namespace
 
 void CascadeAudioPlayer::Impl::NotifyLoop() {
     std::vector<AudioEvent> batch;
@@ -25,18 +16,9 @@ bool CascadeAudioPlayer::Impl::TakeEvents(std::vector<AudioEvent>* batch) {
     CascadeLock lock(mutex);
     while (events.empty()) {
         if (closing_notifier) return false;
-        if (!PositionMoves()) {
-            events_waiting.wait(mutex);
-        } else if (events_waiting.wait_for(mutex, POSITION_INTERVAL) == std::cv_status::timeout) {
-            break;
-        }
+        events_waiting.wait(mutex);
     }
     // The emptied batch keeps its room for the next events.
     batch->swap(events);
-    if (PositionMoves()) {
-        batch->push_back(AudioEvent{.kind = AudioEvent::POSITION,
-                                    .id = queued.id,
-                                    .amount = static_cast<unsigned long>(queued.frames_played)});
-    }
     return true;
 }

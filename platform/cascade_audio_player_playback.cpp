@@ -1,5 +1,7 @@
 // SDL's side of the audio player: the callback that moves samples from the
-// ring to the device and sees each stream begin and end.
+// ring to the device, sees each stream begin and end, and reports the
+// position as the frames it consumed: when the device is paused, so is the
+// position, and an idle or paused player wakes nobody.
 
 #include <cstring>
 
@@ -24,6 +26,7 @@ void CascadeAudioPlayer::Impl::FillDevice(uint8_t* out, size_t bytes) {
                 Report(AudioEvent{.kind = AudioEvent::PLAYBACK_BEGIN, .id = queued.id});
             }
             queued.frames_played += played / format.frame_bytes;
+            if (queued.frames_played - queued.frames_reported >= position_step) ReportPosition();
             if (room_wanted > 0 && ring.Free() >= room_wanted) {
                 room_wanted = 0;
                 room_in_ring.notify_one();
@@ -38,17 +41,20 @@ void CascadeAudioPlayer::Impl::FillDevice(uint8_t* out, size_t bytes) {
 
 void CascadeAudioPlayer::Impl::EndPlaybackIfDrained() {
     if (!queued.stream || !queued.decode_done || abort.load() || ring.Filled() > 0) return;
-    if (queued.began) {
-        // The last position is the whole stream, whenever the last timed report came.
-        Report(AudioEvent{.kind = AudioEvent::POSITION,
-                          .id = queued.id,
-                          .amount = static_cast<unsigned long>(queued.frames_played)});
-    }
+    // The last position is the whole stream.
+    if (queued.began && queued.frames_reported != queued.frames_played) ReportPosition();
     Report(AudioEvent{
         .kind = AudioEvent::PLAYBACK_END, .id = queued.id, .result = queued.decode_result});
     queued = Queued();
 }
 
-bool CascadeAudioPlayer::Impl::PositionMoves() const {
-    return queued.stream && queued.began && !paused && !abort.load();
+void CascadeAudioPlayer::Impl::ReportPosition() {
+    queued.frames_reported = queued.frames_played;
+    auto frames = static_cast<unsigned long>(queued.frames_played);
+    if (!events.empty() && events.back().kind == AudioEvent::POSITION &&
+        events.back().id == queued.id) {
+        events.back().amount = frames;
+        return;
+    }
+    Report(AudioEvent{.kind = AudioEvent::POSITION, .id = queued.id, .amount = frames});
 }

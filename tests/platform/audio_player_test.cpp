@@ -25,8 +25,8 @@ using namespace std::chrono_literals;
 using Result = CascadeAudioPlayer::PlaybackResult;
 
 // The frames SDL asks for at a time: the granularity of what is played.
-constexpr long DEVICE_BUFFER_FRAMES = 1024;
-// Makes the disk driver run about four times faster than real time.
+constexpr long DEVICE_BUFFER_FRAMES = 2048;
+// Makes the disk driver run about nine times faster than real time.
 constexpr int FAST_DISK_DELAY_MS = 5;
 
 // What one playback produced.
@@ -373,9 +373,9 @@ TEST_F(AudioPlayerControlTest, StreamsQueuedOneAfterTheOtherEndOnceInOrderWithou
     CapturedAudio captured = MeasureCapture(read_file(d_dir / "played.raw"), 2);
     EXPECT_NEAR(static_cast<long>(captured.audible_frames), 2 * 0.3 * 44100,
                 4 * DEVICE_BUFFER_FRAMES);
-    // The device kept running between the songs: the silence is about one
-    // device buffer, not a restart.
-    EXPECT_LT(captured.longest_gap, static_cast<size_t>(3 * DEVICE_BUFFER_FRAMES));
+    // The device kept running and the second song filled the buffer at once:
+    // the silence between the songs is at most about one device buffer.
+    EXPECT_LT(captured.longest_gap, static_cast<size_t>(2 * DEVICE_BUFFER_FRAMES));
 }
 
 TEST_F(AudioPlayerControlTest, QueueingWhilePlayingStopsTheStreamPlayingFirst) {
