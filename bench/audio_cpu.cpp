@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     auto wall_before = std::chrono::steady_clock::now();
     player.QueueStream(&stream, "", 0);
     CascadeAudioPlayer::PlaybackResult result = client.WaitForEnd(1);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
+    double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_before).count();
     printf("play: %s, %.3f s processor in %.3f s\n",
            CascadeAudioPlayer::PlaybackResultToString(result), ProcessorSeconds() - cpu_before,
            wall);

@@ -155,10 +155,10 @@ PlaybackResult StreamDecoder::DecodePackets() {
 PlaybackResult StreamDecoder::EndOfData(int error) const {
     if (d_abort.load() || error == AVERROR_EXIT) return CascadeAudioPlayer::PLAYBACK_STOPPED;
     if (d_input.read_failed()) return CascadeAudioPlayer::PLAYBACK_STREAM_READ_ERROR;
-    if (error == AVERROR_EOF) return CascadeAudioPlayer::PLAYBACK_OK;
-    // The demuxer gave up on damaged data.
-    return d_frames_decoded > 0 ? CascadeAudioPlayer::PLAYBACK_STREAM_READ_ERROR
-                                : CascadeAudioPlayer::PLAYBACK_UNKNOWN_FORMAT;
+    // Anything else is data the demuxer cannot take: a tag after the audio
+    // that a stream read straight through runs into, or damage it cannot get past.
+    if (error == AVERROR_EOF || d_frames_decoded > 0) return CascadeAudioPlayer::PLAYBACK_OK;
+    return CascadeAudioPlayer::PLAYBACK_UNKNOWN_FORMAT;
 }
 
 bool StreamDecoder::ReceiveFrames(PlaybackResult* result) {

@@ -38,7 +38,15 @@ AudioStreamInput::~AudioStreamInput() {
 int AudioStreamInput::ReadPacket(void* opaque, uint8_t* buffer, int size) {
     auto* input = static_cast<AudioStreamInput*>(opaque);
     if (input->d_abort.load()) return AVERROR_EXIT;
+    uint64_t before = input->d_seeking_checked ? 0 : input->d_stream->GetPosition();
     size_t count = input->d_stream->Read(buffer, static_cast<size_t>(size));
+    if (count > 0 && !input->d_seeking_checked) {
+        input->d_seeking_checked = true;
+        if (!input->CheckSeeking(before, before + count)) {
+            input->d_read_failed = true;
+            return AVERROR(EIO);
+        }
+    }
     if (count > 0) return static_cast<int>(count);
     if (input->d_abort.load()) return AVERROR_EXIT;
     uint64_t length = input->d_stream->GetLength();
@@ -47,6 +55,15 @@ int AudioStreamInput::ReadPacket(void* opaque, uint8_t* buffer, int size) {
         return AVERROR(EIO);
     }
     return AVERROR_EOF;
+}
+
+bool AudioStreamInput::CheckSeeking(uint64_t before, uint64_t after) {
+    if (d_context->seekable == 0) return true;
+    if (!d_stream->Seek(before)) {
+        d_context->seekable = 0;
+        return true;
+    }
+    return d_stream->Seek(after);
 }
 
 int64_t AudioStreamInput::Seek(void* opaque, int64_t offset, int whence) {

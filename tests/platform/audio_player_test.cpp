@@ -208,15 +208,22 @@ class AudioPlayerStreamsTest : public AudioPlayerTest {};
 
 TEST_F(AudioPlayerStreamsTest, MemoryAndUnseekableStreamsPlayToTheirEnd) {
     const double seconds = 0.4;
-    for (const char* file : {"sine.mp3", "sine.flac", "sine.ogg", "sine.wav"}) {
+    for (const char* file : {"sine.mp3", "sine.flac", "sine.ogg", "sine.wav", "sine.wv"}) {
         std::string bytes = read_file(Sine(file, seconds));
         CascadeMemoryStream memory;
         ASSERT_TRUE(memory.AttachMemory(bytes.data(), bytes.size()));
         ScriptedStream unseekable(bytes);
         unseekable.HideLength();
-        for (CascadeStream* stream :
-             {static_cast<CascadeStream*>(&memory), static_cast<CascadeStream*>(&unseekable)}) {
-            SCOPED_TRACE(std::string(file) + (stream == &memory ? " in memory" : " unseekable"));
+        ScriptedStream in_place(bytes);
+        in_place.SeekOnlyInPlace();
+        struct {
+            const char* name;
+            CascadeStream* stream;
+        } streams[] = {{"in memory", &memory},
+                       {"of unknown length", &unseekable},
+                       {"seeking only in place, as over HTTP", &in_place}};
+        for (const auto& [name, stream] : streams) {
+            SCOPED_TRACE(std::string(file) + " " + name);
             Playback playback = PlayToEnd(stream);
             EXPECT_EQ(playback.result, CascadeAudioPlayer::PLAYBACK_OK);
             ASSERT_TRUE(playback.last_position_ms);

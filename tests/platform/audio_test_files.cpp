@@ -123,6 +123,7 @@ size_t ScriptedStream::Read(void* buffer, size_t size) {
 bool ScriptedStream::Seek(uint64_t position) {
     std::lock_guard<std::mutex> lock(d_mutex);
     if (d_hide_length || position > d_bytes.size()) return false;
+    if (d_seek_only_in_place && position != d_position) return false;
     d_position = position;
     return true;
 }

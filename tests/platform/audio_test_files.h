@@ -45,9 +45,9 @@ class DiskAudioCapture {
 };
 
 // A stream over `bytes` that misbehaves on cue: it can hide its length (and
-// then refuse to seek), fail from an offset on (a dropped connection: reads
-// return 0 before the announced length), or stall there until interrupted
-// (a server that stops sending). Its reads are counted.
+// then refuse to seek), seek only to where it is, fail from an offset on (a dropped connection:
+// reads return 0 before the announced length), or stall there until interrupted (a server that
+// stops sending). Its reads are counted.
 class ScriptedStream : public CascadeStream {
   public:
     static constexpr uint64_t NEVER = UINT64_MAX;
@@ -56,6 +56,11 @@ class ScriptedStream : public CascadeStream {
 
     ScriptedStream& HideLength() {
         d_hide_length = true;
+        return *this;
+    }
+    // Seeks only to where it is, as over HTTP, though the length is known.
+    ScriptedStream& SeekOnlyInPlace() {
+        d_seek_only_in_place = true;
         return *this;
     }
     ScriptedStream& FailAt(uint64_t offset) {
@@ -83,6 +88,7 @@ class ScriptedStream : public CascadeStream {
   private:
     const std::string d_bytes;
     bool d_hide_length = false;
+    bool d_seek_only_in_place = false;
     uint64_t d_fail_at = NEVER;
     uint64_t d_stall_at = NEVER;
     mutable std::mutex d_mutex;
