@@ -11,13 +11,13 @@
 #include "platform/cascade_stream.h"
 
 class CascadeHTTPStream : public CascadeStream {
-public:
+  public:
     // Limits of one transfer; the defaults suit internet radio.
     struct Limits {
         long connect_timeout_ms = 10000;  // to connect and get the answer's header
         long stall_timeout_ms = 15000;    // with no byte received while reading
         long max_redirects = 5;
-        uint64_t max_bytes = 0;           // a longer answer ends there; 0: no limit
+        uint64_t max_bytes = 0;  // a longer answer ends there; 0: no limit
     };
 
     CascadeHTTPStream();
@@ -50,7 +50,7 @@ public:
     // The answer's Content-Type, "" when none or not open.
     const char* GetContentType() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> d_impl;
 };
