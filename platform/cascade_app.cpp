@@ -1,5 +1,6 @@
 #include "platform/cascade_app.h"
 
+#include <SDL2/SDL.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -100,6 +101,9 @@ int CascadeApp::Run(int argc, char** argv) {
         d_exit_called = true;
         OnAppExit();
     }
+    // The application's threads are joined by now: SDL's own state (audio
+    // drivers, hints), started by whichever part used it first, goes with it.
+    if (SDL_WasInit(0) != 0) SDL_Quit();
     d_ecp.reset();
     return d_exit_code.load();
 }

@@ -106,14 +106,14 @@ TEST_F(PlaybackTest, AQueueOfUnplayableSongsStopsAfterOnePass) {
     dir.write_file("music/A/B/01-noise.mp3", std::string(4000, 'x'));
     dir.write_file("music/A/B/02-noise.ogg", "OggS and nothing else");
     LiravaProcess lirava({"-b", "-i", "-p", "-d", "2", "-s", dir / "music"});
-    EXPECT_TRUE(lirava.WaitForLine("could be played; stopping\\.$")) << lirava.Output();
-    uint16_t port = lirava.WaitForControlPort();
-    EcpClient client;
-    ASSERT_TRUE(client.Connect(port));
-    // Stopped: the player waits for a command and uses no processor.
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    std::string output = lirava.Output();
-    EXPECT_LE(count_of(output, "Now Playing: "), 2u) << output;
+    // Each song stands under three menus: one pass is six entries.
+    EXPECT_TRUE(lirava.WaitForLine("none of the 6 songs of Music Library could be played; stopping"))
+        << lirava.Output();
+    size_t tried = count_of(lirava.Output(), "Now Playing: ");
+    EXPECT_EQ(tried, 6u) << lirava.Output();
+    // Stopped: the player waits for a command and tries nothing more.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_EQ(count_of(lirava.Output(), "Now Playing: "), tried) << lirava.Output();
 }
 
 class SteeredPlaybackTest : public PlaybackTest {
@@ -121,6 +121,7 @@ class SteeredPlaybackTest : public PlaybackTest {
     void SetUp() override {
         PlaybackTest::SetUp();
         if (IsSkipped()) return;
+        std::filesystem::create_directories(dir / "music/Artist/Album");
         for (const char* name : {"01-One.mp3", "02-Two.mp3", "03-Three.mp3"})
             ASSERT_TRUE(make_tone(dir / (std::string("music/Artist/Album/") + name), 30,
                                   {"-metadata", std::string("title=") + name}))
