@@ -43,21 +43,20 @@ struct CascadeAudioPlayer::Impl : AudioSampleSink {
         uint64_t frames_reported = 0;  // frames_played at the last position report
     };
 
-    // Caller's thread (open and close run while no other thread of the
-    // player does).
-    bool Open(Client* client);
-    void Close();
+    // The caller's thread.
+    bool Open(Client* client) EXCLUDES(mutex);
+    void Close() EXCLUDES(mutex);
     // Ends the decoding thread, the device's callback and the notification
     // thread (which first reports what is queued), in that order.
-    void EndThreads();
-    void Stop();
+    void EndThreads() EXCLUDES(mutex);
+    void Stop() EXCLUDES(mutex);
     // Clears the pause of a player whose stream ended while it was paused, so
     // that the next stream plays.
-    void ClearPause();
+    void ClearPause() EXCLUDES(mutex);
 
     // SDL's audio thread.
     static void DeviceCallback(void* impl, Uint8* out, int bytes);
-    void FillDevice(uint8_t* out, size_t bytes);
+    void FillDevice(uint8_t* out, size_t bytes) EXCLUDES(mutex);
 
     // The decoding thread.
     void DecodeLoop();
@@ -81,7 +80,8 @@ struct CascadeAudioPlayer::Impl : AudioSampleSink {
     // Queues the end of playback of a stream whose every sample was played.
     void EndPlaybackIfDrained() REQUIRES(mutex);
 
-    // Set by Open and Close alone, read by the other threads in between.
+    // Set by Open and Close on the caller's thread; the other threads read
+    // them only while they run, between the two.
     Client* client = nullptr;
     AudioDevice device;
     size_t start_bytes = 0;      // the start buffer: what is decoded before a stream plays
