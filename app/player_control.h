@@ -11,7 +11,7 @@
 class LiravaApp;
 
 class LiravaPlayerControl {
-public:
+  public:
     virtual ~LiravaPlayerControl() = default;
     // Starts the player's thread.
     virtual void start() = 0;

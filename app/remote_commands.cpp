@@ -23,8 +23,8 @@ constexpr const char* MEMINFO_PATH = "/proc/meminfo";
 // Lines of /proc/meminfo are read into this many characters.
 constexpr int MEMINFO_LINE_SIZE = 100;
 // The lines "meminfo" answers where the kernel has no "Mem:" summary line.
-constexpr const char* MEMINFO_FIELDS[] = {"MemTotal:", "MemFree:", "MemAvailable:", "SwapTotal:",
-                                          "SwapFree:"};
+constexpr const char* MEMINFO_FIELDS[] = {
+    "MemTotal:", "MemFree:", "MemAvailable:", "SwapTotal:", "SwapFree:"};
 
 constexpr const char* HELP_TEXT =
     "\nLirava ECP Command Reference\n"

@@ -89,11 +89,11 @@ struct CascadeHTTPStream::Impl {
     curl_off_t announced_length GUARDED_BY(mutex) = -1;  // -1: not announced
     std::string content_type GUARDED_BY(mutex);
     ByteRing buffer GUARDED_BY(mutex);
-    size_t held_chunk GUARDED_BY(mutex) =
-        0;  // size of the chunk curl holds while paused; 0: running
+    // The size of the chunk curl holds while the transfer is paused; 0 while it runs.
+    size_t held_chunk GUARDED_BY(mutex) = 0;
     bool finished GUARDED_BY(mutex) = false;  // the transfer thread has ended: no more data
     std::string failure GUARDED_BY(mutex);    // why the transfer failed; "" for a normal end
-    bool stop GUARDED_BY(mutex) = false;      // Close, or a refused answer
+    bool stop GUARDED_BY(mutex) = false;      // Close, Open giving up, or a new Open
     bool interrupted GUARDED_BY(mutex) = false;
     Clock::time_point last_arrival GUARDED_BY(mutex);  // of the header or the last byte
 

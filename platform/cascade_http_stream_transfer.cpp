@@ -2,9 +2,12 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <system_error>
 
 #include "platform/cascade_http_stream_impl.h"
 
@@ -20,6 +23,11 @@ bool IsBlankLine(const char* line, size_t size) {
 
 bool IsSuccess(long status) {
     return status >= 200 && status < 300;
+}
+
+// A wait for curl_multi_poll, which takes an int.
+int PollMs(long ms) {
+    return static_cast<int>(std::clamp<long>(ms, 1, INT_MAX));
 }
 
 }  // namespace
@@ -90,7 +98,13 @@ bool CascadeHTTPStream::Impl::StartTransfer(const char* url, std::string& reason
         reason = curl_multi_strerror(added);
         return false;
     }
-    transfer_thread = std::thread([this] { RunTransfer(); });
+    try {
+        transfer_thread = std::thread([this] { RunTransfer(); });
+    } catch (const std::system_error& error) {
+        curl_multi_remove_handle(multi, easy);
+        reason = std::string("cannot start the transfer thread: ") + error.what();
+        return false;
+    }
     return true;
 }
 
@@ -173,7 +187,7 @@ CascadeHTTPStream::Impl::Step CascadeHTTPStream::Impl::NextStep(int& timeout_ms)
     if (held_chunk != 0) return Step::RESUME;
     if (!header_done) {
         // Open waits no longer than this for the header and stops the transfer after.
-        timeout_ms = static_cast<int>(limits.connect_timeout_ms);
+        timeout_ms = PollMs(limits.connect_timeout_ms);
         return Step::POLL;
     }
     auto quiet = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - last_arrival);
@@ -181,7 +195,7 @@ CascadeHTTPStream::Impl::Step CascadeHTTPStream::Impl::NextStep(int& timeout_ms)
         failure = "no data for " + std::to_string(limits.stall_timeout_ms) + " ms";
         return Step::END;
     }
-    timeout_ms = static_cast<int>(limits.stall_timeout_ms - quiet.count());
+    timeout_ms = PollMs(limits.stall_timeout_ms - quiet.count());
     return Step::POLL;
 }
 
@@ -274,21 +288,25 @@ void CascadeHTTPStream::Impl::FinishTransfer(CURLcode code) {
     std::string broken;  // a failure after the answer was accepted, to report here
     {
         CascadeLock lock(mutex);
-        finished = true;
         if (failure.empty() && !limit_reached && !ShouldStop()) {
             if (code != CURLE_OK) {
                 failure = curl_error[0] ? curl_error : curl_easy_strerror(code);
             } else if (!header_done) {
                 // A 3xx answer curl did not follow (304, or one without a Location).
-                long code = 0;
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
-                failure = "HTTP status " + std::to_string(code);
+                long last_status = 0;
+                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &last_status);
+                failure = "HTTP status " + std::to_string(last_status);
             }
         }
         if (header_done && IsSuccess(status) && !ShouldStop()) broken = failure;
     }
-    arrived.notify_all();
+    // Reported before the reader learns of the end, so the message comes first.
     if (!broken.empty()) {
         printf("CascadeHTTPStream: transfer of %s ended: %s\n", shown_url.c_str(), broken.c_str());
     }
+    {
+        CascadeLock lock(mutex);
+        finished = true;
+    }
+    arrived.notify_all();
 }

@@ -14,8 +14,7 @@ CascadeStream* LiravaNotify::take_back_stream() {
     return d_stream.exchange(nullptr);
 }
 
-void LiravaNotify::OnAudioBuffering(unsigned long id, unsigned long filled,
-                                    unsigned long total) {
+void LiravaNotify::OnAudioBuffering(unsigned long id, unsigned long filled, unsigned long total) {
     LIRAVA_LOG(5, "Buffering %lu of %lu filled for stream %lu\n", filled, total, id);
 }
 
@@ -24,8 +23,7 @@ void LiravaNotify::OnAudioPlaybackBegin(unsigned long id) {
     d_playback_over = 0;
 }
 
-void LiravaNotify::OnAudioPlaybackEnd(unsigned long id,
-                                      CascadeAudioPlayer::PlaybackResult result) {
+void LiravaNotify::OnAudioPlaybackEnd(unsigned long id, CascadeAudioPlayer::PlaybackResult result) {
     if (LiravaDebug::debug_flag >= 2) {
         dbg_printf("AudioPlayback end, close stream for id %lu.\n", id);
         dbg_printf("   Result = %s (%d)\n", CascadeAudioPlayer::PlaybackResultToString(result),

@@ -29,12 +29,10 @@ class LiravaNotify : public CascadeAudioPlayer::Client {
     void OnAudioBuffering(unsigned long id, unsigned long filled, unsigned long total) override;
     void OnAudioPlaybackBegin(unsigned long id) override;
     // Records the result, deletes the stream and wakes the player thread.
-    void OnAudioPlaybackEnd(unsigned long id,
-                            CascadeAudioPlayer::PlaybackResult result) override;
+    void OnAudioPlaybackEnd(unsigned long id, CascadeAudioPlayer::PlaybackResult result) override;
     // Passes the position to the application's track time.
-    void OnVisualizeExecute(unsigned long id, unsigned long sample_rate,
-                            unsigned long position_ms, unsigned long frames,
-                            unsigned long channels) override;
+    void OnVisualizeExecute(unsigned long id, unsigned long sample_rate, unsigned long position_ms,
+                            unsigned long frames, unsigned long channels) override;
 
   private:
     LiravaApp& d_app;

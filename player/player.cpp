@@ -263,7 +263,8 @@ LiravaThread::SongEnd LiravaThread::play_song() {
         d_audio->Stop();
     }
     long result = d_app.d_playback_result;
-    if (result == CascadeAudioPlayer::PLAYBACK_OK || result == CascadeAudioPlayer::PLAYBACK_STOPPED) {
+    if (result == CascadeAudioPlayer::PLAYBACK_OK ||
+        result == CascadeAudioPlayer::PLAYBACK_STOPPED) {
         d_failures = 0;
     } else {
         count_failure();

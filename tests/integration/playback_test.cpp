@@ -22,9 +22,9 @@ namespace {
 bool make_tone(const std::string& path, double seconds, std::vector<std::string> options = {}) {
     std::string ffmpeg = FindOnPath("ffmpeg");
     if (ffmpeg.empty()) return false;
-    std::vector<std::string> args = {ffmpeg,        "-loglevel", "error", "-y",
-                                     "-f",          "lavfi",     "-i",
-                                     "sine=frequency=440:duration=" + std::to_string(seconds)};
+    std::vector<std::string> args = {
+        ffmpeg, "-loglevel", "error", "-y",
+        "-f",   "lavfi",     "-i",    "sine=frequency=440:duration=" + std::to_string(seconds)};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(path);
     ChildProcess process;
@@ -107,7 +107,8 @@ TEST_F(PlaybackTest, AQueueOfUnplayableSongsStopsAfterOnePass) {
     dir.write_file("music/A/B/02-noise.ogg", "OggS and nothing else");
     LiravaProcess lirava({"-b", "-i", "-p", "-d", "2", "-s", dir / "music"});
     // Each song stands under three menus: one pass is six entries.
-    EXPECT_TRUE(lirava.WaitForLine("none of the 6 songs of Music Library could be played; stopping"))
+    EXPECT_TRUE(
+        lirava.WaitForLine("none of the 6 songs of Music Library could be played; stopping"))
         << lirava.Output();
     size_t tried = count_of(lirava.Output(), "Now Playing: ");
     EXPECT_EQ(tried, 6u) << lirava.Output();
@@ -132,7 +133,8 @@ class SteeredPlaybackTest : public PlaybackTest {
         std::vector<std::string> args = {"-b", "-i", "-d", "3", "-s", dir / "music"};
         args.insert(args.end(), extra.begin(), extra.end());
         lirava = std::make_unique<LiravaProcess>(args);
-        ASSERT_TRUE(lirava->WaitForLine("^Done writing files to database$|^After loading all songs"))
+        ASSERT_TRUE(
+            lirava->WaitForLine("^Done writing files to database$|^After loading all songs"))
             << lirava->Output();
         uint16_t port = lirava->WaitForControlPort();
         ASSERT_TRUE(client.Connect(port));
