@@ -91,6 +91,7 @@ void LiravaApp::create_queues() {
 }
 
 void LiravaApp::delete_queues() {
+    if (!d_root_q && !d_play_q && !d_once_q) return;
     LIRAVA_LOG(3, "   deleting root queue\n");
     LIRAVA_LOG(3, "   deleting play queue\n");
     LIRAVA_LOG(3, "   deleting once queue\n");

@@ -71,7 +71,7 @@ void LiravaThread::pause_unless_exit(long ms) {
 
 void LiravaThread::ThreadProc() {
     LIRAVA_LOG(2, "LiravaThread: Player thread started\n");
-    d_song = nullptr;
+    take_song(nullptr);
     auto audio = std::make_unique<CascadeAudioPlayer>();
     auto client = std::make_unique<LiravaNotify>(d_app);
     if (!audio->Open(client.get())) {
@@ -121,17 +121,22 @@ void LiravaThread::ThreadProc() {
     client.reset();
 }
 
+void LiravaThread::take_song(_object* entry) {
+    d_song = entry;
+    d_song_record = entry ? entry->info : nullptr;
+}
+
 bool LiravaThread::choose_song() {
     LIRAVA_LOG(10, "Looking for next song to play\n");
     if (d_un_pop) {
         d_un_pop = false;
         LiravaQueue* queue = d_app.d_active_q;
         if (!queue) {
-            d_song = nullptr;
+            take_song(nullptr);
             return true;
         }
         LIRAVA_LOG(10, "Un-popping song from queue %s\n", printable(queue->get_queue_name()));
-        d_song = queue->un_pop();
+        take_song(queue->un_pop());
         return true;
     }
 
@@ -155,7 +160,7 @@ bool LiravaThread::choose_song() {
     }
     d_app.d_active_q = queue;
     LIRAVA_LOG(10, "Popping song from queue %s\n", printable(queue->get_queue_name()));
-    d_song = queue->pop();
+    take_song(queue->pop());
     return true;
 }
 
@@ -171,7 +176,7 @@ bool LiravaThread::start_song() {
         if (queue->d_current < 0 || queue->d_current >= queue->d_num_songs ||
             queue->d_song_list[queue->d_current] != entry) {
             LIRAVA_LOG(4, "Player: the song popped was removed, taking the next one\n");
-            d_song = nullptr;
+            take_song(nullptr);
             return false;
         }
         LiravaQueue::set_playing(entry);

@@ -80,7 +80,7 @@ TEST_F(ControlChannelTest, LiravactlSendsToTheApplicationAndPrintsTheReply) {
         {{"foo"}, "Unknown Lirava command: liravaApp foo\n"},
         {{"liravaApp", "foo"}, "Unknown Lirava command: liravaApp foo\n"},
         {{"rezeviRid", "foo", "bar"}, "Unknown Lirava command: rezeviRid foo bar\n"},
-        {{"append", "/music/a b.mp3"}, "Unknown Lirava command: liravaApp append /music/a b.mp3\n"},
+        {{"append", "/music/a b.mp3"}, "file appended\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{LIRAVACTL_BINARY};
@@ -121,7 +121,7 @@ TEST_F(ControlChannelTest, BadLinesAreRefusedAndOddOnesServed) {
         {"NUL byte",
          std::string(WITH_NUL, sizeof(WITH_NUL) - 1),
          false,
-         {"error: line contains a NUL byte\n", "Unknown Lirava command: liravaApp next\n"},
+         {"error: line contains a NUL byte\n", "OK\n"},
          false},
         {"CR LF", "liravaApp crlf\r\n", false, {"Unknown Lirava command: liravaApp crlf\n"}, false},
         {"binary bytes", binary + "\n", false, {"Unknown Lirava command: " + binary + "\n"}, false},

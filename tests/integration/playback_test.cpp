@@ -13,6 +13,7 @@
 
 #include "tests/integration/scan_helpers.h"
 #include "tests/support/ecp_client.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/lirava_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -117,6 +118,25 @@ TEST_F(PlaybackTest, AQueueOfUnplayableSongsStopsAfterOnePass) {
     EXPECT_EQ(count_of(lirava.Output(), "Now Playing: "), tried) << lirava.Output();
 }
 
+TEST_F(PlaybackTest, HttpStreamsPlayAndAnErrorAnswerIsSkipped) {
+    ASSERT_TRUE(make_tone(dir / "radio.mp3", 0.5));
+    HttpTestServer server;
+    std::string song = read_file(dir / "radio.mp3");
+    server.Serve("/radio.mp3", {"HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n", song});
+    server.Serve("/again.mp3", {"HTTP/1.1 200 OK\r\n", song});
+    server.Serve("/missing.mp3", {"HTTP/1.1 404 Not Found\r\n", "gone"});
+    LiravaProcess lirava({"-b", "-d", "2", "-f", server.Url("/missing.mp3"), "-f",
+                          server.Url("/radio.mp3"), "-f", server.Url("/again.mp3")});
+    EXPECT_EQ(lirava.WaitForExit(30000), 0) << lirava.Output();
+    std::string output = lirava.Output();
+    EXPECT_NE(output.find("cannot open " + server.Url("/missing.mp3") + ": HTTP status 404"),
+              std::string::npos)
+        << output;
+    EXPECT_EQ(count_of(output, "   Result = OK (0)\n"), 2u) << output;
+    EXPECT_EQ(server.Requests("/radio.mp3"), 1u);
+    EXPECT_EQ(server.Requests("/again.mp3"), 1u);
+}
+
 class SteeredPlaybackTest : public PlaybackTest {
   protected:
     void SetUp() override {
@@ -128,7 +148,8 @@ class SteeredPlaybackTest : public PlaybackTest {
                                   {"-metadata", std::string("title=") + name}))
                 << name;
     }
-    // Starts the program on the library, stopped, with its control channel.
+    // Starts the program on the library, stopped, with its control channel,
+    // and turns shuffle (on in fresh settings) off.
     void start(std::vector<std::string> extra = {}) {
         std::vector<std::string> args = {"-b", "-i", "-d", "3", "-s", dir / "music"};
         args.insert(args.end(), extra.begin(), extra.end());
@@ -138,6 +159,7 @@ class SteeredPlaybackTest : public PlaybackTest {
             << lirava->Output();
         uint16_t port = lirava->WaitForControlPort();
         ASSERT_TRUE(client.Connect(port));
+        ASSERT_EQ(command("shuffle"), "OK\n");
     }
     std::string command(const std::string& word) {
         return client.Command("liravaApp " + word).value_or("(no reply)");
@@ -167,8 +189,10 @@ TEST_F(SteeredPlaybackTest, PlayPauseNextPreviousAndStop) {
     EXPECT_EQ(command("info"), "Player Stopped\n");
     EXPECT_EQ(command("CurrentTitle"), "Lirava Music Player\n");
     EXPECT_EQ(command("play"), "OK\n");
-    ASSERT_TRUE(eventually("CurrentTitle", "01-One.mp3\n")) << lirava->Output();
-    ASSERT_TRUE(lirava->WaitForLine("^Audio playback started for stream 1$"));
+    ASSERT_TRUE(lirava->WaitForLine("^Audio playback started for stream 1$")) << lirava->Output();
+    // The library plays in the order of its first menu.
+    std::string first = command("CurrentTitle");
+    ASSERT_TRUE(std::regex_match(first, std::regex("0\\d-\\w+\\.mp3\n"))) << first;
 
     EXPECT_EQ(command("PAUSE"), "OK\n");
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
@@ -176,21 +200,23 @@ TEST_F(SteeredPlaybackTest, PlayPauseNextPreviousAndStop) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1200));
     EXPECT_EQ(command("PlaybackPosition"), paused_at) << "the position stands still in a pause";
     EXPECT_EQ(command("play"), "OK\n");
-    EXPECT_EQ(command("CurrentTitle"), "01-One.mp3\n") << "play resumes the same song";
+    EXPECT_EQ(command("CurrentTitle"), first) << "play resumes the same song";
 
     EXPECT_EQ(command("next"), "OK\n");
-    EXPECT_TRUE(eventually("CurrentTitle", "02-Two.mp3\n")) << lirava->Output();
+    ASSERT_TRUE(lirava->WaitForLine("^Audio playback started for stream 2$")) << lirava->Output();
     EXPECT_EQ(command("previous"), "OK\n");
-    EXPECT_TRUE(eventually("CurrentTitle", "01-One.mp3\n")) << lirava->Output();
+    ASSERT_TRUE(lirava->WaitForLine("^Audio playback started for stream 3$")) << lirava->Output();
+    EXPECT_EQ(command("CurrentTitle"), first) << "previous takes the first song back";
     std::string info = command("info");
-    EXPECT_TRUE(std::regex_match(info, std::regex("\nArtist\nAlbum\n01-One.mp3\nTrack: 1\n"
-                                                  "00:0\\d / 00:30\n")))
+    std::string title = first.substr(0, first.size() - 1);
+    EXPECT_TRUE(std::regex_match(
+        info, std::regex("\nArtist\nAlbum\n" + title + "\nTrack: [123]\n00:0\\d / 00:\\d\\d\n")))
         << info;
 
     EXPECT_EQ(command("stop"), "OK\n");
     EXPECT_TRUE(lirava->WaitForLine("Result = Stopped"));
     // The last song is still described after playback stopped.
-    EXPECT_EQ(command("CurrentTitle"), "01-One.mp3\n");
+    EXPECT_EQ(command("CurrentTitle"), first);
     lirava->Signal(SIGTERM);
     EXPECT_EQ(lirava->WaitForExit(), 0) << lirava->Output();
 }

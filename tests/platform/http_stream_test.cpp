@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/cascade_http_stream.h"
-#include "tests/platform/http_test_server.h"
+#include "tests/support/http_test_server.h"
 
 namespace {
 
