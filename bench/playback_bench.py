@@ -2,8 +2,11 @@
 """Playback benchmark of the real program, headless.
 
 1. Processor time of Lirava playing a 30-second MP3 and a 30-second FLAC file
-   (SDL's disk audio driver, which takes samples at the speed of the sound
-   card) against `ffmpeg -i FILE -f null -` decoding the same file: the floor.
+   (SDL's dummy audio driver, which takes samples at the speed of a sound card
+   and drops them), measured over the 20 seconds from 5 s to 25 s after the
+   playback-begin report, so that start-up and shutdown (loading libraries,
+   the first calls into them) are left out; against `ffmpeg -i FILE -f null -`
+   decoding the same file (the floor), scaled to the same 20 of 30 seconds.
 2. Processor time while stopped and while paused, over 10 seconds each.
 3. Delay from a `next` command to the new song's playback-begin report, for
    local files (median and worst of 10).
@@ -76,17 +79,26 @@ def command(port, word):
     return reply.decode()
 
 
+WINDOW_START, WINDOW_END, SONG_SECONDS = 5, 25, 30
+
+
 def play_cpu(work, path):
-    """Processor seconds of a whole headless run that plays `path` once."""
+    """Processor seconds of a headless run playing `path`, over the window."""
     home = tempfile.mkdtemp(dir=work)
-    started = time.monotonic()
-    result = subprocess.run(
-        ["/usr/bin/time", "-f", "%U %S", LIRAVA, "-b", "-f", path],
-        env=dict(os.environ, CASCADE_HOME=home, CASCADE_ECP_PORT="0", SDL_AUDIODRIVER="disk",
-                 SDL_DISKAUDIOFILE=os.path.join(work, "out.raw")),
-        capture_output=True, text=True, check=True)
-    user, system = map(float, result.stderr.strip().splitlines()[-1].split())
-    return user + system, time.monotonic() - started
+    env = dict(os.environ, CASCADE_HOME=home, CASCADE_ECP_PORT="0", SDL_AUDIODRIVER="dummy")
+    process = subprocess.Popen([LIRAVA, "-b", "-d", "2", "-f", path], env=env,
+                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    try:
+        while not process.stdout.readline().startswith("Audio playback started"):
+            pass
+        begun = time.monotonic()
+        time.sleep(WINDOW_START)
+        before = cpu_seconds(process.pid)
+        time.sleep(WINDOW_END - WINDOW_START - (time.monotonic() - begun - WINDOW_START))
+        return cpu_seconds(process.pid) - before
+    finally:
+        process.terminate()
+        process.wait()
 
 
 def floor_cpu(path):
@@ -150,11 +162,12 @@ def main():
         flac = os.path.join(work, "song.flac")
         tone(mp3, 30, "-b:a", "192k")
         tone(flac, 30)
+        window = (WINDOW_END - WINDOW_START) / SONG_SECONDS
         for name, path in (("MP3", mp3), ("FLAC", flac)):
-            cpu, wall = play_cpu(work, path)
-            floor = floor_cpu(path)
-            print(f"{name}: lirava {cpu:.2f} s of processor over {wall:.1f} s playing; "
-                  f"ffmpeg decode floor {floor:.2f} s; ratio {cpu / floor:.2f}")
+            cpu = play_cpu(work, path)
+            floor = floor_cpu(path) * window
+            print(f"{name}: lirava {cpu:.3f} s of processor over {WINDOW_END - WINDOW_START} s "
+                  f"of playing; ffmpeg decode floor {floor:.3f} s; ratio {cpu / floor:.2f}")
 
         library = os.path.join(work, "library", "Artist", "Album")
         os.makedirs(library)

@@ -83,10 +83,10 @@ TEST_F(RemoteCommandsTest, TheTableBeforeDuringAndAfterASong) {
         EXPECT_TRUE(std::regex_match(reply, std::regex(c.reply))) << c.command << ": " << reply;
     }
     std::string help = command("HELP");
-    for (const char* word : {"version", "pause", "play", "stop", "next", "previous", "count",
-                             "shuffle", "repeat", "info", "volume", "PlaybackPosition",
-                             "CurrentFile", "CurrentTitle", "CurrentAlbum", "CurrentArtist",
-                             "CurrentGenre", "CurrentYear", "exit"})
+    for (const char* word :
+         {"version", "pause", "play", "stop", "next", "previous", "count", "shuffle", "repeat",
+          "info", "volume", "PlaybackPosition", "CurrentFile", "CurrentTitle", "CurrentAlbum",
+          "CurrentArtist", "CurrentGenre", "CurrentYear", "exit"})
         EXPECT_NE(help.find("  " + std::string(word) + " "), std::string::npos) << word;
 
     // A quoted name with spaces plays first, from the one-shot queue.
@@ -96,7 +96,8 @@ TEST_F(RemoteCommandsTest, TheTableBeforeDuringAndAfterASong) {
     EXPECT_EQ(command("CurrentFile"), dir / "an extra song.mp3" + "\n");
     EXPECT_EQ(command("CurrentArtist"), "tmp\n") << "named from its path";
     EXPECT_EQ(command("CoverArtFile"), "\n");
-    EXPECT_TRUE(std::regex_match(command("PlaybackPosition"), std::regex("00:\\d\\d / 00:\\d\\d\n")));
+    EXPECT_TRUE(
+        std::regex_match(command("PlaybackPosition"), std::regex("00:\\d\\d / 00:\\d\\d\n")));
 
     // After the song was stopped it is still told.
     EXPECT_EQ(command("stop"), "OK\n");
@@ -112,10 +113,10 @@ TEST_F(RemoteCommandsTest, TheTableBeforeDuringAndAfterASong) {
 
 TEST_F(RemoteCommandsTest, AppendTakesWhatItIsGivenWithoutHarm) {
     const std::string cases[] = {
-        dir / "music",                             // a directory
-        dir / "missing.mp3",                       // nothing there
-        "/" + std::string(4096, 'n') + ".mp3",     // a 4 KiB name
-        "\"" + dir / "music/Band/Record" + "\"",   // a quoted directory
+        dir / "music",                            // a directory
+        dir / "missing.mp3",                      // nothing there
+        "/" + std::string(4096, 'n') + ".mp3",    // a 4 KiB name
+        "\"" + dir / "music/Band/Record" + "\"",  // a quoted directory
     };
     for (const std::string& name : cases)
         EXPECT_EQ(command("append " + name), "file appended\n") << name.substr(0, 80);
