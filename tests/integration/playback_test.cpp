@@ -103,6 +103,12 @@ TEST_F(PlaybackTest, AMissingFileIsSkippedAtOnce) {
     EXPECT_EQ(count_of(output, "   Result = OK (0)\n"), 1u) << output;
 }
 
+TEST_F(PlaybackTest, ExitWhenDoneEndsTheProgramWhenEveryQueueIsEmpty) {
+    std::filesystem::create_directories(dir / "empty");
+    LiravaProcess lirava({"-b", "-i", "-p", "-x", "-s", dir / "empty"});
+    EXPECT_EQ(lirava.WaitForExit(15000), 0) << lirava.Output();
+}
+
 TEST_F(PlaybackTest, AQueueOfUnplayableSongsStopsAfterOnePass) {
     dir.write_file("music/A/B/01-noise.mp3", std::string(4000, 'x'));
     dir.write_file("music/A/B/02-noise.ogg", "OggS and nothing else");
