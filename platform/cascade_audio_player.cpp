@@ -39,7 +39,7 @@ bool CascadeAudioPlayer::Impl::Open(Client* new_client) {
     position_step = tenth > buffer_frames ? tenth - buffer_frames : 1;
     {
         CascadeLock lock(mutex);
-        ring.Allocate(capacity);
+        ring.Reserve(capacity);
         room_wanted = 0;
         queued = Queued();
         last_id = 0;

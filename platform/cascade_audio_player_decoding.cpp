@@ -56,21 +56,21 @@ bool CascadeAudioPlayer::Impl::TakeSamples(const uint8_t* data, size_t size) {
         CascadeLock lock(mutex);
         // A full ring is refilled half at a time, so the callback wakes this
         // thread about twice per ring's length of audio, not once per buffer.
-        size_t half = ring.Capacity() / 2;
-        if (ring.Free() < std::min(size, half)) {
+        size_t half = ring.capacity() / 2;
+        if (ring.free() < std::min(size, half)) {
             room_wanted = half;
-            while (ring.Free() < half && !abort.load()) room_in_ring.wait(mutex);
+            while (ring.free() < half && !abort.load()) room_in_ring.wait(mutex);
             room_wanted = 0;
         }
         if (abort.load()) return false;
-        size_t written = ring.Write(data, size);
+        size_t written = ring.WriteSome(data, size);
         data += written;
         size -= written;
         if (!queued.primed) {
-            queued.primed = ring.Filled() >= start_bytes;
+            queued.primed = ring.size() >= start_bytes;
             Report(AudioEvent{.kind = AudioEvent::BUFFERING,
                               .id = queued.id,
-                              .amount = std::min(ring.Filled(), start_bytes),
+                              .amount = std::min(ring.size(), start_bytes),
                               .total = start_bytes});
         }
     }

@@ -16,11 +16,11 @@
 #include <thread>
 #include <vector>
 
+#include "platform/byte_ring.h"
 #include "platform/cascade_audio_player.h"
 #include "platform/cascade_audio_player_decoder.h"
 #include "platform/cascade_audio_player_device.h"
 #include "platform/cascade_audio_player_events.h"
-#include "platform/cascade_audio_player_ring.h"
 #include "platform/cascade_mutex.h"
 
 struct CascadeAudioPlayer::Impl : AudioSampleSink {
@@ -100,7 +100,7 @@ struct CascadeAudioPlayer::Impl : AudioSampleSink {
     std::condition_variable_any decoding_ended;  // the decoding thread let a stream go
     std::condition_variable_any events_waiting;  // something to report, or closing
 
-    AudioRing ring GUARDED_BY(mutex);
+    ByteRing ring GUARDED_BY(mutex);
     size_t room_wanted GUARDED_BY(mutex) = 0;  // the decoding thread waits for this much
     Queued queued GUARDED_BY(mutex);
     unsigned long last_id GUARDED_BY(mutex) = 0;

@@ -27,7 +27,7 @@ void CascadeAudioPlayer::Impl::FillDevice(uint8_t* out, size_t bytes) {
             }
             queued.frames_played += played / format.frame_bytes;
             if (queued.frames_played - queued.frames_reported >= position_step) ReportPosition();
-            if (room_wanted > 0 && ring.Free() >= room_wanted) {
+            if (room_wanted > 0 && ring.free() >= room_wanted) {
                 room_wanted = 0;
                 room_in_ring.notify_one();
             }
@@ -40,7 +40,7 @@ void CascadeAudioPlayer::Impl::FillDevice(uint8_t* out, size_t bytes) {
 }
 
 void CascadeAudioPlayer::Impl::EndPlaybackIfDrained() {
-    if (!queued.stream || !queued.decode_done || abort.load() || ring.Filled() > 0) return;
+    if (!queued.stream || !queued.decode_done || abort.load() || ring.size() > 0) return;
     // The last position is the whole stream.
     if (queued.began && queued.frames_reported != queued.frames_played) ReportPosition();
     Report(AudioEvent{

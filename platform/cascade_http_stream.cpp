@@ -12,7 +12,7 @@ void CascadeHTTPStream::Impl::ForgetStream() {
     length = 0;
     open_content_type.clear();
     CascadeLock lock(mutex);
-    buffer.Clear();
+    buffer.Release();
 }
 
 CascadeHTTPStream::CascadeHTTPStream() : CascadeHTTPStream(Limits()) {}

@@ -57,7 +57,7 @@ bool CascadeHTTPStream::Impl::StartTransfer(const char* url, std::string& reason
         status = 0;
         announced_length = -1;
         content_type.clear();
-        buffer.Clear();
+        buffer.Release();
         held_chunk = 0;
         finished = false;
         failure.clear();

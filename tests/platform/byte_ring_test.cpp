@@ -29,4 +29,25 @@ TEST(ByteRingTest, KeepsTheOrderAcrossTheWrapAndGrowth) {
     EXPECT_EQ(ring.Drop(3), 0u);
 }
 
+TEST(ByteRingTest, AReservedRingTakesWhatFitsAndKeepsItsRoom) {
+    ByteRing ring;
+    ring.Reserve(8);
+    EXPECT_EQ(ring.WriteSome("abcdef", 6), 6u);
+    char buffer[8];
+    EXPECT_EQ(ring.Read(buffer, 4), 4u);
+    // Six more: four fit, wrapping round the end of the block.
+    EXPECT_EQ(ring.WriteSome("ghijkl", 6), 6u);
+    EXPECT_EQ(ring.WriteSome("mn", 2), 0u);
+    EXPECT_EQ(ring.capacity(), 8u);
+    EXPECT_EQ(ring.free(), 0u);
+    EXPECT_EQ(std::string(buffer, ring.Read(buffer, sizeof(buffer))), "efghijkl");
+    ring.WriteSome("xy", 2);
+    ring.Clear();
+    EXPECT_TRUE(ring.empty());
+    EXPECT_EQ(ring.capacity(), 8u);
+    ring.Release();
+    EXPECT_EQ(ring.capacity(), 0u);
+    EXPECT_EQ(ring.WriteSome("z", 1), 0u);
+}
+
 }  // namespace
