@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes, held in memory, to the tag processor as a WavPack
 // file and as a Musepack file: the APE tag walk, its pictures (written to a
-// temporary directory of the fuzzer's own) and both duration readers.
+// picture directory of the process's own) and both duration readers.
 //   ./fuzz/ape_fuzz -dict=../fuzz/ape.dict -max_len=4096 CORPUS_DIR
 
 #include <unistd.h>
@@ -10,13 +10,8 @@
 #include <cstdlib>
 #include <initializer_list>
 
-#include "fuzz/picture_directory.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return use_private_picture_directory("ape_fuzz");
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CascadeMemoryStream stream;

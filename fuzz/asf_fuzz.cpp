@@ -7,13 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "fuzz/picture_directory.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return use_private_picture_directory("asf_fuzz");
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's size, so a read past the end is caught.

@@ -10,13 +10,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "fuzz/picture_directory.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
-
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    return use_private_picture_directory("mp4_fuzz");
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's size, so a read past the end is caught.

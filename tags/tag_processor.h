@@ -106,10 +106,12 @@ class TagProcessor {
     // error, quitting" on standard error and stops.
     void get_str16_nolen(int length, unsigned char* destination, int destination_size);
 
-    // Where the readers write an embedded picture of `image_type`
-    // ($TMPDIR/albumart.png or .jpg, /tmp without TMPDIR); null for a type
-    // that is neither PNG nor JPEG. The text is static; it changes only with
-    // TMPDIR.
+    // Where the readers write an embedded picture of `image_type`:
+    // "albumart.png" or "albumart.jpg" in a directory of the process's own,
+    // made on first use under $TMPDIR (/tmp without it) with mode 0700 and
+    // removed at exit. Null for a type that is neither PNG nor JPEG, or when
+    // the directory cannot be made. The text stays valid until the calling
+    // thread asks again.
     static const char* PictureFilePath(long image_type);
 
   protected:
@@ -123,9 +125,9 @@ class TagProcessor {
     bool Skip(uint64_t count);
     uint64_t Position() const;
 
-    // Creates (truncates) the temporary file for `image_type`, refusing to
-    // follow a symbolic link or write a file owned by someone else; -1 when
-    // it cannot. The caller closes the descriptor.
+    // Creates the picture file for `image_type` afresh (an old one is
+    // removed first; a link under its name is never followed); -1 when it
+    // cannot. The caller closes the descriptor.
     static int OpenPictureFile(long image_type);
     // Writes `size` bytes at `data` to the picture file of `image_type`;
     // false when the file could not be created or written.

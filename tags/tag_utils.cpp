@@ -3,12 +3,12 @@
 
 #include <fcntl.h>
 #include <strings.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 
 #include "tags/tag_processor.h"
@@ -17,6 +17,39 @@ namespace {
 
 // Pieces in which a picture is copied from the stream to its file.
 constexpr size_t PICTURE_COPY_PIECE = 8192;
+
+// The picture file names inside the picture directory.
+constexpr const char* PNG_PICTURE = "albumart.png";
+constexpr const char* JPEG_PICTURE = "albumart.jpg";
+
+const char* picture_file_name(long image_type) {
+    return image_type == TAG_IMAGE_PNG    ? PNG_PICTURE
+           : image_type == TAG_IMAGE_JPEG ? JPEG_PICTURE
+                                          : nullptr;
+}
+
+// The process's private directory for picture files, "" when it cannot be
+// made. Made on first use under $TMPDIR (/tmp without it) with mode 0700, and
+// removed with its pictures when the program exits.
+std::string g_picture_directory;
+
+void remove_picture_directory() {
+    for (const char* name : {PNG_PICTURE, JPEG_PICTURE})
+        unlink((g_picture_directory + "/" + name).c_str());
+    rmdir(g_picture_directory.c_str());
+}
+
+const std::string& picture_directory() {
+    static std::once_flag made;
+    std::call_once(made, [] {
+        const char* base = getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/lirava-XXXXXX";
+        if (!mkdtemp(pattern.data())) return;  // mode 0700
+        g_picture_directory = pattern;
+        atexit(remove_picture_directory);
+    });
+    return g_picture_directory;
+}
 
 // Writes all `size` bytes; false on any failure.
 bool write_all(int fd, const unsigned char* data, size_t size) {
@@ -107,12 +140,9 @@ uint64_t TagProcessor::Position() const {
 }
 
 const char* TagProcessor::PictureFilePath(long image_type) {
-    const char* name = image_type == TAG_IMAGE_PNG    ? "albumart.png"
-                       : image_type == TAG_IMAGE_JPEG ? "albumart.jpg"
-                                                      : nullptr;
-    if (!name) return nullptr;
-    const char* directory = getenv("TMPDIR");
-    if (!directory || !*directory) directory = "/tmp";
+    const char* name = picture_file_name(image_type);
+    const std::string& directory = picture_directory();
+    if (!name || directory.empty()) return nullptr;
     thread_local std::string path;
     path.assign(directory).append("/").append(name);
     return path.c_str();
@@ -121,16 +151,10 @@ const char* TagProcessor::PictureFilePath(long image_type) {
 int TagProcessor::OpenPictureFile(long image_type) {
     const char* path = PictureFilePath(image_type);
     if (!path) return -1;
-    // The temporary directory is shared: a link planted under the picture's
-    // name must not make us overwrite another file.
-    int fd = open(path, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0) return -1;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid()) {
-        close(fd);
-        return -1;
-    }
-    return fd;
+    // The directory is the process's own (mode 0700); still, the file is
+    // made afresh and a link under its name is never followed.
+    unlink(path);
+    return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
 bool TagProcessor::WritePictureFile(long image_type, const unsigned char* data, size_t size) {

@@ -12,6 +12,7 @@
 #include "platform/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
 #include "tests/support/temp_dir.h"
+#include "tests/tags/picture_files.h"
 
 inline std::string le32(uint32_t value) {
     std::string bytes;
@@ -69,21 +70,10 @@ inline std::string wavpack_header(uint32_t total_samples, uint32_t rate_index,
            le32(0) + le32(block_samples) + le32(rate_index << 23) + le32(0);
 }
 
-// Reads `file` from memory; pictures go to a temporary directory of its own.
+// Reads `file` from memory; each test starts without picture files.
 class ApeTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        const char* old = getenv("TMPDIR");
-        if (old) d_old_tmpdir = old;
-        d_had_tmpdir = old != nullptr;
-        setenv("TMPDIR", tmp.path().c_str(), 1);
-    }
-    void TearDown() override {
-        if (d_had_tmpdir)
-            setenv("TMPDIR", d_old_tmpdir.c_str(), 1);
-        else
-            unsetenv("TMPDIR");
-    }
+    void SetUp() override { remove_picture_files(); }
 
     // SetInputStream's result for `bytes` with `extension` (null: none).
     int read(const std::string& bytes, const char* extension = "wv") {
@@ -98,6 +88,4 @@ class ApeTest : public ::testing::Test {
 
   private:
     std::string d_bytes;
-    std::string d_old_tmpdir;
-    bool d_had_tmpdir = false;
 };

@@ -33,7 +33,7 @@ class ApePictureTest : public ApeTest {
         tags.SetProcessImage(write);
         return read(AUDIO + ape_tag(items));
     }
-    bool picture_file_exists(const char* name) { return access((tmp / name).c_str(), F_OK) == 0; }
+    bool picture_file_exists(long type) { return picture_file(type).has_value(); }
 };
 
 TEST_F(ApePictureTest, CoverArtIsWrittenExactly) {
@@ -43,7 +43,7 @@ TEST_F(ApePictureTest, CoverArtIsWrittenExactly) {
               1);
     EXPECT_EQ(tags.GetImageType(), TAG_IMAGE_JPEG);
     EXPECT_EQ(tags.GetHasImage(), 1);
-    EXPECT_EQ(read_file(tmp / "albumart.jpg"), JPEG_DATA);
+    EXPECT_EQ(picture_file(TAG_IMAGE_JPEG), JPEG_DATA);
     EXPECT_STREQ(tags.GetTitle(), "After");
 }
 
@@ -54,8 +54,8 @@ TEST_F(ApePictureTest, NothingIsWrittenUnlessAsked) {
               1);
     EXPECT_EQ(tags.GetImageType(), TAG_IMAGE_PNG);
     EXPECT_EQ(tags.GetHasImage(), 1);
-    EXPECT_FALSE(picture_file_exists("albumart.jpg"));
-    EXPECT_FALSE(picture_file_exists("albumart.png"));
+    EXPECT_FALSE(picture_file_exists(TAG_IMAGE_JPEG));
+    EXPECT_FALSE(picture_file_exists(TAG_IMAGE_PNG));
 }
 
 TEST_F(ApePictureTest, CoverArtIsTypedByItsFirstBytes) {
@@ -85,7 +85,7 @@ TEST_F(ApePictureTest, CoverArtIsTypedByItsFirstBytes) {
 TEST_F(ApePictureTest, ApicIsWrittenExactly) {
     ASSERT_EQ(read_items({ape_item("Apic", apic_value("image/png", "Front", PNG_DATA))}, true), 1);
     EXPECT_EQ(tags.GetImageType(), TAG_IMAGE_PNG);
-    EXPECT_EQ(read_file(tmp / "albumart.png"), PNG_DATA);
+    EXPECT_EQ(picture_file(TAG_IMAGE_PNG), PNG_DATA);
 }
 
 TEST_F(ApePictureTest, ApicIsTypedByItsMimeType) {
@@ -122,15 +122,15 @@ TEST_F(ApePictureTest, DamagedApicHoldsNoPicture) {
         ASSERT_EQ(read_items({ape_item("Apic", c.value), ape_item("Title", "After")}, true), 1);
         EXPECT_EQ(tags.GetImageType(), TAG_IMAGE_NONE);
         EXPECT_EQ(tags.GetHasImage(), 0);
-        EXPECT_FALSE(picture_file_exists("albumart.png"));
+        EXPECT_FALSE(picture_file_exists(TAG_IMAGE_PNG));
         EXPECT_STREQ(tags.GetTitle(), "After");
     }
 
     // A picture of no bytes is still a picture.
     ASSERT_EQ(read_items({ape_item("Apic", apic_value("image/png", "", ""))}, true), 1);
     EXPECT_EQ(tags.GetImageType(), TAG_IMAGE_PNG);
-    EXPECT_TRUE(picture_file_exists("albumart.png"));
-    EXPECT_EQ(read_file(tmp / "albumart.png"), "");
+    EXPECT_TRUE(picture_file_exists(TAG_IMAGE_PNG));
+    EXPECT_EQ(picture_file(TAG_IMAGE_PNG), "");
 }
 
 TEST_F(ApePictureTest, UnknownApicDoesNotOverwriteTheKnownPicture) {
@@ -139,7 +139,7 @@ TEST_F(ApePictureTest, UnknownApicDoesNotOverwriteTheKnownPicture) {
                          true),
               1);
     EXPECT_EQ(tags.GetImageType(), TAG_IMAGE_JPEG);
-    EXPECT_EQ(read_file(tmp / "albumart.jpg"), JPEG_DATA);
+    EXPECT_EQ(picture_file(TAG_IMAGE_JPEG), JPEG_DATA);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "tags/tag_processor.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tags/mp4_fixtures.h"
+#include "tests/tags/picture_files.h"
 
 namespace {
 
@@ -133,8 +134,6 @@ TEST_F(Mp4Test, GenreCodes) {
 }
 
 TEST_F(Mp4Test, CoverPicture) {
-    TempDir dir;
-    ASSERT_EQ(setenv("TMPDIR", dir.path().c_str(), 1), 0);
     std::string jpeg = std::string("\xFF\xD8\xFF\xE0", 4) + std::string(100, 'j');
     struct Case {
         const char* name;
@@ -152,19 +151,18 @@ TEST_F(Mp4Test, CoverPicture) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        remove((dir / "albumart.png").c_str());
+        remove_picture_files();
         tags.SetProcessImage(c.process);
         // The item after the picture is still read from its own start.
         ASSERT_EQ(read(m4a_with_items(item("covr", c.value) + item(copyright("nam"), "After"))), 1);
         EXPECT_STREQ(tags.GetTitle(), "After");
         EXPECT_EQ(tags.GetImageType(), c.type);
         EXPECT_EQ(tags.GetHasImage(), c.type != TAG_IMAGE_NONE ? 1 : 0);
-        EXPECT_EQ(read_file(dir / "albumart.png"), c.written);
+        EXPECT_EQ(picture_file(TAG_IMAGE_PNG).value_or(""), c.written);
     }
     // A picture alone is no tag.
     EXPECT_EQ(read(m4a_with_items(item("covr", PNG))), 0);
     EXPECT_EQ(tags.GetImageType(), TAG_IMAGE_PNG);
-    unsetenv("TMPDIR");
 }
 
 TEST_F(Mp4Test, DurationFromTheSampleTables) {
