@@ -1,5 +1,5 @@
-// Durations of Musepack (stream version 7 and before) and WavPack files, from
-// the first header of the stream.
+// Durations of Musepack and WavPack files, from the first header of the
+// stream (Musepack stream version 8 in mpc_sv8.cpp).
 
 #include <cstddef>
 #include <cstring>
@@ -75,7 +75,9 @@ void TagProcessor::little_endian_to_native(void* record, const char* format) {
 
 unsigned long TagProcessor::MPCGetDuration() {
     unsigned char header[4];
-    if (!SeekTo(0) || !ReadExact(header, sizeof(header)) || !MatchTag(header, "MP+", 3)) return 0;
+    if (!SeekTo(0) || !ReadExact(header, sizeof(header))) return 0;
+    if (MatchTag(header, "MPCK", 4)) return mpc_sv8_duration();
+    if (!MatchTag(header, "MP+", 3)) return 0;
     unsigned version = header[3] & 0x0F;
 
     unsigned char word[4];

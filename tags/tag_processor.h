@@ -177,6 +177,11 @@ class TagProcessor {
     // Sample rates of the 4-bit rate index of a WavPack block; index 15 (a
     // rate not in the table) has no entry.
     static const unsigned long wavpack_sample_rates[15];
+    // Musepack stream version 8, the stream just after its "MPCK" marker
+    // (mpc_sv8.cpp): walks the first packets to the stream header "SH" and
+    // returns its duration in milliseconds; 0 when an audio packet or the
+    // stream end comes first, or a packet is damaged or runs past the stream.
+    unsigned long mpc_sv8_duration();
 
     // Ogg Vorbis and FLAC (vorbis_tags.cpp)
     // Matches one comment field (`size` bytes of KEY=value) against the key
