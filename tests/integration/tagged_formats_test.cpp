@@ -58,11 +58,34 @@ TEST(TaggedFormatsTest, EveryFormatIsTaggedFromItsOwnTags) {
             << f.file;
     // An untagged WAV is named from its path and timed from its chunks.
     ASSERT_TRUE(run_ffmpeg(ffmpeg, {album + "/07-Plain Wave.wav"}));
+    // Musepack from its own encoder, when it is installed.
+    std::string mpcenc = FindOnPath("mpcenc");
+    if (!mpcenc.empty()) {
+        ASSERT_TRUE(run_ffmpeg(ffmpeg, {"-ar", "44100", "-ac", "2", tree / "for-mpc.wav"}));
+        ChildProcess encoder;
+        ASSERT_TRUE(
+            encoder.Start({mpcenc, "--silent", "--title", "Song h.mpc", "--artist", "Mixed Artist",
+                           "--album", "Every Format", "--tag", "Genre=Jazz", "--tag", "Year=1999",
+                           "--tag", "Track=4", tree / "for-mpc.wav", album + "/h.mpc"},
+                          CleanEnvironmentWith({})));
+        ASSERT_EQ(encoder.WaitForExit(), 0) << encoder.Output();
+    }
     tree.write_file("music/Somebody/Something/folder.jpg", "\xff\xd8 not really a picture");
 
     std::string output = scan_once(home.path(), {"-b", "-d", "4", "-s", tree / "music"});
     std::map<std::string, Song> songs = songs_in(home / "apps/lirava/.lirava_song.db");
-    ASSERT_EQ(songs.size(), std::size(formats) + 1) << output;
+    ASSERT_EQ(songs.size(), std::size(formats) + 1 + (mpcenc.empty() ? 0 : 1)) << output;
+    if (!mpcenc.empty()) {
+        const Song& mpc = songs[album + "/h.mpc"];
+        EXPECT_EQ(mpc.title, "Song h.mpc");
+        EXPECT_EQ(mpc.artist, "Mixed Artist");
+        EXPECT_EQ(mpc.album, "Every Format");
+        EXPECT_EQ(mpc.genre, "Jazz");
+        EXPECT_EQ(mpc.year, "1999");
+        EXPECT_EQ(mpc.track, 4u);
+        EXPECT_GE(mpc.duration, 150u);
+        EXPECT_LE(mpc.duration, 300u);
+    }
 
     for (const Format& f : formats) {
         SCOPED_TRACE(f.file);
