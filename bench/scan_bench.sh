@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # Scan benchmark: a full scan of 20,000 tagged MP3 files against the floor (a
-# walk that opens every file and reads its first 4 KiB and last 128 bytes),
-# and a start from a database of 100,000 songs with -n. Builds Release in
-# build-bench. Both scan and floor run with the page cache warm (each is run
-# once before it is measured).
+# walk that opens every file and reads its first 4 KiB and last 128 bytes);
+# the same for a mixed library of 20,000 tagged files, MP3, FLAC, Ogg Vorbis,
+# M4A, WMA, WavPack and Musepack in equal parts; and a start from a database
+# of 100,000 songs with -n. Builds Release in build-bench. Scans and floors
+# run with the page cache warm (each is run once before it is measured).
 #
 # Usage: bench/scan_bench.sh [WORK_DIR]    (default /tmp/lirava-scan-bench)
-# Needs: cmake, ninja, ffmpeg, python3, /usr/bin/time (apt-get install time).
+# Needs: cmake, ninja, ffmpeg, python3, /usr/bin/time (apt-get install time);
+# mpcenc (apt-get install musepack-tools) for Musepack, left out without it.
 
 set -euo pipefail
 
@@ -17,6 +19,13 @@ FILES=20000
 ARTISTS=500
 ALBUMS=2000
 DB_SONGS=100000
+MIXED_FORMATS=(mp3 flac ogg m4a wma wv)
+if command -v mpcenc > /dev/null; then
+    MIXED_FORMATS+=(mpc)
+    MPC_NOTE=""
+else
+    MPC_NOTE="Musepack left out: mpcenc is missing (apt-get install musepack-tools)"
+fi
 
 for tool in cmake ninja ffmpeg python3 /usr/bin/time; do
     command -v "$tool" > /dev/null || { echo "scan_bench: $tool is missing" >&2; exit 1; }
@@ -38,6 +47,20 @@ if [ ! -f "$WORK/library.complete" ]; then
     python3 "$SOURCE/bench/make_tagged_library.py" "$WORK/audio.mp3" "$LIBRARY" \
             "$FILES" "$ARTISTS" "$ALBUMS"
     touch "$WORK/library.complete"
+fi
+
+# The mixed library is made again when the formats it should hold, or its
+# generator, change.
+MIXED=$WORK/mixed
+MIXED_KEY="${MIXED_FORMATS[*]} $(cat "$SOURCE/bench/make_mixed_library.py" \
+                              "$SOURCE/bench/make_tagged_library.py" | cksum)"
+if [ "$(cat "$WORK/mixed.complete" 2> /dev/null)" != "$MIXED_KEY" ]; then
+    echo "Making $FILES tagged files (${MIXED_FORMATS[*]}) in $MIXED ..."
+    rm -rf "$MIXED" "$WORK/mixed.complete"
+    mkdir -p "$MIXED"
+    python3 "$SOURCE/bench/make_mixed_library.py" "$MIXED" "$FILES" "$ARTISTS" "$ALBUMS" \
+            "${MIXED_FORMATS[@]}"
+    echo "$MIXED_KEY" > "$WORK/mixed.complete"
 fi
 
 now() { date +%s.%N; }
@@ -75,25 +98,44 @@ run_lirava() {
     PEAK_KB=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/lirava.time")
 }
 
+# Runs the floor over the tree DIR. Sets FLOOR_SECONDS, FLOOR_KB and FLOOR_FILES.
 run_floor() {
-    /usr/bin/time -v -o "$WORK/floor.time" "$BUILD/bench/scan_floor" "$LIBRARY" > "$WORK/floor.log"
+    local dir=$1
+    /usr/bin/time -v -o "$WORK/floor.time" "$BUILD/bench/scan_floor" "$dir" > "$WORK/floor.log"
     FLOOR_SECONDS=$(awk -F': ' '/Elapsed \(wall clock\)/ {print $2}' "$WORK/floor.time" |
                     awk -F: '{ s = 0; for (i = 1; i <= NF; i++) s = s * 60 + $i; print s }')
     FLOOR_KB=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$WORK/floor.time")
+    FLOOR_FILES=$(awk '{print $1}' "$WORK/floor.log")
+}
+
+# A full scan of the tree DIR with a fresh home. Sets what run_lirava sets.
+run_scan() {
+    rm -rf "${WORK:?}/home"
+    run_lirava no "$WORK/home" -b -i -d 3 -s "$1"
 }
 
 echo "Warming the page cache ..."
-run_floor
-rm -rf "$WORK/home"
-run_lirava no "$WORK/home" -b -i -d 3 -s "$LIBRARY"
+run_floor "$LIBRARY"
+run_scan "$LIBRARY"
+run_floor "$MIXED"
+run_scan "$MIXED"
 
 echo "Measuring (page cache warm) ..."
-run_floor
-rm -rf "$WORK/home"
-run_lirava no "$WORK/home" -b -i -d 3 -s "$LIBRARY"
+run_floor "$LIBRARY"
+run_scan "$LIBRARY"
 SCAN_SECONDS=$SECONDS_TO_END
 SCAN_KB=$PEAK_KB
-SONGS_FOUND=$(awk '{print $1}' "$WORK/floor.log")
+SONGS_FOUND=$FLOOR_FILES
+MP3_FLOOR_SECONDS=$FLOOR_SECONDS
+MP3_FLOOR_KB=$FLOOR_KB
+
+run_floor "$MIXED"
+run_scan "$MIXED"
+MIXED_SECONDS=$SECONDS_TO_END
+MIXED_KB=$PEAK_KB
+MIXED_FOUND=$FLOOR_FILES
+MIXED_FLOOR_SECONDS=$FLOOR_SECONDS
+MIXED_FLOOR_KB=$FLOOR_KB
 
 echo "Making a database of $DB_SONGS songs ..."
 rm -rf "$WORK/dbhome"
@@ -110,10 +152,18 @@ grep -q "found version 774 database file with $DB_SONGS records" "$WORK/lirava.l
 
 echo
 echo "== Scan of $SONGS_FOUND files ($ARTISTS artists, $ALBUMS albums), page cache warm =="
-printf "floor (open, read 4 KiB + 128 B):  %8.3f s   peak RSS %7d KiB\n" "$FLOOR_SECONDS" "$FLOOR_KB"
+printf "floor (open, read 4 KiB + 128 B):  %8.3f s   peak RSS %7d KiB\n" "$MP3_FLOOR_SECONDS" "$MP3_FLOOR_KB"
 printf "lirava -b -i -s (full scan):       %8.3f s   peak RSS %7d KiB\n" "$SCAN_SECONDS" "$SCAN_KB"
-printf "ratio scan / floor:                %8.2f\n" "$(echo "$SCAN_SECONDS / $FLOOR_SECONDS" | bc -l)"
+printf "ratio scan / floor:                %8.2f\n" "$(echo "$SCAN_SECONDS / $MP3_FLOOR_SECONDS" | bc -l)"
 printf "memory per song (peak RSS / songs): %7.2f KiB\n" "$(echo "$SCAN_KB / $SONGS_FOUND" | bc -l)"
+echo
+echo "== Scan of $MIXED_FOUND mixed files (${MIXED_FORMATS[*]} in equal parts), page cache warm =="
+if [ -n "$MPC_NOTE" ]; then echo "$MPC_NOTE"; fi
+printf "floor (open, read 4 KiB + 128 B):  %8.3f s   peak RSS %7d KiB\n" "$MIXED_FLOOR_SECONDS" "$MIXED_FLOOR_KB"
+printf "lirava -b -i -s (full scan):       %8.3f s   peak RSS %7d KiB\n" "$MIXED_SECONDS" "$MIXED_KB"
+printf "ratio scan / floor:                %8.2f   (goal: at most 2.5)\n" \
+       "$(echo "$MIXED_SECONDS / $MIXED_FLOOR_SECONDS" | bc -l)"
+printf "memory per song (peak RSS / songs): %7.2f KiB\n" "$(echo "$MIXED_KB / $MIXED_FOUND" | bc -l)"
 echo
 echo "== Start from a database of $DB_SONGS songs (-n) =="
 printf "database read and filed:           %8.3f s   (target: well under 1 s)\n" "$DB_READ_SECONDS"
