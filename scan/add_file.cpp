@@ -50,7 +50,11 @@ void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
     }
 
     fresh.flags |= type->id;
-    LiravaCoverArt::locate(dir, &fresh);
+    if (d_art_directory != dir) {
+        d_art_probe = LiravaCoverArt::probe(dir);
+        d_art_directory = dir;
+    }
+    LiravaCoverArt::record(d_art_probe, &fresh);
     copy_record(library, filed, info, fresh);
     library->add_child_node(info, nullptr);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <set>
+#include <string>
 #include <utility>
 
 #include "library/file_types.h"
@@ -17,6 +18,7 @@
 #include "platform/cascade_mutex.h"
 #include "platform/cascade_thread.h"
 #include "scan/scan_host.h"
+#include "tags/coverart.h"
 #include "tags/genres.h"
 #include "tags/id3_parse.h"
 
@@ -103,6 +105,11 @@ class LiravaScan : public CascadeThread {
     // Walks the directory `dir` (already marked as walked), `depth` levels
     // below the scan path.
     void walk_directory(char* dir, int depth);
+
+    // The cover art of the directory whose songs are being added, looked for
+    // once for all of them.
+    std::string d_art_directory;
+    LiravaCoverArt::Probe d_art_probe;
 
     // (device, inode) of every directory walked in this run.
     std::set<std::pair<dev_t, ino_t>> d_walked;

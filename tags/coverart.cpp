@@ -37,30 +37,44 @@ static_assert(std::size(LiravaCoverArt::art_names) == LiravaCoverArt::ART_NAME_C
 
 int LiravaCoverArt::locate(const char* directory, _obj_info* song) {
     if (!directory || !song) return 0;
-    int result = 0;
+    return record(probe(directory), song);
+}
+
+LiravaCoverArt::Probe LiravaCoverArt::probe(const char* directory) {
+    Probe found;
+    if (!directory) return found;
     for (int index = 0; index < ART_NAME_COUNT; ++index) {
         std::string path = std::string(directory) + "/" + art_names[index];
         if (!file_exists(path)) continue;
         LIRAVA_LOG(8, "locate: found cover art file %s\n", path.c_str());
         // Every name is tried: the last one found is the one recorded.
-        song->flags = (song->flags & ~SONG_ART_FILE_MASK) |
-                      (static_cast<uint32_t>(index + 1) << SONG_ART_FILE_SHIFT);
-        result = 1;
+        found.file_field = index + 1;
     }
-    if (song->flags & SONG_ART_FILE_MASK) return result;
+    if (found.file_field) return found;
 
     // A picture named after the directory: /music/Artist/Album/Album.jpg.
     std::string base(directory);
     if (!base.empty() && base.back() == '/') base.pop_back();
     size_t slash = base.rfind('/');
-    if (slash == std::string::npos) return result;
+    if (slash == std::string::npos) return found;
     std::string path = base + base.substr(slash) + DIRECTORY_PICTURE_SUFFIX;
     if (file_exists(path)) {
         LIRAVA_LOG(8, "locate: found cover art file %s\n", path.c_str());
-        song->flags |= SONG_ART_DIR;
-        result = 1;
+        found.directory_picture = true;
     }
-    return result;
+    return found;
+}
+
+int LiravaCoverArt::record(const Probe& found, _obj_info* song) {
+    if (found.file_field) {
+        song->flags = (song->flags & ~SONG_ART_FILE_MASK) |
+                      (static_cast<uint32_t>(found.file_field) << SONG_ART_FILE_SHIFT);
+        return 1;
+    }
+    // Only a song that names no file takes the directory's picture.
+    if ((song->flags & SONG_ART_FILE_MASK) || !found.directory_picture) return 0;
+    song->flags |= SONG_ART_DIR;
+    return 1;
 }
 
 char* LiravaCoverArt::cover_art_file(const _obj_info* song, int index) {

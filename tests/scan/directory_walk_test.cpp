@@ -134,3 +134,35 @@ TEST_F(DirectoryWalkTest, AbortStopsTheWalk) {
 }
 
 }  // namespace
+
+namespace {
+
+// The cover art of a directory is looked for once and recorded for each of
+// its songs, also for those met after the walk came back from a subdirectory.
+TEST_F(DirectoryWalkTest, EverySongOfADirectoryGetsItsCoverArt) {
+    const std::string audio = "not really audio";
+    for (const char* name : {"01-One.mp3", "02-Two.mp3", "03-Three.mp3", "04-Four.mp3"})
+        root.write_file(std::string("Artist/Album/") + name, audio);
+    root.write_file("Artist/Album/folder.png", "png");
+    root.write_file("Artist/Album/Disc 2/01-Five.mp3", audio);
+    root.write_file("Artist/Album/Disc 2/Disc 2.jpg", "jpeg");
+    root.write_file("Artist/Other/01-Six.mp3", audio);
+    walk(root.path());
+    struct Expected {
+        const char* path;
+        uint32_t field;
+        bool directory_picture;
+    } expected[] = {
+        {"Artist/Album/01-One.mp3", 7, false},        {"Artist/Album/02-Two.mp3", 7, false},
+        {"Artist/Album/03-Three.mp3", 7, false},      {"Artist/Album/04-Four.mp3", 7, false},
+        {"Artist/Album/Disc 2/01-Five.mp3", 0, true}, {"Artist/Other/01-Six.mp3", 0, false},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.path);
+        _obj_info* info = app.d_root_q->alloc_song_info((root / e.path).c_str());
+        EXPECT_EQ((info->flags & SONG_ART_FILE_MASK) >> SONG_ART_FILE_SHIFT, e.field);
+        EXPECT_EQ((info->flags & SONG_ART_DIR) != 0, e.directory_picture);
+    }
+}
+
+}  // namespace
