@@ -4,6 +4,11 @@
 
 #include <cstdint>
 
+// The 16-bit big-endian number in bytes[0..1].
+inline uint16_t read_be16(const unsigned char* bytes) {
+    return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
+}
+
 // The 32-bit big-endian number in bytes[0..3].
 inline uint32_t read_be32(const unsigned char* bytes) {
     return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |

@@ -26,10 +26,6 @@ constexpr uint32_t STTS_RUN_SIZE = 8;
 constexpr uint32_t STSZ_HEAD_SIZE = 12;
 constexpr uint32_t STSZ_ENTRY_SIZE = 4;
 
-uint16_t read_be16(const unsigned char* bytes) {
-    return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
-}
-
 // The number of entries to read: what the file claims, cut to what the
 // atom's remaining `bytes` hold and to `limit`.
 uint32_t capped_count(uint32_t claimed, uint32_t bytes, uint32_t entry_size, uint32_t limit) {
