@@ -16,6 +16,7 @@
 #include "library/queue_owner.h"
 #include "library/stringhash.h"
 #include "platform/cascade_app.h"
+#include "platform/cascade_bitmap.h"
 #include "platform/cascade_mutex.h"
 #include "platform/cascade_settings.h"
 #include "platform/cascade_string.h"
@@ -179,6 +180,13 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     std::atomic<long> d_playback_result{0};
     std::atomic<long> d_bitrate{0};  // bit/s of the song playing
     std::atomic<long> d_songs_played{0};
+    // Cover art of the song playing. The player thread decodes into a bitmap
+    // of its own and swaps it in under d_album_art_mutex (a leaf lock); the
+    // windows paint it under the same lock, so a paint never meets half a
+    // picture.
+    CascadeMutex d_album_art_mutex;
+    CascadeBitmap d_album_art GUARDED_BY(d_album_art_mutex);
+    CascadeRect d_art_rect{0, 0, 327, 327};  // the frame of the cover art
     CascadeMutex d_time_mutex;
     unsigned long d_elapsed GUARDED_BY(d_time_mutex) = 0;
     unsigned long d_duration GUARDED_BY(d_time_mutex) = 0;

@@ -1,0 +1,64 @@
+#pragma once
+// A picture in memory: 32-bit pixels that windows draw on and draw with.
+
+#include <cstdint>
+
+#include "platform/cascade_geometry.h"
+
+struct SDL_Surface;
+
+class CascadeBitmap {
+  public:
+    // The longest side a bitmap may have: larger pictures are refused, so a
+    // hostile file cannot make us allocate gigabytes.
+    static constexpr int MAX_SIDE = 8192;
+
+    CascadeBitmap() = default;
+    CascadeBitmap(const CascadeBitmap&) = delete;
+    CascadeBitmap& operator=(const CascadeBitmap&) = delete;
+    ~CascadeBitmap() { Destroy(); }
+
+    // Replaces the contents with an opaque black picture of `size`. False
+    // (and the bitmap empty) when a side is not in 1..MAX_SIDE or memory runs
+    // out.
+    bool Create(CascadeDims size);
+    // Replaces the contents with the PNG or JPEG picture in `path`. False (and
+    // the bitmap empty) when the file cannot be read or decoded or is larger
+    // than MAX_SIDE a side; prints nothing.
+    bool CreateFromBitmapFile(const char* path);
+    // Drops the contents; the bitmap is empty afterwards.
+    void Destroy();
+
+    bool IsEmpty() const { return d_surface == nullptr; }
+    // x 0, y 0 and the picture's width and height (all 0 when empty).
+    CascadeRect GetRect() const;
+
+    // The pixels, row after row, `GetStride()` words a row; each is
+    // red << 24 | green << 16 | blue << 8 | alpha in the machine's byte order.
+    // Null when empty.
+    uint32_t* GetPixels();
+    const uint32_t* GetPixels() const;
+    int GetStride() const;
+    // The pixel at (x, y); 0 outside the picture.
+    uint32_t GetPixel(int x, int y) const;
+
+    // Copies the part `source` of `pixels`, a picture of `size` in the layout
+    // above with rows packed, to `at`, clipped to both pictures.
+    void CopyPixels(CascadePoint at, const uint32_t* pixels, CascadeDims size, CascadeRect source);
+    // Draws the part `source_rect` of `source` at `at`, blended by the
+    // source's alpha and clipped to this picture. An empty source draws
+    // nothing.
+    void Blit(CascadePoint at, const CascadeBitmap& source, CascadeRect source_rect);
+    // Fills `rect` (clipped) with `colour`, replacing what was there.
+    void FillRect(CascadeRect rect, CascadeColor colour);
+
+    // The underlying surface, for the framework's own drawing (text, the
+    // screen); null when empty.
+    SDL_Surface* GetSurface() const { return d_surface; }
+    // Takes ownership of `surface` (already in the bitmap's pixel format) in
+    // place of the contents.
+    void Adopt(SDL_Surface* surface);
+
+  private:
+    SDL_Surface* d_surface = nullptr;
+};
