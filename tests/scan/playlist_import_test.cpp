@@ -196,6 +196,26 @@ TEST_F(PlaylistImportTest, PlsEntriesTakeTitleAndLength) {
     EXPECT_EQ(app.d_root_q->d_hash.get_hash((root / "Music/untagged.mp3").c_str()), nullptr);
 }
 
+TEST_F(PlaylistImportTest, StreamEntriesTravelThroughTheDatabase) {
+    root.write_file("Music/radio.pls", "File1=http://radio.example/live\nTitle1=Live\n");
+    walk(root.path());
+    std::string db = root / "songs.db";
+    testing::internal::CaptureStdout();
+    scan.write_database(db.data(), app.d_root_q);
+    LiravaQueue* restored = new_library();
+    EXPECT_EQ(scan.read_database(db.data(), restored), 1);
+    testing::internal::GetCapturedStdout();
+    _object* radio = child(menu(restored, MENU_PLAYLIST), "radio");
+    ASSERT_NE(radio, nullptr);
+    ASSERT_NE(radio->child, nullptr);
+    _obj_info* live = radio->child->info;
+    EXPECT_STREQ(live->path, "http://radio.example/live");
+    EXPECT_STREQ(live->title, "Live");
+    EXPECT_STREQ(live->artist, "Streaming Audio");
+    EXPECT_EQ(live->flags & SONG_TYPE_MASK, LiravaFileTypes::extension_id("MP3"));
+    delete_queue(restored);
+}
+
 TEST_F(PlaylistImportTest, StreamTagsAreMadeUp) {
     struct Case {
         const char* url;
