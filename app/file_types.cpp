@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/lirava.h"
+#include "scan/stream_info.h"
 #include "tags/generic_parse.h"
 #include "tags/id3_parse.h"
 #include "tags/id3lib_parse.h"
@@ -12,9 +13,7 @@ void LiravaApp::fix_extension_table(unsigned char use_id3lib) {
         if (strcmp(entry->extension, "mp3") == 0 || strcmp(entry->extension, "tta") == 0) {
             entry->reader = use_id3lib ? LiravaID3lib::find_id3 : LiravaID3::find_id3;
         } else if (strcmp(entry->extension, STREAM_EXTENSION) == 0) {
-            // Stream entries are named when they are loaded; their reader
-            // comes with playlist import.
-            entry->reader = nullptr;
+            entry->reader = LiravaStreamInfo::find_tag;
         } else {
             entry->reader = LiravaTAG::find_tag;
         }

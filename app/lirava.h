@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/debug.h"
 #include "app/player_control.h"
@@ -114,6 +115,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // Set and clear STATE_SCANNING.
     void scan_started() override;
     void scan_finished() override;
+    // Interrupt `stream` when STATE_SCAN_ABORT is set (at once when it is).
+    void watch_for_abort(CascadeStream* stream) override EXCLUDES(d_abort_mutex);
+    void unwatch_for_abort(CascadeStream* stream) override EXCLUDES(d_abort_mutex);
 
     // --- what the queues report (LiravaQueueListener) ---
     // In background mode ends the program (false); otherwise stops playback.
@@ -167,8 +171,8 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
 
     // --- file types ---
     // Gives each entry of d_file_types its tag reader: the built-in ID3 reader
-    // (or id3lib's with `use_id3lib`) for mp3 and tta, none for streams, the
-    // tag processor for every other type.
+    // (or id3lib's with `use_id3lib`) for mp3 and tta, LiravaStreamInfo's for
+    // streams, the tag processor for every other type.
     void fix_extension_table(unsigned char use_id3lib);
 
     unsigned long d_state GUARDED_BY(d_state_mutex) = 0;
@@ -223,6 +227,15 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     std::condition_variable_any d_state_changed;
 
   private:
+    // Interrupts every stream watched for STATE_SCAN_ABORT.
+    void interrupt_watched_streams() EXCLUDES(d_abort_mutex);
+
+    // Streams that STATE_SCAN_ABORT interrupts (a playlist fetched over HTTP).
+    // d_abort_mutex is taken before d_state_mutex and before a stream's own
+    // lock, never inside either.
+    CascadeMutex d_abort_mutex;
+    std::vector<CascadeStream*> d_abort_streams GUARDED_BY(d_abort_mutex);
+
     // Everything the application creates and owns, in one place; its
     // destructor is the shutdown order.
     class Owned {

@@ -22,6 +22,7 @@ unsigned long LiravaApp::set_state(unsigned long bits) {
         word = d_state;
     }
     d_state_changed.notify_all();
+    if (bits & STATE_SCAN_ABORT) interrupt_watched_streams();
     return word;
 }
 
@@ -69,6 +70,24 @@ void LiravaApp::scan_started() {
 
 void LiravaApp::scan_finished() {
     clear_state(STATE_SCANNING);
+}
+
+void LiravaApp::watch_for_abort(CascadeStream* stream) {
+    CascadeLock guard(d_abort_mutex);
+    d_abort_streams.push_back(stream);
+    // set_state sets the bit before it takes d_abort_mutex: either it sees
+    // this stream or this sees the bit.
+    if (is_state(STATE_SCAN_ABORT)) stream->Interrupt();
+}
+
+void LiravaApp::unwatch_for_abort(CascadeStream* stream) {
+    CascadeLock guard(d_abort_mutex);
+    std::erase(d_abort_streams, stream);
+}
+
+void LiravaApp::interrupt_watched_streams() {
+    CascadeLock guard(d_abort_mutex);
+    for (CascadeStream* stream : d_abort_streams) stream->Interrupt();
 }
 
 bool LiravaApp::queue_ended(LiravaQueue* queue) {

@@ -17,7 +17,8 @@ class CascadeHTTPStream : public CascadeStream {
         long connect_timeout_ms = 10000;  // to connect and get the answer's header
         long stall_timeout_ms = 15000;    // with no byte received while reading
         long max_redirects = 5;
-        uint64_t max_bytes = 0;  // a longer answer ends there; 0: no limit
+        uint64_t max_bytes = 0;     // a longer answer ends there; 0: no limit
+        long total_timeout_ms = 0;  // the whole transfer, answer and body; 0: no limit
     };
 
     CascadeHTTPStream();

@@ -80,6 +80,7 @@ bool CascadeHTTPStream::Impl::StartTransfer(const char* url, std::string& reason
     set(CURLOPT_FOLLOWLOCATION, 1L);
     set(CURLOPT_MAXREDIRS, limits.max_redirects);
     set(CURLOPT_CONNECTTIMEOUT_MS, limits.connect_timeout_ms);
+    set(CURLOPT_TIMEOUT_MS, limits.total_timeout_ms);
     set(CURLOPT_NOSIGNAL, 1L);
     // Close must not wait for a name lookup still running.
     set(CURLOPT_QUICK_EXIT, 1L);

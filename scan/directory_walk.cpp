@@ -1,5 +1,5 @@
 // The directory walk: every regular file with a known extension is added,
-// every visible subdirectory walked. stat follows symbolic links, so a
+// every playlist imported, every visible subdirectory walked. stat follows symbolic links, so a
 // directory is recognised by its (device, inode) and walked only once: a link
 // back to a parent cannot make the walk go round for ever.
 
@@ -21,11 +21,6 @@ struct DirCloser {
     DIR* dir;
     ~DirCloser() { closedir(dir); }
 };
-
-// True for the file names of playlists, which the playlist reader imports.
-bool is_playlist_extension(const char* extension) {
-    return strcasecmp(extension, "m3u") == 0 || strcasecmp(extension, "pls") == 0;
-}
 
 }  // namespace
 
@@ -70,9 +65,12 @@ void LiravaScan::walk_directory(char* dir, int depth) {
                 continue;
             }
             const char* extension = dot + 1;
-            if (is_playlist_extension(extension)) {
-                LIRAVA_LOG(4, "Skipping playlist %s - playlists are not imported yet.\n",
-                           path.c_str());
+            if (strcasecmp(extension, "m3u") == 0) {
+                add_m3u(dir, entry->d_name, path.data());
+                continue;
+            }
+            if (strcasecmp(extension, "pls") == 0) {
+                add_pls(dir, entry->d_name, path.data());
                 continue;
             }
             if (_file_types* type = d_host->file_types().get_extension_info(extension))

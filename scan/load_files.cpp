@@ -1,14 +1,16 @@
-// Loading a file or stream address named on the command line (or by a remote
-// command) into the once queue.
+// Loading a file, stream address or playlist named on the command line (or by
+// a remote command) into the once queue.
 
 #include <strings.h>
 
 #include <cstring>
+#include <string>
 
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "platform/cascade_string.h"
 #include "scan/scan.h"
+#include "scan/stream_info.h"
 
 namespace {
 
@@ -21,6 +23,23 @@ void name_stream(_obj_info* info) {
 }
 
 }  // namespace
+
+void LiravaScan::load_playlist(char* path, const char* extension) {
+    bool pls = strcasecmp(extension, "pls") == 0;
+    if (!pls && strcasecmp(extension, "m3u") != 0) return;
+    if (pls)
+        LIRAVA_LOG(7, "Adding playlist (PLS) files to queue\n");
+    else
+        LIRAVA_LOG(7, "Adding playlist (M3U) files to queue\n");
+    // The directory: the path up to and including its last "/".
+    const char* slash = strrchr(path, '/');
+    std::string dir(path, slash ? static_cast<size_t>(slash + 1 - path) : 0);
+    if (pls)
+        add_pls(dir.data(), nullptr, path);
+    else
+        add_m3u(dir.data(), nullptr, path);
+    LIRAVA_LOG(7, "Added %s / %s\n", dir.c_str(), path);
+}
 
 void LiravaScan::load_files(char* path) {
     LiravaQueue* once = d_host->once_queue();
@@ -48,13 +67,12 @@ void LiravaScan::load_files(char* path) {
             if (!info->artist) info->artist = pool_text("unknown");
         }
         LIRAVA_LOG(2, "Loading file %s\n", path);
-    } else if (!starts_with(path, "http:")) {
-        if (strcasecmp(extension, "pls") == 0 || strcasecmp(extension, "m3u") == 0)
-            LIRAVA_LOG(2, "Skipping playlist %s - playlists are not imported yet.\n", path);
+    } else if (!is_stream_address(path)) {
+        load_playlist(path, extension);
         return;
     } else if (strncasecmp(extension, "pls", 3) == 0) {
         LIRAVA_LOG(2, "Looks like a URL of a pls playlist.\n");
-        LIRAVA_LOG(2, "Skipping %s - playlists are not imported yet.\n", path);
+        add_pls_http(path);
         return;
     } else if (strncasecmp(extension, "m3u", 3) == 0) {
         LIRAVA_LOG(2, "Looks like a URL of a m3u playlist.\n");

@@ -15,6 +15,7 @@
 #include "library/file_types.h"
 #include "library/queue.h"
 #include "library/song.h"
+#include "platform/cascade_http_stream.h"
 #include "platform/cascade_mutex.h"
 #include "platform/cascade_thread.h"
 #include "scan/scan_host.h"
@@ -22,8 +23,19 @@
 #include "tags/genres.h"
 #include "tags/id3_parse.h"
 
-constexpr int SCAN_PATH_BUFFER = 8192;  // a joined path, its NUL included, must fit
-constexpr int SCAN_MAX_DEPTH = 64;      // directories nested deeper are not walked
+constexpr int SCAN_PATH_BUFFER = 8192;      // a joined path, its NUL included, must fit
+constexpr int SCAN_MAX_DEPTH = 64;          // directories nested deeper are not walked
+constexpr int PLAYLIST_PATH_BUFFER = 4096;  // a resolved playlist entry, its NUL included
+
+// How a PLS is fetched over HTTP: at most 1 MiB, and the whole fetch within
+// the total timeout, however slowly or endlessly the server answers.
+constexpr CascadeHTTPStream::Limits PLS_FETCH_LIMITS = {
+    .connect_timeout_ms = 10000,
+    .stall_timeout_ms = 10000,
+    .max_redirects = 5,
+    .max_bytes = 1024 * 1024,
+    .total_timeout_ms = 20000,
+};
 // Header of the song database file (little-endian on disk).
 struct _db_header {
     uint32_t version;
@@ -60,7 +72,8 @@ class LiravaScan : public CascadeThread {
     // Reads and files one music file found in `dir` into the root queue; an
     // unusable file is dropped (and counted as bad).
     void add_file(char* dir, char* path, _file_types* type);
-    // Loads one command-line file or stream address into the once queue.
+    // Loads one command-line file, stream address (http or https) or playlist
+    // (M3U, PLS, or PLS over HTTP) into the once queue.
     void load_files(char* path);
     // 1 when the record is usable (gaps filled from the path, genre normalised);
     // 0 when it must be dropped (counted in the root queue's d_num_bad_tags).
@@ -69,6 +82,25 @@ class LiravaScan : public CascadeThread {
     void parse_path(char* path, _obj_info* info);
     // 1 when `path` is longer than `extension` and ends with it, ignoring case.
     int check_extension(char* path, char* extension);
+
+    // --- playlists (entries go to the library under the playlist `name`
+    // without its extension; in files mode, or without a name, as with the
+    // playlists of the command line and of remote commands, to the once queue)
+    // ---
+    // Imports the M3U file at `path`, found in directory `dir`; `name` is the
+    // file's name. A file that cannot be opened is reported and skipped; so is
+    // each entry that cannot be filed. Stops when the host asks.
+    void add_m3u(char* dir, char* name, char* path);
+    // The same for a PLS file.
+    void add_pls(char* dir, char* name, char* path);
+    // Fetches a PLS over HTTP within `limits` (or a stop request) and imports
+    // its entries into the once queue. A failed fetch is reported.
+    void add_pls_http(char* url, const CascadeHTTPStream::Limits& limits = PLS_FETCH_LIMITS);
+    // Adds one PLS entry (a path relative to `dir`, an absolute one or an
+    // address) with its Title and Length (seconds; not positive: unknown) to
+    // `playlist`. An entry of unknown type or whose tags cannot be read is
+    // dropped.
+    void add_pls_file(char* dir, char* playlist, char* entry, char* title, int length);
 
     // --- song database ---
     // Writes the queue's records and playlists to a temporary file beside
@@ -102,6 +134,22 @@ class LiravaScan : public CascadeThread {
     void ThreadProc() override;
 
   private:
+    // What a playlist says of an entry besides its path.
+    struct PlaylistHints {
+        char* title = nullptr;        // pooled
+        bool title_replaces = false;  // M3U: over the record's title; PLS: only when it has none
+        long seconds = 0;             // not positive: unknown
+    };
+    // Reads the record of one playlist entry (`path`, of file type `type`),
+    // completes it with `hints` and files it under `playlist` (see add_m3u).
+    // An entry whose tag reader fails is named from its path when
+    // `keep_untagged` holds and dropped otherwise; one that validate_tags
+    // rejects is dropped. False when the entry was dropped.
+    bool file_playlist_entry(const char* playlist, char* path, _file_types* type,
+                             const PlaylistHints& hints, bool keep_untagged);
+    // Imports the local playlist `path` named on the command line or by a
+    // remote command into the once queue; other extensions load nothing.
+    void load_playlist(char* path, const char* extension);
     // Walks the directory `dir` (already marked as walked), `depth` levels
     // below the scan path.
     void walk_directory(char* dir, int depth);

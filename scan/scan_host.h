@@ -5,6 +5,7 @@
 
 #include "library/file_types.h"
 #include "library/queue.h"
+#include "platform/cascade_stream.h"
 
 class LiravaScanHost {
   public:
@@ -25,4 +26,11 @@ class LiravaScanHost {
     // A run begins; scan_finished follows when it ends, however it ends.
     virtual void scan_started() = 0;
     virtual void scan_finished() = 0;
+    // While `stream` is watched, asking the scan to stop Interrupts it, so a
+    // fetch waiting on the network ends at once; watching it once the stop was
+    // asked interrupts it at once. Each watch ends with unwatch_for_abort
+    // before the stream goes. Any thread. A host that never asks a scan to
+    // stop has nothing to interrupt: by default both do nothing.
+    virtual void watch_for_abort(CascadeStream* stream) {}
+    virtual void unwatch_for_abort(CascadeStream* stream) {}
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/lirava.h"
+#include "scan/stream_info.h"
 #include "tags/generic_parse.h"
 #include "tags/id3_parse.h"
 #include "tags/id3lib_parse.h"
@@ -19,7 +20,7 @@ TEST(FileTypesTest, ReadersAreChosenByExtensionCaseSensitively) {
         {"tta", LiravaID3::find_id3, LiravaID3lib::find_id3},
         {"MP3", LiravaTAG::find_tag, LiravaTAG::find_tag},
         {"ogg", LiravaTAG::find_tag, LiravaTAG::find_tag},
-        {STREAM_EXTENSION, nullptr, nullptr},
+        {STREAM_EXTENSION, LiravaStreamInfo::find_tag, LiravaStreamInfo::find_tag},
     };
     for (unsigned char use_id3lib : {0, 1}) {
         LiravaApp app;

@@ -1,0 +1,72 @@
+// Internet radio through a PLS playlist: the real program, told over the
+// control channel to append a playlist address, fetches it from a local HTTP
+// server and plays the stream it names.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/child_process.h"
+#include "tests/support/ecp_client.h"
+#include "tests/support/http_test_server.h"
+#include "tests/support/lirava_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Makes `path` holding a tone of `seconds` with ffmpeg; false when it cannot.
+bool make_tone(const std::string& path, double seconds) {
+    std::string ffmpeg = FindOnPath("ffmpeg");
+    if (ffmpeg.empty()) return false;
+    ChildProcess process;
+    if (!process.Start({ffmpeg, "-loglevel", "error", "-y", "-f", "lavfi", "-i",
+                        "sine=frequency=440:duration=" + std::to_string(seconds), path},
+                       CleanEnvironmentWith({})))
+        return false;
+    std::optional<int> code = process.WaitForExit();
+    return code && *code == 0;
+}
+
+TEST(PlaylistStreamTest, AppendedPlsAddressPlaysItsStream) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    TempDir dir;
+    ASSERT_TRUE(make_tone(dir / "live.mp3", 30));
+    HttpTestServer server;
+    server.Serve("/live", {"HTTP/1.1 200 OK\r\nContent-Type: audio/mpeg\r\n\r\n",
+                           read_file(dir / "live.mp3")});
+    server.Serve("/radio.pls", {"HTTP/1.1 200 OK\r\nContent-Type: audio/x-scpls\r\n\r\n",
+                                "[playlist]\r\nNumberOfEntries=1\r\nFile1=" + server.Url("/live") +
+                                    "\r\nTitle1=Test Radio\r\nLength1=-1\r\nVersion=2\r\n"});
+    std::filesystem::create_directories(dir / "music");
+
+    LiravaProcess lirava({"-b", "-i", "-d", "3", "-s", dir / "music"});
+    ASSERT_TRUE(lirava.WaitForLine("^After loading all songs")) << lirava.Output();
+    uint16_t port = lirava.WaitForControlPort();
+    ASSERT_NE(port, 0);
+
+    ChildProcess liravactl;
+    ASSERT_TRUE(liravactl.Start({LIRAVACTL_BINARY, "append", server.Url("/radio.pls")},
+                                EnvironmentForPort(port)));
+    EXPECT_EQ(liravactl.WaitForExit(), 0);
+    EXPECT_EQ(liravactl.Output(), "file appended\n");
+    EXPECT_EQ(server.Requests("/radio.pls"), 1u);
+
+    EcpClient client;
+    ASSERT_TRUE(client.Connect(port));
+    EXPECT_EQ(client.Command("liravaApp play"), "OK\n");
+    ASSERT_TRUE(lirava.WaitForLine("^Audio playback started for stream 1$")) << lirava.Output();
+    EXPECT_EQ(client.Command("liravaApp CurrentTitle"), "Test Radio\n");
+    EXPECT_EQ(client.Command("liravaApp CurrentFile"), server.Url("/live") + "\n");
+    EXPECT_EQ(server.Requests("/live"), 1u);
+
+    lirava.Signal(SIGTERM);
+    EXPECT_EQ(lirava.WaitForExit(10000), 0) << lirava.Output();
+}
+
+}  // namespace
