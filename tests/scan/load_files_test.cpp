@@ -64,7 +64,7 @@ TEST_F(LoadFilesTest, StreamAddressesBecomeStreamEntries) {
 
 TEST_F(LoadFilesTest, PlaylistsAndUnknownTypesLoadNothing) {
     for (const char* path :
-         {"/music/list.m3u", "/music/list.PLS", "http://host/list.pls", "http://host/list.m3u",
+         {"/music/list.m3u", "/music/list.PLS", "http://127.0.0.1:9/list.pls", "http://host/list.m3u",
           "/music/noextension", "/music/notes.txt", "http://host"}) {
         EXPECT_EQ(load(path), nullptr) << path;
     }
