@@ -21,6 +21,7 @@
 #include "platform/cascade_mutex.h"
 #include "platform/cascade_settings.h"
 #include "platform/cascade_string.h"
+#include "platform/directory_lock.h"
 #include "scan/scan.h"
 #include "scan/scan_host.h"
 
@@ -168,6 +169,13 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // Resolves a relative data path against the application's data directory;
     // returns a malloc'd text.
     char* resolve_data_path(const char* path);
+    // Locks the data directory for the life of the process (see
+    // CascadeDirectoryLock); called first thing at start-up.
+    void lock_data_directory();
+    // When no other player holds the data directory: removes the temporary
+    // files that interrupted writes of the database, its damaged copy and the
+    // settings left behind; then shares the lock. Needs the settings read.
+    void remove_abandoned_temporaries();
 
     // --- file types ---
     // Gives each entry of d_file_types its tag reader: the built-in ID3 reader
@@ -248,6 +256,8 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
         Owned(const Owned&) = delete;
         Owned& operator=(const Owned&) = delete;
 
+        // Released last: every writer has finished by then.
+        std::unique_ptr<CascadeDirectoryLock> data_lock;
         std::unique_ptr<LiravaDebug> debug;
         LiravaQueueOwner queues;
         std::unique_ptr<LiravaScan> scanner;

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "app/lirava.h"
+#include "platform/atomic_file.h"
 #include "scan/scan.h"
 
 bool LiravaApp::OnAppInit() {
@@ -16,12 +17,14 @@ bool LiravaApp::OnAppInit() {
     LiravaDebug::debug_flag = 1;
 
     set_state(STATE_STARTING | STATE_STOP);
+    lock_data_directory();
 
     create_queues();
 
     dbg_printf("Getting saved settings.\n");
     lirava_settings();
     setup_root_q_menus();
+    remove_abandoned_temporaries();
 
     dbg_printf("Process command line arguments\n");
     bool carry_on = apply_command_line(GetArgc(), GetArgv());
@@ -61,6 +64,23 @@ bool LiravaApp::OnAppInit() {
     }
     mem_check("OnAppInitFinished: ");
     return true;
+}
+
+void LiravaApp::lock_data_directory() {
+    d_owned.data_lock = std::make_unique<CascadeDirectoryLock>(GetDataDirectory().str());
+}
+
+void LiravaApp::remove_abandoned_temporaries() {
+    if (!d_owned.data_lock || !d_owned.data_lock->Alone()) {
+        LIRAVA_LOG(2, "Another player shares the data directory; temporary files stay\n");
+        return;
+    }
+    if (d_database_path) {
+        RemoveAbandonedTemporaries(d_database_path);
+        RemoveAbandonedTemporaries(std::string(d_database_path) + DB_DAMAGED_COPY_SUFFIX);
+    }
+    RemoveAbandonedTemporaries(CascadeSettings::SectionPath(LIRAVA_SETTINGS_SECTION));
+    d_owned.data_lock->Share();
 }
 
 void LiravaApp::OnAppExit() {

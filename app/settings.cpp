@@ -136,6 +136,10 @@ void LiravaApp::lirava_settings() {
             dbg_printf("Old version number, write some defaults\n");
             default_settings(settings);
         }
+    } else if (settings.Unreadable()) {
+        // The defaults hold for this run; the store keeps the file as it is.
+        dbg_printf("Settings could not be read, using the defaults\n");
+        default_settings(settings);
     } else if (settings.SectionExists()) {
         dbg_printf("No version number, write some defaults\n");
         default_settings(settings);

@@ -15,9 +15,12 @@ class AtomicFileWriter {
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Creates the temporary file (mode 0600) beside `path`; with
-    // `keep_mode`, it takes the permissions of the file it will replace, when
-    // there is one. False (errno set) when it cannot be created.
+    // Creates the temporary file beside `path`: a unique name (`path` and six
+    // random letters or digits, see RemoveAbandonedTemporaries), created
+    // exclusively (a file or link planted there is never followed), mode 0600.
+    // With `keep_mode`, it takes the permissions of the file it will replace,
+    // when there is one that its owner may read and write; one the owner
+    // cannot use gives way to 0600. False (errno set) when it cannot be created.
     bool Open(const std::string& path, bool keep_mode);
     // The stream to write the new content through; null before Open.
     FILE* File() { return d_file; }
@@ -31,3 +34,10 @@ class AtomicFileWriter {
     std::string d_temporary;
     FILE* d_file = nullptr;
 };
+
+// Removes the temporary files that writers of `path` left behind when they
+// died: regular files named `path`, a dot and six letters or digits, as
+// AtomicFileWriter names them. Only safe while no other process may be
+// writing `path` (see CascadeDirectoryLock). Prints each file removed;
+// returns their number.
+int RemoveAbandonedTemporaries(const std::string& path);

@@ -88,36 +88,26 @@ CascadeSettings::CascadeSettings(const char* section) : d_path(SectionPath(secti
 }
 
 CascadeSettings::~CascadeSettings() {
-    if (d_dirty) Flush();
+    if (d_dirty && !d_unreadable) Flush();
 }
 
 void CascadeSettings::Load() {
     FILE* file = fopen(d_path.c_str(), "rb");
-    if (!file) return;
+    if (!file) {
+        if (errno != ENOENT) MarkUnreadable();
+        return;
+    }
     d_exists = true;
     std::string line;
     int line_number = 0;
     bool line_too_long = false;
     auto take_line = [&]() {
         ++line_number;
+        // A file edited on Windows ends its lines with CR-LF; the store
+        // itself writes a CR in a key or value as "\r", never raw.
+        if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line_too_long || line.empty() || line[0] == '#') return;
-        size_t tab1 = line.find('\t');
-        size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
-        Entry entry{};
-        bool ok = tab2 != std::string::npos && tab1 == 1 && (line[0] == 'i' || line[0] == 's') &&
-                  Unescape(line.substr(2, tab2 - 2), entry.key) && !entry.key.empty() &&
-                  Unescape(line.substr(tab2 + 1), entry.text);
-        if (ok) {
-            entry.is_integer = line[0] == 'i';
-            if (entry.is_integer) ok = ParseInteger(entry.text, entry.integer);
-        }
-        if (!ok || Find(entry.key.c_str())) {
-            printf("CascadeSettings: ignoring damaged line %d of %s\n", line_number,
-                   d_path.c_str());
-            return;
-        }
-        if (entry.is_integer) entry.text.clear();
-        d_entries.push_back(std::move(entry));
+        TakeLine(line, line_number);
     };
     int c;
     while ((c = fgetc(file)) != EOF) {
@@ -132,7 +122,44 @@ void CascadeSettings::Load() {
         }
     }
     if (!line.empty()) take_line();
+    bool failed = ferror(file) != 0;
+    int error = errno;
     fclose(file);
+    if (failed) {
+        errno = error;
+        MarkUnreadable();
+    }
+}
+
+void CascadeSettings::MarkUnreadable() {
+    printf("CascadeSettings: cannot read %s: %s; it is left as it is\n", d_path.c_str(),
+           strerror(errno));
+    d_entries.clear();
+    d_exists = true;
+    d_unreadable = true;
+}
+
+void CascadeSettings::TakeLine(const std::string& line, int line_number) {
+    size_t tab1 = line.find('\t');
+    size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
+    Entry entry{};
+    bool keyed = tab2 != std::string::npos && tab1 == 1 && (line[0] == 'i' || line[0] == 's') &&
+                 Unescape(line.substr(2, tab2 - 2), entry.key) && !entry.key.empty();
+    if (!keyed || Find(entry.key.c_str())) {
+        printf("CascadeSettings: ignoring damaged line %d of %s\n", line_number, d_path.c_str());
+        return;
+    }
+    entry.is_integer = line[0] == 'i';
+    bool parsed = Unescape(line.substr(tab2 + 1), entry.text);
+    if (parsed && entry.is_integer) parsed = ParseInteger(entry.text, entry.integer);
+    if (!parsed) {
+        printf("CascadeSettings: ignoring the value of %s on line %d of %s: \"%s\" is not %s\n",
+               entry.key.c_str(), line_number, d_path.c_str(), line.substr(tab2 + 1).c_str(),
+               entry.is_integer ? "a number" : "a valid text");
+        return;
+    }
+    if (entry.is_integer) entry.text.clear();
+    d_entries.push_back(std::move(entry));
 }
 
 CascadeSettings::Entry* CascadeSettings::Find(const char* key) {
@@ -161,10 +188,12 @@ bool CascadeSettings::CreateSection() {
 
 bool CascadeSettings::DeleteSection() {
     if (d_path.empty()) return false;
+    if (unlink(d_path.c_str()) != 0 && errno != ENOENT) return false;
     d_entries.clear();
     d_exists = false;
     d_dirty = false;
-    return unlink(d_path.c_str()) == 0 || errno == ENOENT;
+    d_unreadable = false;
+    return true;
 }
 
 bool CascadeSettings::ReadIntegerValue(const char* key, long& value) const {
@@ -213,6 +242,10 @@ void CascadeSettings::EnumerateIntegerValues(IntegerCallback callback, void* use
 
 bool CascadeSettings::Flush() {
     if (d_path.empty() || !d_exists) return false;
+    if (d_unreadable) {
+        printf("CascadeSettings: %s could not be read, so it is not overwritten\n", d_path.c_str());
+        return false;
+    }
     std::string dir = d_path.substr(0, d_path.rfind('/'));
     if (!CascadeMakeDirectories(dir, 0700)) {
         printf("CascadeSettings: cannot create %s\n", dir.c_str());

@@ -4,6 +4,11 @@
 // loaded when the object is made and written atomically (temporary file, fsync,
 // rename, mode 0600) by Flush and, when something changed, by the destructor.
 // Enumeration follows the order in which keys were first written.
+//
+// Lines may end in LF or CR-LF. A line that cannot be understood is reported
+// with its number (and its key, when only the value is damaged) and skipped.
+// A file that exists but cannot be read is reported and never overwritten:
+// the object then starts empty, takes values in memory, and refuses Flush.
 
 #include <string>
 #include <vector>
@@ -24,10 +29,15 @@ class CascadeSettings {
     CascadeSettings& operator=(const CascadeSettings&) = delete;
     ~CascadeSettings();
 
+    // True when the section's file exists (readable or not).
     bool SectionExists() const { return d_exists; }
+    // True when the section's file exists but could not be read: values
+    // written are kept in memory only.
+    bool Unreadable() const { return d_unreadable; }
     // Makes the section exist (empty when it did not); stored at once.
     bool CreateSection();
-    // Removes the section and all its values from the store.
+    // Removes the section and all its values from the store (an unreadable
+    // file too: the caller asks for it by name); false when the file stays.
     bool DeleteSection();
 
     // False when the key is absent or holds the other kind of value.
@@ -41,7 +51,7 @@ class CascadeSettings {
     void EnumerateIntegerValues(IntegerCallback callback, void* user) const;
 
     // Stores the section now; false with a message when it cannot be written
-    // (the stored copy is then left as it was).
+    // or the stored copy could not be read (which is then left as it was).
     bool Flush();
 
     // The file that holds `section`, or "" for an invalid name.
@@ -56,6 +66,11 @@ class CascadeSettings {
     };
 
     void Load();
+    // Takes one line of the file (its end of line removed) into d_entries,
+    // or reports it.
+    void TakeLine(const std::string& line, int line_number);
+    // Reports the file as unreadable (errno tells why) and forgets what was read.
+    void MarkUnreadable();
     Entry* Find(const char* key);
     const Entry* Find(const char* key) const;
     Entry& Assign(const char* key);
@@ -63,5 +78,6 @@ class CascadeSettings {
     std::string d_path;
     bool d_exists = false;
     bool d_dirty = false;
+    bool d_unreadable = false;
     std::vector<Entry> d_entries;
 };

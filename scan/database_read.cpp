@@ -1,54 +1,186 @@
-// Reading the song database back into the library. Nothing in the file is
-// trusted: each data block is at most 7 * 65535 + 2 bytes by construction of
-// its 16-bit lengths, each text must end where its length says, and the
-// header's record count only bounds the loop, which ends at the end of the
-// file. A damaged record costs only itself.
+// Reading the song database back into the library. The file is read into
+// memory whole and taken apart from there. Nothing in it is trusted: each data
+// block is at most 7 * 65535 + 2 bytes by construction of its 16-bit lengths,
+// each text must end where its length says, and the header's record count is
+// only what the file claims. A damaged record costs only itself: when its
+// lengths cannot be trusted either, the reader searches forward for the next
+// offset that holds a whole record with a matching checksum and goes on from
+// there. A file that needed such care is reported as damaged, and a copy of it
+// is kept beside it before the next write replaces it.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/debug.h"
 #include "library/library_text.h"
+#include "platform/atomic_file.h"
 #include "scan/db_format.h"
 #include "scan/scan.h"
 
 namespace {
+
+// Larger files are not song databases: even a library of 100000 songs with
+// long paths stays far below this.
+constexpr size_t DB_MAX_FILE_BYTES = 512u << 20;
 
 // Cover-art file names of the old format's seventh text; the index + 1 is the
 // record's cover-art field.
 constexpr const char* OLD_COVER_ART_NAMES[] = {"cover.jpg", "folder.jpg", "cover.thm",
                                                "folder.thm"};
 
-// A data block read from the file, grown as records need.
-struct BlockBuffer {
+// A whole file in memory, owned.
+struct FileBytes {
     unsigned char* bytes = nullptr;
-    size_t capacity = 0;
-    ~BlockBuffer() { free(bytes); }
-
-    // False when memory runs out.
-    bool reserve(size_t size) {
-        if (size <= capacity) return true;
-        auto* grown = static_cast<unsigned char*>(realloc(bytes, size));
-        if (!grown) return false;
-        bytes = grown;
-        capacity = size;
-        return true;
-    }
+    size_t size = 0;
+    FileBytes() = default;
+    FileBytes(const FileBytes&) = delete;
+    FileBytes& operator=(const FileBytes&) = delete;
+    ~FileBytes() { free(bytes); }
 };
 
-// Where each text of a record starts in its block; false when a text does not
-// end with a NUL where its length says.
-bool locate_texts(const unsigned char* block, const size_t* lengths, const unsigned char** texts) {
-    size_t position = 0;
-    for (int i = 0; i < DB_TEXT_COUNT; ++i) {
-        texts[i] = nullptr;
-        if (lengths[i] == 0) continue;
-        if (block[position + lengths[i] - 1] != '\0') return false;
-        texts[i] = block + position;
-        position += lengths[i];
+// The bytes of a database file, as the parsing functions see them.
+struct DbBytes {
+    const unsigned char* bytes;
+    size_t size;
+};
+
+// Why a record could not be taken.
+enum class RecordCheck {
+    WHOLE,           // fixed part and block are there, the checksum matches, the texts fit
+    FIXED_CUT,       // fewer than DB_RECORD_FIXED_SIZE bytes are left
+    BLOCK_CUT,       // the lengths reach past the end of the file
+    BAD_CHECKSUM,    // the block's sum differs from the stored checksum
+    TEXTS_MISPLACED  // a text does not end with a NUL where its length says
+};
+
+// One record inside the file's bytes.
+struct RecordView {
+    const unsigned char* fixed = nullptr;
+    const unsigned char* block = nullptr;
+    size_t lengths[DB_TEXT_COUNT] = {};
+    size_t block_size = 0;
+    const unsigned char* texts[DB_TEXT_COUNT] = {};  // null for an absent text
+
+    // The offset just past the record that starts at `start`.
+    size_t end(size_t start) const { return start + DB_RECORD_FIXED_SIZE + block_size; }
+};
+
+// Reads all of `fd` into `file`; false (errno set) when the file cannot be
+// read, errno EFBIG when it is larger than DB_MAX_FILE_BYTES.
+bool read_all(int fd, FileBytes& file) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    if (st.st_size < 0 || static_cast<unsigned long long>(st.st_size) > DB_MAX_FILE_BYTES) {
+        errno = EFBIG;
+        return false;
+    }
+    size_t expected = static_cast<size_t>(st.st_size);
+    file.bytes = static_cast<unsigned char*>(malloc(expected ? expected : 1));
+    if (!file.bytes) {
+        errno = ENOMEM;
+        return false;
+    }
+    // One read gets a regular file whole; the loop only covers a short read,
+    // and ends at the end of a file that shrank meanwhile.
+    while (file.size < expected) {
+        ssize_t got = read(fd, file.bytes + file.size, expected - file.size);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) break;
+        file.size += static_cast<size_t>(got);
     }
     return true;
+}
+
+// Fills the record's fixed part, lengths and block from the record at
+// `start` (start <= size); FIXED_CUT or BLOCK_CUT when the file ends first,
+// else WHOLE (nothing checked yet).
+RecordCheck frame_record(DbBytes file, size_t start, RecordView& record) {
+    if (file.size - start < DB_RECORD_FIXED_SIZE) return RecordCheck::FIXED_CUT;
+    record.fixed = file.bytes + start;
+    record.block_size = DB_BLOCK_TRAILER;
+    for (int i = 0; i < DB_TEXT_COUNT; ++i) {
+        record.lengths[i] = get_le16(record.fixed + DB_OFFSET_LENGTHS + 2 * i);
+        record.block_size += record.lengths[i];
+    }
+    size_t block_start = start + DB_RECORD_FIXED_SIZE;
+    if (record.block_size > file.size - block_start) return RecordCheck::BLOCK_CUT;
+    record.block = file.bytes + block_start;
+    return RecordCheck::WHOLE;
+}
+
+// Where each text of a framed record starts in its block; false when a text
+// does not end with a NUL where its length says.
+bool locate_texts(RecordView& record) {
+    size_t position = 0;
+    for (int i = 0; i < DB_TEXT_COUNT; ++i) {
+        record.texts[i] = nullptr;
+        size_t length = record.lengths[i];
+        if (length == 0) continue;
+        if (record.block[position + length - 1] != '\0') return false;
+        record.texts[i] = record.block + position;
+        position += length;
+    }
+    return true;
+}
+
+bool checksum_matches(const RecordView& record) {
+    return db_checksum(record.block, record.block_size) ==
+           get_le32(record.fixed + DB_OFFSET_CHECKSUM);
+}
+
+// Takes apart the record at `start` (start <= size).
+RecordCheck check_record(DbBytes file, size_t start, RecordView& record) {
+    RecordCheck framed = frame_record(file, start, record);
+    if (framed != RecordCheck::WHOLE) return framed;
+    if (!checksum_matches(record)) return RecordCheck::BAD_CHECKSUM;
+    if (!locate_texts(record)) return RecordCheck::TEXTS_MISPLACED;
+    return RecordCheck::WHOLE;
+}
+
+// True when a record the writer could have written starts at `start`: whole,
+// with a path, a zero reserved field and two zero bytes ending its block. The
+// cheap tests come before the checksum, so that searching byte by byte stays
+// fast.
+bool written_record_at(DbBytes file, size_t start) {
+    if (file.size - start < DB_RECORD_FIXED_SIZE + DB_BLOCK_TRAILER) return false;
+    const unsigned char* fixed = file.bytes + start;
+    if (get_le16(fixed + DB_OFFSET_RESERVED) != 0) return false;
+    if (get_le16(fixed + DB_OFFSET_LENGTHS + 2 * DB_TEXT_PATH) < 2) return false;
+    RecordView record;
+    if (frame_record(file, start, record) != RecordCheck::WHOLE) return false;
+    const unsigned char* trailer = record.block + record.block_size - DB_BLOCK_TRAILER;
+    if (trailer[0] != 0 || trailer[1] != 0) return false;
+    return locate_texts(record) && checksum_matches(record);
+}
+
+// The first offset after `start` at which a record the writer could have
+// written begins, or the size of the file when there is none.
+size_t next_record_after(DbBytes file, size_t start) {
+    for (size_t offset = start + 1; offset < file.size; ++offset)
+        if (written_record_at(file, offset)) return offset;
+    return file.size;
+}
+
+// Where reading goes on after the damaged record at `start`: just behind it
+// when its lengths were right (the end of the file or another record follows
+// there), else at the next record found further on.
+size_t resume_after_damage(DbBytes file, size_t start, RecordCheck check,
+                           const RecordView& record) {
+    if (check == RecordCheck::BAD_CHECKSUM || check == RecordCheck::TEXTS_MISPLACED) {
+        size_t behind = record.end(start);
+        if (behind == file.size || written_record_at(file, behind)) return behind;
+    }
+    size_t next = next_record_after(file, start);
+    printf("read_database: skipped %zu damaged bytes at offset %zu\n", next - start, start);
+    return next;
 }
 
 // The cover-art field (1..4) named by an old-format text, or 0.
@@ -58,6 +190,34 @@ uint32_t old_cover_art_field(const char* name) {
     return 0;
 }
 
+// The stored record as a song record with pooled texts: `empty` stands for
+// absent tag texts, null for an absent path or playlist.
+_obj_info stored_record(const RecordView& view, bool old_format, char* empty) {
+    auto text = [&](int i, char* absent) {
+        return view.texts[i] ? pool_text(reinterpret_cast<const char*>(view.texts[i])) : absent;
+    };
+    _obj_info record{};
+    record.flags = get_le32(view.fixed + DB_OFFSET_FLAGS);
+    record.track = get_le32(view.fixed + DB_OFFSET_TRACK);
+    record.duration = get_le32(view.fixed + DB_OFFSET_DURATION);
+    record.artist = text(DB_TEXT_ARTIST, empty);
+    record.album = text(DB_TEXT_ALBUM, empty);
+    record.title = text(DB_TEXT_TITLE, empty);
+    record.genre = text(DB_TEXT_GENRE, empty);
+    record.year = text(DB_TEXT_YEAR, empty);
+    record.path = text(DB_TEXT_PATH, nullptr);
+    if (!old_format) {
+        record.playlist = text(DB_TEXT_PLAYLIST, nullptr);
+    } else if (const auto* art = reinterpret_cast<const char*>(view.texts[DB_TEXT_PLAYLIST])) {
+        uint32_t field = old_cover_art_field(art);
+        if (field)
+            record.flags = (record.flags & ~SONG_ART_FILE_MASK) | (field << SONG_ART_FILE_SHIFT);
+        else
+            printf("read_database: Unknown cover art type (%s)\n", art);
+    }
+    return record;
+}
+
 // Copies the stored record into the live one, without `tree_bit`: filing the
 // record sets it again.
 void adopt(_obj_info* live, const _obj_info& stored, uint32_t tree_bit) {
@@ -65,26 +225,51 @@ void adopt(_obj_info* live, const _obj_info& stored, uint32_t tree_bit) {
     live->flags &= ~tree_bit;
 }
 
+// Writes the bytes of a damaged database beside it, replacing an older copy,
+// and says so.
+void keep_damaged_copy(const char* path, const FileBytes& file) {
+    std::string copy = std::string(path) + DB_DAMAGED_COPY_SUFFIX;
+    AtomicFileWriter writer;
+    bool kept = writer.Open(copy, false) &&
+                fwrite(file.bytes, 1, file.size, writer.File()) == file.size && writer.Commit();
+    if (kept)
+        printf("read_database: %s is damaged; a copy of it is kept as %s\n", path, copy.c_str());
+    else
+        printf("read_database: %s is damaged and no copy of it could be kept as %s: %s\n", path,
+               copy.c_str(), strerror(errno));
+}
+
 }  // namespace
 
 int LiravaScan::read_database(char* path, LiravaQueue* queue) {
     LIRAVA_LOG(2, "Reading database file\n");
+    d_database_damaged = false;
     if (!path) {
         printf("read_database: no database path is set\n");
         return 0;
     }
-    FILE* file = fopen(path, "rb");
-    if (!file) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         printf("Failed to open %s, does it exist?\n", path);
         report_system_error("Lirava");
         return 0;
     }
+    FileBytes file;
+    bool read = read_all(fd, file);
+    int error = errno;
+    close(fd);
+    if (!read) {
+        printf("read_database: cannot read %s\n", path);
+        errno = error;
+        report_system_error("Lirava");
+        return 0;
+    }
+
     // A file too short for a header has version 0, which no reader accepts.
     _db_header header{0, 0};
-    unsigned char bytes[DB_HEADER_SIZE];
-    if (fread(bytes, sizeof(bytes), 1, file) == 1) {
-        header.version = get_le32(bytes);
-        header.count = get_le32(bytes + 4);
+    if (file.size >= DB_HEADER_SIZE) {
+        header.version = get_le32(file.bytes);
+        header.count = get_le32(file.bytes + 4);
     } else {
         printf("read_database: %s is too short for a database header\n", path);
     }
@@ -92,108 +277,92 @@ int LiravaScan::read_database(char* path, LiravaQueue* queue) {
            header.count);
 
     int result = 0;
-    if (header.version == DB_VERSION || header.version == DB_VERSION_0_3)
-        result = read_database_1(file, &header, queue);
-    else
+    if (header.version == DB_VERSION || header.version == DB_VERSION_0_3) {
+        result = read_database_1(file.bytes, file.size, &header, queue);
+    } else {
         printf("read_database: Unknown version 0x%x\n", header.version);
-    fclose(file);
+        // A header with a damaged version: the records may still be there.
+        d_database_damaged = file.size >= DB_HEADER_SIZE;
+    }
+    if (d_database_damaged) keep_damaged_copy(path, file);
     LIRAVA_LOG(2, "Finished reading datbase file\n");
     return result;
 }
 
-int LiravaScan::read_database_1(FILE* file, _db_header* header, LiravaQueue* queue) {
+int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_header* header,
+                                LiravaQueue* queue) {
+    DbBytes file{bytes, size};
     char* empty = pool_text("");
     bool old_format = header->version == DB_VERSION_0_3;
-    BlockBuffer block;
-
-    for (uint32_t number = 0; number < header->count; ++number) {
+    size_t position = size < DB_HEADER_SIZE ? size : DB_HEADER_SIZE;
+    for (uint32_t number = 0; number < header->count || position < size; ++number) {
         if (d_host->scan_aborted()) {
             LIRAVA_LOG(4, "read_database: Exiting...\n");
             return 0;
         }
+        if (number == header->count) {
+            printf("read_database: %zu bytes follow the %u records the header announces\n",
+                   size - position, header->count);
+            d_database_damaged = true;
+        }
         LIRAVA_LOG(6, "read_database: Reading record %u\n", number);
-        unsigned char fixed[DB_RECORD_FIXED_SIZE];
-        if (fread(fixed, sizeof(fixed), 1, file) != 1) {
-            printf("Failed trying to read record # %u\n", number);
-            return 1;
+        RecordView view;
+        RecordCheck check = check_record(file, position, view);
+        switch (check) {
+            case RecordCheck::WHOLE: break;
+            case RecordCheck::FIXED_CUT:
+                printf("Failed trying to read record # %u\n", number);
+                d_database_damaged = true;
+                return 1;
+            case RecordCheck::BLOCK_CUT:
+                printf("read_database: Failed to read full record (%zu).\n", view.block_size);
+                break;
+            case RecordCheck::BAD_CHECKSUM: printf("read_database: Checksum mismatach.\n"); break;
+            case RecordCheck::TEXTS_MISPLACED:
+                printf(
+                    "read_database: Record %u has a text that does not end where its length "
+                    "says, dropped.\n",
+                    number);
+                break;
         }
-        size_t lengths[DB_TEXT_COUNT];
-        size_t block_size = DB_BLOCK_TRAILER;
-        for (int i = 0; i < DB_TEXT_COUNT; ++i) {
-            lengths[i] = get_le16(fixed + DB_OFFSET_LENGTHS + 2 * i);
-            block_size += lengths[i];
-        }
-        if (!block.reserve(block_size)) {
-            printf("read_database: Memory allocation failure.\n");
-            return 0;
-        }
-        if (fread(block.bytes, block_size, 1, file) != 1) {
-            printf("read_database: Failed to read full record (%zu).\n", block_size);
-            return 1;
-        }
-        if (db_checksum(block.bytes, block_size) != get_le32(fixed + DB_OFFSET_CHECKSUM)) {
-            printf("read_database: Checksum mismatach.\n");
+        if (check != RecordCheck::WHOLE) {
+            d_database_damaged = true;
+            position = resume_after_damage(file, position, check, view);
+            if (position == size) return 1;
             continue;
         }
-        const unsigned char* texts[DB_TEXT_COUNT];
-        if (!locate_texts(block.bytes, lengths, texts)) {
-            printf(
-                "read_database: Record %u has a text that does not end where its length "
-                "says, dropped.\n",
-                number);
-            continue;
-        }
-        auto text = [&](int i, char* absent) {
-            return texts[i] ? pool_text(reinterpret_cast<const char*>(texts[i])) : absent;
-        };
-
-        _obj_info record{};
-        record.flags = get_le32(fixed + DB_OFFSET_FLAGS);
-        record.track = get_le32(fixed + DB_OFFSET_TRACK);
-        record.duration = get_le32(fixed + DB_OFFSET_DURATION);
-        record.artist = text(DB_TEXT_ARTIST, empty);
-        record.album = text(DB_TEXT_ALBUM, empty);
-        record.title = text(DB_TEXT_TITLE, empty);
-        record.genre = text(DB_TEXT_GENRE, empty);
-        record.year = text(DB_TEXT_YEAR, empty);
-        record.path = text(DB_TEXT_PATH, nullptr);
-        if (!old_format) {
-            record.playlist = text(DB_TEXT_PLAYLIST, nullptr);
-        } else if (const auto* art = reinterpret_cast<const char*>(texts[DB_TEXT_PLAYLIST])) {
-            uint32_t field = old_cover_art_field(art);
-            if (field)
-                record.flags =
-                    (record.flags & ~SONG_ART_FILE_MASK) | (field << SONG_ART_FILE_SHIFT);
-            else
-                printf("read_database: Unknown cover art type (%s)\n", art);
-        }
-
-        if (!record.path) continue;
-        if (!validate_tags(&record, record.path)) continue;
-        uint32_t stored = record.flags;
-        if (!(stored & SONG_IN_TREE_MASK)) {
-            LIRAVA_LOG(6, "read: NOT IN QUEUE: %s\n", record.path);
-            continue;
-        }
-        _obj_info* live = queue->alloc_song_info(record.path);
-        if (!live) {
-            printf("Failed to allocate a song info record\n");
-            return 1;
-        }
-        if ((stored & SONG_IN_LIBRARY) && !(live->flags & SONG_IN_LIBRARY)) {
-            adopt(live, record, SONG_IN_LIBRARY);
-            LIRAVA_LOG(7, "read: Adding %s to queue\n", record.path);
-            queue->add_child_node(live, nullptr);
-        }
-        if (stored & SONG_IN_PLAYLIST) {
-            if (record.playlist) {
-                adopt(live, record, SONG_IN_PLAYLIST);
-                LIRAVA_LOG(6, "read: Adding %s to playlist %s\n", record.path, record.playlist);
-                queue->add_child_node(live, record.playlist);
-            } else {
-                LIRAVA_LOG(6, "read: NULL Playlist for %s\n", record.path);
-            }
-        }
+        position = view.end(position);
+        if (!file_stored_record(stored_record(view, old_format, empty), queue)) return 1;
     }
     return 1;
+}
+
+bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue) {
+    if (!record.path) return true;
+    if (!validate_tags(&record, record.path)) return true;
+    uint32_t stored = record.flags;
+    if (!(stored & SONG_IN_TREE_MASK)) {
+        LIRAVA_LOG(6, "read: NOT IN QUEUE: %s\n", record.path);
+        return true;
+    }
+    _obj_info* live = queue->alloc_song_info(record.path);
+    if (!live) {
+        printf("Failed to allocate a song info record\n");
+        return false;
+    }
+    if ((stored & SONG_IN_LIBRARY) && !(live->flags & SONG_IN_LIBRARY)) {
+        adopt(live, record, SONG_IN_LIBRARY);
+        LIRAVA_LOG(7, "read: Adding %s to queue\n", record.path);
+        queue->add_child_node(live, nullptr);
+    }
+    if (stored & SONG_IN_PLAYLIST) {
+        if (record.playlist) {
+            adopt(live, record, SONG_IN_PLAYLIST);
+            LIRAVA_LOG(6, "read: Adding %s to playlist %s\n", record.path, record.playlist);
+            queue->add_child_node(live, record.playlist);
+        } else {
+            LIRAVA_LOG(6, "read: NULL Playlist for %s\n", record.path);
+        }
+    }
+    return true;
 }

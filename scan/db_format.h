@@ -15,7 +15,8 @@
 constexpr size_t DB_OFFSET_FLAGS = 0;
 constexpr size_t DB_OFFSET_TRACK = 4;
 constexpr size_t DB_OFFSET_DURATION = 8;
-constexpr size_t DB_OFFSET_LENGTHS = 12;  // seven u16 lengths, NUL included; 0 = absent
+constexpr size_t DB_OFFSET_LENGTHS = 12;   // seven u16 lengths, NUL included; 0 = absent
+constexpr size_t DB_OFFSET_RESERVED = 26;  // u16, written as 0
 constexpr size_t DB_OFFSET_CHECKSUM = 28;
 
 // The texts of a record, in the order of their lengths and of the data block.

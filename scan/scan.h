@@ -47,6 +47,8 @@ constexpr uint32_t DB_VERSION_0_3 = 0x00332E30;  // "0.3\0": read, never written
 constexpr size_t DB_HEADER_SIZE = 8;
 constexpr size_t DB_RECORD_FIXED_SIZE = 32;
 constexpr size_t DB_MAX_TEXT_BYTES = 65534;  // with its NUL, a text fits a 16-bit length
+// The copy of a damaged database kept beside it: its path and this.
+constexpr const char* DB_DAMAGED_COPY_SUFFIX = ".damaged";
 
 // Where write_song_data writes: the open file and the number of records
 // written to it so far.
@@ -112,10 +114,18 @@ class LiravaScan : public CascadeThread {
     // DB_MAX_TEXT_BYTES are clipped; empty texts are stored as absent.
     static void write_song_data(_obj_info* info, void* writer);
     // 1 when the file was read (even partly), 0 when there is no usable file.
+    // Reads the file whole into memory first. Sets d_database_damaged when
+    // records were lost to damage, and then keeps a copy of the file as
+    // `path` + ".damaged" (replacing an older copy).
     int read_database(char* path, LiravaQueue* queue);
-    // Reads up to header->count records; 1 on success or a short file, 0 on
-    // allocation failure or abort. A damaged record is dropped alone.
-    int read_database_1(FILE* file, _db_header* header, LiravaQueue* queue);
+    // Reads the records of the file `bytes` (`size` bytes, header included)
+    // into `queue`: up to header->count records, and on while records follow
+    // them. 1 on success or a short file, 0 on abort. A damaged record is
+    // dropped alone: when its lengths cannot be trusted, reading goes on at
+    // the next offset that holds a whole record with a matching checksum.
+    // Sets d_database_damaged when anything was dropped, skipped or missing.
+    int read_database_1(const unsigned char* bytes, size_t size, _db_header* header,
+                        LiravaQueue* queue);
 
     // Held for a whole run so that runs never overlap.
     static CascadeMutex scan_mtx;
@@ -128,6 +138,10 @@ class LiravaScan : public CascadeThread {
     bool d_ignore_db;
     LiravaID3 d_id3;
     bool d_update;
+    // Set by read_database when the file it read was damaged: the run then
+    // walks the directories even with -n, so that the write that follows
+    // loses nothing a scan can find again.
+    bool d_database_damaged = false;
 
   protected:
     // One complete run.
@@ -150,6 +164,10 @@ class LiravaScan : public CascadeThread {
     // Imports the local playlist `path` named on the command line or by a
     // remote command into the once queue; other extensions load nothing.
     void load_playlist(char* path, const char* extension);
+    // Files one record read from the database into `queue`, or drops it (no
+    // path, rejected by validate_tags, in no tree); false when no live record
+    // can be made.
+    bool file_stored_record(_obj_info record, LiravaQueue* queue);
     // Walks the directory `dir` (already marked as walked), `depth` levels
     // below the scan path.
     void walk_directory(char* dir, int depth);

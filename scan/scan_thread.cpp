@@ -1,6 +1,7 @@
 // One run of the scanner thread: database in, directories walked (or the
 // command-line files loaded), database out, library sorted.
 
+#include <cstdio>
 #include <mutex>
 
 #include "app/debug.h"
@@ -33,6 +34,11 @@ void LiravaScan::ThreadProc() {
         mem_check("Before loading db: ");
         LIRAVA_LOG(2, "Reading songs from database\n");
         database_read = read_database(d_host->database_path(), d_host->library_queue()) != 0;
+        // A damaged database counts as unread: the walk finds again what it lost.
+        if (database_read && d_database_damaged) {
+            database_read = false;
+            if (d_skip_scan) printf("The song database was damaged, scanning anyway\n");
+        }
         LIRAVA_LOG(2, "Done reading songs from database\n");
         mem_check("After loading db: ");
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -200,6 +201,49 @@ TEST_F(SettingsTest, SaveWritesTheEditedRecord) {
     EXPECT_EQ(value, 1);
     EXPECT_TRUE(stored.ReadIntegerValue("MenuAllTracks", value));
     EXPECT_EQ(value, 0);
+}
+
+TEST_F(SettingsTest, WindowsLineEndsKeepTheUsersSettings) {
+    home.write_file(std::string("settings/") + LIRAVA_SETTINGS_SECTION,
+                    "# cascade settings 1\r\n"
+                    "i\tVersion\t773\r\n"
+                    "i\tShuffle\t0\r\n"
+                    "s\tMusicPath0\t/music/mine\r\n"
+                    "i\tRepeat\tnever\r\n");
+    std::string out = read_settings();
+    EXPECT_EQ(out.find("write some defaults"), std::string::npos) << out;
+    EXPECT_EQ(app->d_shuffle, 0);
+    ASSERT_EQ(app->d_num_scan_paths, 1);
+    EXPECT_STREQ(app->d_scan_paths[0], "/music/mine");
+    // The one value that does not parse is named with its line; it falls back.
+    EXPECT_NE(out.find("ignoring the value of Repeat on line 5 of"), std::string::npos) << out;
+    EXPECT_EQ(app->d_repeat, 1);
+    long shuffle = -1;
+    EXPECT_TRUE(CascadeSettings(LIRAVA_SETTINGS_SECTION).ReadIntegerValue("Shuffle", shuffle));
+    EXPECT_EQ(shuffle, 0);
+}
+
+TEST_F(SettingsTest, UnreadableSettingsAreReportedAndNeverOverwritten) {
+    // A directory in the file's place cannot be read, even by root.
+    std::string path = CascadeSettings::SectionPath(LIRAVA_SETTINGS_SECTION);
+    std::filesystem::create_directories(path);
+    home.write_file(std::string("settings/") + LIRAVA_SETTINGS_SECTION + "/inside", "kept");
+    std::string out = read_settings();
+    EXPECT_NE(out.find("CascadeSettings: cannot read " + path), std::string::npos) << out;
+    EXPECT_NE(out.find("not overwritten"), std::string::npos) << out;
+    // The run goes on with the defaults.
+    EXPECT_EQ(app->d_shuffle, 1);
+    EXPECT_EQ(menu_titles(), (std::vector<std::string>{"Playlists", "Artist/Album",
+                                                       "Genre/Artist/Album", "All Tracks"}));
+    app->update_lirava_settings();
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    EXPECT_EQ(read_file(path + "/inside"), "kept");
+    // Nothing was written beside it either.
+    int entries = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        entries += entry.path() != path;
+    EXPECT_EQ(entries, 0);
 }
 
 }  // namespace

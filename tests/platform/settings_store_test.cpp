@@ -163,6 +163,60 @@ TEST_F(SettingsStoreTest, DamagedLinesAreSkipped) {
     EXPECT_EQ(last.str(), "kept");
 }
 
+TEST_F(SettingsStoreTest, PlantedLinksBesideTheFileAreNeverFollowed) {
+    std::string path = CascadeSettings::SectionPath("org.example.links");
+    std::string victim = home.write_file("victim", "untouched");
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    // Names a predictable temporary file could have, mkostemp's pattern included.
+    const char* suffixes[] = {".tmp", ".new", "~", ".XXXXXX", ".lock"};
+    for (const char* suffix : suffixes)
+        ASSERT_EQ(symlink(victim.c_str(), (path + suffix).c_str()), 0);
+    CascadeSettings settings("org.example.links");
+    settings.WriteStringValue("Key", "value");
+    ASSERT_TRUE(settings.Flush());
+    EXPECT_EQ(read_file(victim), "untouched");
+    for (const char* suffix : suffixes)
+        EXPECT_TRUE(std::filesystem::is_symlink(path + suffix)) << suffix;
+    struct stat st;
+    ASSERT_EQ(lstat(path.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
+TEST_F(SettingsStoreTest, UnreadableFileIsKeptAndRefusesFlush) {
+    std::string path = CascadeSettings::SectionPath("org.example.unreadable");
+    std::filesystem::create_directories(path);  // unreadable as a file, even for root
+    testing::internal::CaptureStdout();
+    {
+        CascadeSettings settings("org.example.unreadable");
+        EXPECT_TRUE(settings.SectionExists());
+        EXPECT_TRUE(settings.Unreadable());
+        EXPECT_TRUE(settings.WriteIntegerValue("Held", 3));
+        long held = 0;
+        EXPECT_TRUE(settings.ReadIntegerValue("Held", held));
+        EXPECT_EQ(held, 3);
+        EXPECT_FALSE(settings.Flush());
+    }
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("cannot read " + path), std::string::npos) << out;
+    EXPECT_TRUE(std::filesystem::is_directory(path));
+    // Without read permission (a test run by root reads anyway).
+    std::string other = CascadeSettings::SectionPath("org.example.private");
+    { CascadeSettings("org.example.private").WriteStringValue("Key", "mine"); }
+    chmod(other.c_str(), 0);
+    if (access(other.c_str(), R_OK) != 0) {
+        {
+            CascadeSettings settings("org.example.private");
+            EXPECT_TRUE(settings.Unreadable());
+            settings.WriteStringValue("Key", "defaults");
+        }
+        chmod(other.c_str(), 0600);
+        CascadeString key;
+        CascadeSettings("org.example.private").ReadStringValue("Key", key);
+        EXPECT_EQ(key.str(), "mine");
+    }
+}
+
 TEST_F(SettingsStoreTest, SectionNamesCannotLeaveTheStore) {
     for (const char* name : {"../escape", "a/b", "", ".hidden"}) {
         CascadeSettings settings(name);

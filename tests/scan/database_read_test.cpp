@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "tests/scan/db_bytes.h"
@@ -188,6 +189,82 @@ TEST_F(DatabaseReadTest, ShortAndForeignFilesAreReportedAndSurvived) {
         EXPECT_EQ(restored_entry("One") != nullptr, c.one_restored);
         EXPECT_EQ(restored_record("Two"), nullptr);
     }
+}
+
+TEST_F(DatabaseReadTest, EverySingleByteDamageCostsOnlyTheDamagedRecord) {
+    // Three songs; the first artist is 8 letters, so its length field holds 9.
+    const char* titles[] = {"One", "Two", "Three"};
+    std::string bytes = db_bytes::header(db_bytes::VERSION, 3);
+    size_t starts[4];
+    for (int i = 0; i < 3; ++i) {
+        starts[i] = bytes.size();
+        Texts texts = song(titles[i]);
+        if (i == 0) texts[0] = "Artist 1";
+        bytes += db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 1000, texts);
+    }
+    starts[3] = bytes.size();
+    std::string path = dir / "db";
+    std::string copy = path + ".damaged";
+    // Bit flips low and high, 9 turned into 11, and a byte cleared or filled.
+    const unsigned char flips[] = {0x01, 0x02, 0x80, 0xff};
+
+    for (size_t offset = 0; offset < bytes.size(); ++offset) {
+        for (unsigned char flip : flips) {
+            SCOPED_TRACE("offset " + std::to_string(offset) + " ^ " + std::to_string(flip));
+            std::string damaged = bytes;
+            damaged[offset] = static_cast<char>(damaged[offset] ^ flip);
+            std::filesystem::remove(copy);
+            delete_queue(restored);
+            restored = new_library();
+            dir.write_file("db", damaged);
+            read_path(path);
+
+            int hit = -1;  // the record holding the damaged byte, -1 for the header
+            for (int i = 0; i < 3; ++i)
+                if (offset >= starts[i] && offset < starts[i + 1]) hit = i;
+            bool version_hit = offset < 4;
+            for (int i = 0; i < 3; ++i) {
+                if (i == hit || version_hit) continue;
+                SCOPED_TRACE(titles[i]);
+                _obj_info* record = restored_record(titles[i]);
+                ASSERT_NE(record, nullptr) << out;
+                EXPECT_TRUE(record->flags & SONG_IN_LIBRARY);
+                EXPECT_EQ(record->duration, 1000u);
+            }
+            // Damage that loses or may lose records (anything but the
+            // unchecked words and the reserved field of a record) keeps a copy.
+            size_t within = hit < 0 ? offset : offset - starts[hit];
+            // flags, track and duration are 0..11, the reserved field 26..27.
+            bool unchecked = hit >= 0 && (within < 12 || within == 26 || within == 27);
+            EXPECT_EQ(std::filesystem::exists(copy), !unchecked) << out;
+            if (!unchecked) {
+                EXPECT_EQ(read_file(copy), damaged);
+                EXPECT_TRUE(printed(path + " is damaged; a copy of it is kept as " + copy)) << out;
+            }
+        }
+    }
+}
+
+TEST_F(DatabaseReadTest, UndamagedFileIsReadAsBeforeAndNoCopyIsKept) {
+    std::string bytes = db_bytes::header(db_bytes::VERSION, 2) +
+                        db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("One")) +
+                        db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Two"));
+    ASSERT_EQ(read_bytes(bytes), 1);
+    EXPECT_EQ(out, "found version 774 database file with 2 records\n");
+    EXPECT_FALSE(std::filesystem::exists(dir / "db.damaged"));
+    EXPECT_NE(restored_entry("One"), nullptr);
+    EXPECT_NE(restored_entry("Two"), nullptr);
+}
+
+TEST_F(DatabaseReadTest, RecordsBeyondTooSmallACountAreReadAndTheFileKept) {
+    std::string bytes = db_bytes::header(db_bytes::VERSION, 1) +
+                        db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("One")) +
+                        db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Two"));
+    ASSERT_EQ(read_bytes(bytes), 1);
+    EXPECT_NE(restored_entry("One"), nullptr);
+    EXPECT_NE(restored_entry("Two"), nullptr);
+    EXPECT_TRUE(printed("bytes follow the 1 records the header announces")) << out;
+    EXPECT_EQ(read_file(dir / "db.damaged"), bytes);
 }
 
 TEST_F(DatabaseReadTest, MissingFileGivesZero) {

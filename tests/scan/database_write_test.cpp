@@ -150,4 +150,23 @@ TEST_F(DatabaseWriteTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     EXPECT_EQ(directory_names(), std::vector<std::string>{"db"});
 }
 
+TEST_F(DatabaseWriteTest, NewFileKeepsTheOldModeOnlyWhenItsOwnerCanUseIt) {
+    add_song(app.d_root_q, "/music/A/B/01-One.mp3", "A", "B", "One");
+    std::string path = dir / "db";
+    struct Case {
+        mode_t old_mode, new_mode;
+    } cases[] = {{0644, 0644}, {0640, 0640}, {0000, 0600}, {0444, 0600}, {0200, 0600}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.old_mode));
+        dir.write_file("db", "old");
+        ASSERT_EQ(chmod(path.c_str(), c.old_mode), 0);
+        testing::internal::CaptureStdout();
+        scan.write_database(path.data(), app.d_root_q);
+        testing::internal::GetCapturedStdout();
+        struct stat st;
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.new_mode);
+    }
+}
+
 }  // namespace
