@@ -12,8 +12,10 @@
 
 namespace {
 
-// The random part of a temporary file's name, as mkostemp makes it.
-constexpr const char* TEMPORARY_SUFFIX = ".XXXXXX";
+// A temporary file's name: the file's own, this marker and mkostemp's six
+// random letters and digits.
+constexpr const char* TEMPORARY_SUFFIX = ".tmp.XXXXXX";
+constexpr const char* TEMPORARY_MARKER = ".tmp.";
 constexpr size_t TEMPORARY_RANDOM_LETTERS = 6;
 
 // The permissions the new file takes from the one it replaces: its own when
@@ -30,16 +32,33 @@ std::string directory_of(const std::string& path) {
     return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// True when `name` is `base` followed by a temporary file's random part.
+bool is_letter_or_digit(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+}
+
+// True when `random` is six letters and digits as mkostemp makes them; with
+// `mixed`, only when one of them is a digit or a capital, which tells an older
+// version's temporary file (`base` + "." + random) from a user's own
+// ".backup".
+bool is_random_part(const char* random, bool mixed) {
+    if (strlen(random) != TEMPORARY_RANDOM_LETTERS) return false;
+    bool seen_mixed = false;
+    for (const char* c = random; *c; ++c) {
+        if (!is_letter_or_digit(*c)) return false;
+        if (!(*c >= 'a' && *c <= 'z')) seen_mixed = true;
+    }
+    return seen_mixed || !mixed;
+}
+
+// True when `name` is a temporary file of `base`: this version's
+// (base.tmp.XXXXXX) or an older one's (base.XXXXXX).
 bool is_temporary_name(const char* name, const std::string& base) {
-    size_t length = strlen(name);
-    if (length != base.size() + 1 + TEMPORARY_RANDOM_LETTERS) return false;
-    if (base.compare(0, base.size(), name, base.size()) != 0 || name[base.size()] != '.')
-        return false;
-    for (const char* c = name + base.size() + 1; *c; ++c)
-        if (!((*c >= 'a' && *c <= 'z') || (*c >= 'A' && *c <= 'Z') || (*c >= '0' && *c <= '9')))
-            return false;
-    return true;
+    if (strncmp(name, base.c_str(), base.size()) != 0) return false;
+    const char* rest = name + base.size();
+    size_t marker = strlen(TEMPORARY_MARKER);
+    if (strncmp(rest, TEMPORARY_MARKER, marker) == 0 && is_random_part(rest + marker, false))
+        return true;
+    return rest[0] == '.' && is_random_part(rest + 1, true);
 }
 
 // Flushes the directory entry of `path` to disk; a file system that cannot do

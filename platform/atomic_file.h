@@ -15,8 +15,8 @@ class AtomicFileWriter {
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
 
-    // Creates the temporary file beside `path`: a unique name (`path` and six
-    // random letters or digits, see RemoveAbandonedTemporaries), created
+    // Creates the temporary file beside `path`: a unique name (`path`, ".tmp."
+    // and six random letters or digits, see RemoveAbandonedTemporaries), created
     // exclusively (a file or link planted there is never followed), mode 0600.
     // With `keep_mode`, it takes the permissions of the file it will replace,
     // when there is one that its owner may read and write; one the owner
@@ -36,8 +36,9 @@ class AtomicFileWriter {
 };
 
 // Removes the temporary files that writers of `path` left behind when they
-// died: regular files named `path`, a dot and six letters or digits, as
-// AtomicFileWriter names them. Only safe while no other process may be
+// died: regular files named `path`, ".tmp." and six letters or digits, as
+// AtomicFileWriter names them, or (older versions) `path`, a dot and six such
+// characters with a digit or capital among them. Only safe while no other process may be
 // writing `path` (see CascadeDirectoryLock). Prints each file removed;
 // returns their number.
 int RemoveAbandonedTemporaries(const std::string& path);

@@ -65,9 +65,11 @@ TEST(DatabaseRecoveryTest, StartRemovesTemporariesOfDeadWritersOnly) {
     TempDir tree;
     std::string music = tree / "music";
     std::filesystem::create_directories(music);
-    std::string db_temporary = home / "apps/lirava/.lirava_song.db.a1B2c3";
+    std::string db_temporary = home / "apps/lirava/.lirava_song.db.tmp.q1w2e3";
     std::string settings_temporary = home / "settings/org.lirava.player.Zz9Yy8";
+    std::string old_db_temporary = home / "apps/lirava/.lirava_song.db.a1B2c3";
     std::vector<std::string> kept = {home / "apps/lirava/.lirava_song.db.bak",
+                                     home / "apps/lirava/.lirava_song.db.backup",
                                      home / "apps/lirava/.lirava_song.db.damaged",
                                      home / "apps/lirava/.lirava_song.db.a1B2c3d4"};
     auto plant = [&](const std::string& path) {
@@ -82,6 +84,7 @@ TEST(DatabaseRecoveryTest, StartRemovesTemporariesOfDeadWritersOnly) {
         LiravaProcess owner(args, {"CASCADE_HOME=" + home.path()});
         ASSERT_NE(owner.WaitForControlPort(), 0);
         plant(db_temporary);
+        plant(old_db_temporary);
         plant(settings_temporary);
         LiravaProcess second(args, {"CASCADE_HOME=" + home.path()});
         ASSERT_NE(second.WaitForControlPort(), 0);
@@ -97,6 +100,7 @@ TEST(DatabaseRecoveryTest, StartRemovesTemporariesOfDeadWritersOnly) {
     LiravaProcess lirava(args, {"CASCADE_HOME=" + home.path()});
     ASSERT_NE(lirava.WaitForControlPort(), 0);
     EXPECT_FALSE(std::filesystem::exists(db_temporary));
+    EXPECT_FALSE(std::filesystem::exists(old_db_temporary));
     EXPECT_FALSE(std::filesystem::exists(settings_temporary));
     for (const std::string& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
     std::string output = lirava.Output();

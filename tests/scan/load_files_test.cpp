@@ -64,8 +64,8 @@ TEST_F(LoadFilesTest, StreamAddressesBecomeStreamEntries) {
 
 TEST_F(LoadFilesTest, PlaylistsAndUnknownTypesLoadNothing) {
     for (const char* path :
-         {"/music/list.m3u", "/music/list.PLS", "http://127.0.0.1:9/list.pls", "http://host/list.m3u",
-          "/music/noextension", "/music/notes.txt", "http://host"}) {
+         {"/music/list.m3u", "/music/list.PLS", "http://127.0.0.1:9/list.pls",
+          "http://host/list.m3u", "/music/noextension", "/music/notes.txt", "http://host"}) {
         EXPECT_EQ(load(path), nullptr) << path;
     }
     EXPECT_EQ(app.d_once_q->get_record_count(), 0u);
