@@ -44,6 +44,7 @@ bool LiravaApp::OnAppInit() {
             ClearFocusWindow(false);
             Deactivate();
             RegisterInactiveKeyInterest(false);
+            RequireControlChannel();
         }
 
         dbg_printf("Starting system scan for Music files...\n");

@@ -3,6 +3,9 @@
 // that already begins with "liravaApp", "rezeviRid" or "cascade" is sent as
 // it stands. Arguments are joined by single spaces; a file name with spaces
 // may be given in double quotes: liravactl append "/music/a b.mp3".
+// Exit code: 0 with the reply on standard output; 1 when the reply is an
+// error ("error: ...", printed on standard error), when none comes or the
+// channel cannot be reached; 2 for a wrong use.
 
 #include <arpa/inet.h>
 #include <netdb.h>
@@ -22,11 +25,14 @@ namespace {
 
 constexpr int DEFAULT_PORT = 7320;
 constexpr int REPLY_TIMEOUT_MS = 30000;
+// How a reply that refuses the command begins.
+const std::string ERROR_PREFIX = "error:";
 
 int usage() {
     fprintf(stderr,
             "usage: liravactl COMMAND [ARGUMENT...]\n"
-            "  sends COMMAND to Lirava's control channel and prints the reply.\n"
+            "  sends COMMAND to Lirava's control channel and prints the reply\n"
+            "  (an error reply on standard error, with exit code 1).\n"
             "  CASCADE_ECP_PORT and CASCADE_ECP_BIND choose the port and address\n"
             "  (default %d on 127.0.0.1).\n",
             DEFAULT_PORT);
@@ -80,16 +86,26 @@ bool send_all(int fd, const std::string& data) {
     return true;
 }
 
-// Reads reply lines until the lone "." that ends a reply; prints each line
-// with the leading dot of a dot-stuffed line removed. 0 when the reply was
-// complete.
+// Writes `text` as it is: any byte may be in a reply.
+void write_out(const std::string& text, FILE* to) {
+    fwrite(text.data(), 1, text.size(), to);
+    fflush(to);
+}
+
+// Reads reply lines until the lone "." that ends a reply, with the leading
+// dot of a dot-stuffed line removed. A reply that begins with "error:" (the
+// channel refused the command, or the client) goes to standard error and
+// gives 1; any other to standard output and gives 0. 1 as well, with what
+// came printed, when the reply does not come or ends early.
 int print_reply(int fd) {
+    std::string reply;
     std::string line;
     char buffer[4096];
     for (;;) {
         pollfd p{fd, POLLIN, 0};
         int ready = poll(&p, 1, REPLY_TIMEOUT_MS);
         if (ready == 0) {
+            write_out(reply, stdout);
             fprintf(stderr, "liravactl: no reply within %d seconds\n", REPLY_TIMEOUT_MS / 1000);
             return 1;
         }
@@ -97,6 +113,7 @@ int print_reply(int fd) {
         ssize_t n = recv(fd, buffer, sizeof(buffer), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
+            write_out(reply, stdout);
             fprintf(stderr, "liravactl: connection closed before the reply ended\n");
             return 1;
         }
@@ -106,13 +123,12 @@ int print_reply(int fd) {
                 continue;
             }
             if (line == ".") {
-                fflush(stdout);
-                return 0;
+                bool refused = reply.compare(0, ERROR_PREFIX.size(), ERROR_PREFIX) == 0;
+                write_out(reply, refused ? stderr : stdout);
+                return refused ? 1 : 0;
             }
-            // Any byte may be in a reply: written by length, not as a C string.
             size_t skip = !line.empty() && line[0] == '.' ? 1 : 0;
-            fwrite(line.data() + skip, 1, line.size() - skip, stdout);
-            putchar('\n');
+            reply.append(line, skip).push_back('\n');
             line.clear();
         }
     }

@@ -95,7 +95,17 @@ int CascadeApp::Run(int argc, char** argv) {
 
     d_initialized = true;
     if (!OnAppInit()) Terminate(d_exit_code.load());
-    if (!d_terminating.load()) StartControlChannel();
+    if (!d_terminating.load() && !StartControlChannel()) {
+        if (d_control_channel_required) {
+            fprintf(stderr,
+                    "%s: exiting: the control channel is its only way in and cannot listen\n",
+                    GetAppName());
+            Terminate(1);
+        } else {
+            printf("Running on without the control channel: it takes no remote commands\n");
+            fflush(stdout);
+        }
+    }
     d_loop.Run();
     if (!d_exit_called) {
         d_exit_called = true;
@@ -118,15 +128,19 @@ void CascadeApp::Post(RunLoop::Task task) {
     d_loop.Post(std::move(task));
 }
 
-void CascadeApp::StartControlChannel() {
+bool CascadeApp::StartControlChannel() {
     auto server = std::make_unique<EcpServer>(
         EcpConfigFromEnvironment(), [this](const std::string& line, EcpServer::Reply reply) {
             Post([this, line, reply] { reply(HandleECPLine(CascadeString(line)).str()); });
         });
-    if (!server->Start()) return;
+    if (!server->Start()) {
+        fflush(stdout);
+        return false;
+    }
     printf("Control channel listening on port %u\n", static_cast<unsigned>(server->GetPort()));
     fflush(stdout);
     d_ecp = std::move(server);
+    return true;
 }
 
 void CascadeApp::RegisterECPCommand(const char* name) {

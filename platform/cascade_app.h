@@ -43,6 +43,10 @@ class CascadeApp {
     void Post(RunLoop::Task task);
     RunLoop& GetRunLoop() { return d_loop; }
 
+    // Called from OnAppInit by an application that has no other way in (no
+    // screen): when its control channel cannot listen, the run ends at once
+    // with exit code 1 instead of going on unreachable.
+    void RequireControlChannel() { d_control_channel_required = true; }
     // Control-channel commands whose first word is `name` reach OnECPCommand.
     void RegisterECPCommand(const char* name);
     // Answers one control-channel line on the framework thread: the framework's
@@ -68,7 +72,8 @@ class CascadeApp {
     virtual void OnECPCommand(const CascadeString& command, CascadeString& reply);
 
   private:
-    void StartControlChannel();
+    // Starts listening; false (with the reason on standard output) when it cannot.
+    bool StartControlChannel();
 
     std::string d_app_id;
     std::string d_app_name;
@@ -81,6 +86,7 @@ class CascadeApp {
     bool d_exit_called = false;
     bool d_active = true;
     bool d_inactive_key_interest = false;
+    bool d_control_channel_required = false;
     std::set<std::string> d_ecp_names;
     std::unique_ptr<EcpServer> d_ecp;
 };

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "platform/regular_file.h"
+
 bool CascadeFile::Exists() const {
     struct stat st;
     return !d_name.IsEmpty() && stat(d_name.c_str(), &st) == 0;
@@ -19,14 +21,15 @@ bool CascadeFileStream::Open(const CascadeFile& file) {
 bool CascadeFileStream::Open(const char* path) {
     Close();
     if (!path) return false;
-    d_file = fopen(path, "rb");
-    if (!d_file) return false;
-    struct stat st;
-    if (fstat(fileno(d_file), &st) != 0 || !S_ISREG(st.st_mode)) {
-        Close();
+    uint64_t length = 0;
+    int fd = open_regular_file(path, &length);
+    if (fd < 0) return false;
+    d_file = fdopen(fd, "rb");
+    if (!d_file) {
+        close(fd);
         return false;
     }
-    d_length = static_cast<uint64_t>(st.st_size);
+    d_length = length;
     return true;
 }
 

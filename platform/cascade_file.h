@@ -28,8 +28,9 @@ class CascadeFileStream : public CascadeStream {
     CascadeFileStream& operator=(const CascadeFileStream&) = delete;
     ~CascadeFileStream() override { Close(); }
 
-    // Opens the file for reading; false when it cannot be opened (every later
-    // read then returns 0).
+    // Opens the file for reading without ever waiting on the open (see
+    // open_regular_file); false when it cannot be opened or is no regular
+    // file, a FIFO for instance (every later read then returns 0).
     bool Open(const CascadeFile& file);
     bool Open(const char* path);
     bool IsOpen() const { return d_file != nullptr; }

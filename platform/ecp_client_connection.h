@@ -69,6 +69,10 @@ class EcpClientConnection {
     // finished; a flushing or draining one is closed.
     void ExpireIfDue(Clock::time_point now);
 
+    // When the client last made progress (a line taken, a reply queued or
+    // bytes sent): bytes that complete no line do not count, so a client
+    // trickling a line in is as silent as one sending nothing.
+    Clock::time_point SilentSince() const { return d_last_progress; }
     Phase phase() const { return d_phase; }
     int fd() const { return d_fd; }
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-// The longest idle timeout accepted from the environment: one day.
+// The longest idle timeout or eviction delay accepted from the environment: one day.
 constexpr unsigned long MAX_IDLE_TIMEOUT_MS = 24UL * 60 * 60 * 1000;
 
 // Reads `text` as a decimal number of at most `max`; false for anything else.
@@ -62,6 +62,13 @@ EcpConfig EcpConfigFromEnvironment() {
             config.idle_timeout_ms = static_cast<int>(number);
         } else {
             ReportIgnored("CASCADE_ECP_IDLE_MS", idle, "milliseconds from 1 to 86400000");
+        }
+    }
+    if (const char* evict = Variable("CASCADE_ECP_EVICT_MS")) {
+        if (ParseDecimal(evict, MAX_IDLE_TIMEOUT_MS, number) && number > 0) {
+            config.evict_after_ms = static_cast<int>(number);
+        } else {
+            ReportIgnored("CASCADE_ECP_EVICT_MS", evict, "milliseconds from 1 to 86400000");
         }
     }
     fflush(stdout);

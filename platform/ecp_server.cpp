@@ -18,11 +18,16 @@
 #include <vector>
 
 #include "platform/ecp_client_connection.h"
+#include "platform/ecp_reply_framing.h"
 #include "platform/ecp_reply_mailbox.h"
 
 namespace {
 
 using Clock = EcpClientConnection::Clock;
+
+constexpr const char* TOO_MANY_CLIENTS = "error: too many clients";
+// Reads of what a client turned away at once has sent, before it is closed.
+constexpr int REFUSAL_READS = 4;
 
 // How long accepting pauses after the system refused a new connection (for
 // instance when out of descriptors), instead of retrying in a tight loop.
@@ -42,6 +47,20 @@ int PollTimeout(Clock::time_point deadline, Clock::time_point now) {
     return wait > INT_MAX ? INT_MAX : static_cast<int>(wait);
 }
 
+// Turns a client away without keeping it: what it has sent is read (so
+// closing does not reset the connection under the reply), the error reply
+// goes into the socket's empty send buffer, and the socket is closed.
+void RefuseAtOnce(int fd) {
+    char discard[4096];
+    for (int reads = 0; reads < REFUSAL_READS && recv(fd, discard, sizeof(discard), 0) > 0;
+         ++reads) {
+    }
+    std::string reply = FrameEcpReply(TOO_MANY_CLIENTS);
+    (void)!send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+    shutdown(fd, SHUT_WR);
+    close(fd);
+}
+
 }  // namespace
 
 struct EcpServer::Impl {
@@ -55,6 +74,9 @@ struct EcpServer::Impl {
 
     // Touched by the I/O thread only, once it runs.
     std::map<uint64_t, std::unique_ptr<EcpClientConnection>> clients;
+    // Clients waiting for a place, by id (so in order of arrival), with the
+    // time at which they are turned away; their input is read but not taken.
+    std::map<uint64_t, Clock::time_point> waiting;
     uint64_t next_client_id = 1;
     Clock::time_point accept_paused_until{};
 
@@ -62,12 +84,31 @@ struct EcpServer::Impl {
     bool Listen();
     void Loop();
     void AcceptAll(Clock::time_point now);
+    // Finds a newcomer its place: served at once, waiting, or turned away.
+    void Place(std::unique_ptr<EcpClientConnection> client, Clock::time_point now);
+    // Gives places to waiting clients in order of arrival, evicting the
+    // client silent longest when it has been silent long enough, and turns
+    // away those whose wait is over.
+    void AdmitWaiting(Clock::time_point now);
+    // The served client silent longest that awaits no reply, or null.
+    EcpClientConnection* LongestSilent() const;
+    // Served clients awaiting no reply: the places a newcomer may yet take.
+    size_t EvictableCount() const;
+    bool IsWaiting(uint64_t id) const { return waiting.count(id) != 0; }
+    // When waiting next changes (a waiting client's time is up, or the client
+    // silent longest becomes evictable); Clock::time_point::max() if never.
+    Clock::time_point WaitingDeadline() const;
     void DeliverReplies(Clock::time_point now);
     // Dispatches the client's next line when its turn has come.
     void Serve(uint64_t id, EcpClientConnection& client, Clock::time_point now);
+    // Clients in the places served (not waiting, not being turned away).
     size_t ServingCount() const;
-    // Clients served plus those being turned away.
+    // Clients served plus those waiting or being turned away; beyond it a
+    // newcomer gets its error and is closed at once.
     size_t MaxConnections() const { return static_cast<size_t>(config.max_clients) * 2; }
+    std::chrono::milliseconds EvictAfter() const {
+        return std::chrono::milliseconds(config.evict_after_ms);
+    }
     EcpClientConnection::Limits ClientLimits() const {
         return {config.max_line_bytes, std::chrono::milliseconds(config.idle_timeout_ms)};
     }
@@ -114,10 +155,13 @@ bool EcpServer::Start() {
 }
 
 bool EcpServer::Impl::ConfigIsSound() const {
-    if (config.max_line_bytes > 0 && config.max_clients > 0 && config.idle_timeout_ms > 0) {
+    if (config.max_line_bytes > 0 && config.max_clients > 0 && config.idle_timeout_ms > 0 &&
+        config.evict_after_ms > 0) {
         return true;
     }
-    printf("Control channel: line limit, client limit and idle timeout must be positive\n");
+    printf(
+        "Control channel: line limit, client limit, idle timeout and eviction delay must be "
+        "positive\n");
     return false;
 }
 
@@ -161,12 +205,12 @@ void EcpServer::Impl::Loop() {
     while (!stopping) {
         Clock::time_point now = Clock::now();
         bool paused = now < accept_paused_until;
-        bool accepting = !paused && clients.size() < MaxConnections();
         Clock::time_point deadline = paused ? accept_paused_until : Clock::time_point::max();
+        deadline = std::min(deadline, WaitingDeadline());
         polled.clear();
         polled_ids.clear();
         polled.push_back({mailbox->wake_fd(), POLLIN, 0});
-        polled.push_back({accepting ? listen_fd : -1, POLLIN, 0});  // poll skips a negative fd
+        polled.push_back({paused ? -1 : listen_fd, POLLIN, 0});  // poll skips a negative fd
         for (const auto& [id, client] : clients) {
             polled.push_back({client->fd(), client->PollEvents(), 0});
             polled_ids.push_back(id);
@@ -187,15 +231,17 @@ void EcpServer::Impl::Loop() {
             if (revents && found != clients.end()) found->second->HandleEvents(revents, now);
         }
         for (auto it = clients.begin(); it != clients.end();) {
-            Serve(it->first, *it->second, now);
+            if (!IsWaiting(it->first)) Serve(it->first, *it->second, now);
             it->second->ExpireIfDue(now);
             if (it->second->phase() == EcpClientConnection::Phase::CLOSED) {
+                waiting.erase(it->first);
                 it = clients.erase(it);
             } else {
                 ++it;
             }
         }
         // After the leavers are gone, so their places count as free.
+        AdmitWaiting(now);
         if (polled[1].revents) AcceptAll(now);
     }
 }
@@ -210,7 +256,7 @@ void EcpServer::Impl::DeliverReplies(Clock::time_point now) {
 }
 
 void EcpServer::Impl::AcceptAll(Clock::time_point now) {
-    while (clients.size() < MaxConnections()) {
+    for (;;) {
         int fd = accept4(listen_fd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
@@ -220,13 +266,91 @@ void EcpServer::Impl::AcceptAll(Clock::time_point now) {
             accept_paused_until = now + ACCEPT_PAUSE;
             return;
         }
-        auto client = std::make_unique<EcpClientConnection>(fd, ClientLimits(), now);
-        if (ServingCount() >= static_cast<size_t>(config.max_clients)) {
-            client->QueueReply("error: too many clients", now);
+        if (clients.size() >= MaxConnections()) {
+            RefuseAtOnce(fd);
+            continue;
+        }
+        Place(std::make_unique<EcpClientConnection>(fd, ClientLimits(), now), now);
+    }
+}
+
+void EcpServer::Impl::Place(std::unique_ptr<EcpClientConnection> client, Clock::time_point now) {
+    uint64_t id = next_client_id++;
+    if (ServingCount() >= static_cast<size_t>(config.max_clients)) {
+        if (waiting.size() < EvictableCount()) {
+            waiting.emplace(id, now + EvictAfter());
+        } else {
+            client->QueueReply(TOO_MANY_CLIENTS, now);
             client->FinishAfterReplies(now);
         }
-        clients.emplace(next_client_id++, std::move(client));
     }
+    clients.emplace(id, std::move(client));
+    AdmitWaiting(now);
+}
+
+void EcpServer::Impl::AdmitWaiting(Clock::time_point now) {
+    for (auto it = waiting.begin(); it != waiting.end();) {
+        auto found = clients.find(it->first);
+        if (found == clients.end()) {
+            it = waiting.erase(it);
+            continue;
+        }
+        bool admitted = ServingCount() < static_cast<size_t>(config.max_clients);
+        if (!admitted) {
+            EcpClientConnection* silent = LongestSilent();
+            if (silent && now - silent->SilentSince() >= EvictAfter()) {
+                char message[96];
+                snprintf(message, sizeof(message),
+                         "error: closed for a new client (silent for %d ms or more)",
+                         config.evict_after_ms);
+                silent->QueueReply(message, now);
+                silent->FinishAfterReplies(now);
+                admitted = true;
+            }
+        }
+        if (admitted) {
+            it = waiting.erase(it);
+            Serve(found->first, *found->second, now);
+            continue;
+        }
+        // Later arrivals wait longer: none of them is due either.
+        if (now < it->second) return;
+        found->second->QueueReply(TOO_MANY_CLIENTS, now);
+        found->second->FinishAfterReplies(now);
+        it = waiting.erase(it);
+    }
+}
+
+EcpClientConnection* EcpServer::Impl::LongestSilent() const {
+    EcpClientConnection* longest = nullptr;
+    for (const auto& [id, client] : clients) {
+        if (client->phase() != EcpClientConnection::Phase::SERVING || IsWaiting(id) ||
+            client->IsCommandPending()) {
+            continue;
+        }
+        if (!longest || client->SilentSince() < longest->SilentSince()) longest = client.get();
+    }
+    return longest;
+}
+
+size_t EcpServer::Impl::EvictableCount() const {
+    size_t count = 0;
+    for (const auto& [id, client] : clients) {
+        if (client->phase() == EcpClientConnection::Phase::SERVING && !IsWaiting(id) &&
+            !client->IsCommandPending()) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+Clock::time_point EcpServer::Impl::WaitingDeadline() const {
+    if (waiting.empty()) return Clock::time_point::max();
+    Clock::time_point deadline = waiting.begin()->second;
+    if (const EcpClientConnection* silent = LongestSilent()) {
+        deadline = std::min(deadline, silent->SilentSince() + EvictAfter());
+    }
+    return deadline;
 }
 
 void EcpServer::Impl::Serve(uint64_t id, EcpClientConnection& client, Clock::time_point now) {
@@ -256,8 +380,8 @@ void EcpServer::Impl::Serve(uint64_t id, EcpClientConnection& client, Clock::tim
 
 size_t EcpServer::Impl::ServingCount() const {
     size_t serving = 0;
-    for (const auto& entry : clients) {
-        if (entry.second->phase() == EcpClientConnection::Phase::SERVING) ++serving;
+    for (const auto& [id, client] : clients) {
+        if (client->phase() == EcpClientConnection::Phase::SERVING && !IsWaiting(id)) ++serving;
     }
     return serving;
 }

@@ -17,8 +17,15 @@ struct EcpConfig {
     std::string bind_address = "127.0.0.1";
     uint16_t port = 0;             // 0 picks a free port
     size_t max_line_bytes = 8192;  // longer lines: error reply, connection closed
-    int max_clients = 16;          // further clients: error reply, connection closed
+    int max_clients = 16;          // clients served at once (see below for the rest)
     int idle_timeout_ms = 60000;   // a client silent this long is closed
+    // With every place taken, a new client waits at most this long for one:
+    // it takes the place of the client silent longest once that one has been
+    // silent this long, or of any client that leaves meanwhile; when no place
+    // comes, or none can come (every client awaits a reply, or as many
+    // newcomers already wait as there are silent clients), it gets an error
+    // reply and the connection is closed.
+    int evict_after_ms = 5000;
 };
 
 class EcpServer {
@@ -45,8 +52,8 @@ class EcpServer {
     std::unique_ptr<Impl> d_impl;
 };
 
-// Reads CASCADE_ECP_PORT, CASCADE_ECP_BIND and CASCADE_ECP_IDLE_MS over the
-// defaults. A malformed value is reported and the default kept.
+// Reads CASCADE_ECP_PORT, CASCADE_ECP_BIND, CASCADE_ECP_IDLE_MS and
+// CASCADE_ECP_EVICT_MS over the defaults. A malformed value is reported and the default kept.
 EcpConfig EcpConfigFromEnvironment();
 
 // The port used when CASCADE_ECP_PORT is not set.

@@ -11,6 +11,8 @@
 
 #include "app/debug.h"
 #include "library/library_text.h"
+#include "platform/cascade_file.h"
+#include "tags/id3lib_stream_reader.h"
 
 namespace {
 
@@ -58,7 +60,13 @@ int LiravaID3lib::find_id3(char* path, _obj_info* info) {
     LIRAVA_LOG(3, "Parsing %s\n", printable(path));
     auto buffer = std::make_unique<char[]>(ID3LIB_TEXT_BUFFER_SIZE);
     char* text = buffer.get();
-    if (path) tag->Link(path, ALL_TAG_TYPES);
+    // id3lib reads the file we opened, so a FIFO or a device at the path is
+    // refused before id3lib could wait on it; such a file reads as untagged.
+    CascadeFileStream file;
+    if (path && file.Open(path)) {
+        Id3libStreamReader reader(file);
+        tag->Link(reader, ALL_TAG_TYPES);
+    }
 
     read_text_frame(tag, ID3FID_TITLE, text, &info->title, "id3lib: No title frame found.\n");
     read_text_frame(tag, ID3FID_ALBUM, text, &info->album, "id3lib: No album frame found.\n");

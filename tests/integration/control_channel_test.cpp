@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <memory>
 #include <string>
@@ -146,25 +147,45 @@ TEST_F(ControlChannelTest, BadLinesAreRefusedAndOddOnesServed) {
     }
 }
 
-TEST_F(ControlChannelTest, ClientsBeyondTheLimitAreTurnedAway) {
+TEST_F(ControlChannelTest, SilentClientsGiveTheirPlacesToANewcomer) {
     constexpr int ALLOWED = 16;
+    constexpr auto EVICTION_DELAY = std::chrono::milliseconds(5000);
+    constexpr auto MARGIN = std::chrono::milliseconds(2000);
+    // Every place taken by a client that sends nothing, or a line it never ends.
     std::vector<std::unique_ptr<EcpClient>> clients;
     for (int i = 0; i < ALLOWED; ++i) {
         clients.push_back(std::make_unique<EcpClient>());
         ASSERT_TRUE(clients.back()->Connect(s_port));
-        std::string command = "liravaApp client" + std::to_string(i);
-        ASSERT_EQ(clients.back()->Command(command), "Unknown Lirava command: " + command + "\n");
+        if (i % 2) {
+            ASSERT_TRUE(clients.back()->Send("liravaApp sl"));
+        }
     }
-    EcpClient extra;
-    ASSERT_TRUE(extra.Connect(s_port));
-    EXPECT_EQ(extra.ReadUntilClosed(), "error: too many clients\n.\n");
-    EXPECT_EQ(clients.front()->Command("liravaApp again"),
-              "Unknown Lirava command: liravaApp again\n");
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(RunClient({LIRAVACTL_BINARY, "newcomer"}),
+              "Unknown Lirava command: liravaApp newcomer\n");
+    EXPECT_LE(std::chrono::steady_clock::now() - start, EVICTION_DELAY + MARGIN);
+    EXPECT_EQ(clients.front()->ReadUntilClosed(),
+              "error: closed for a new client (silent for 5000 ms or more)\n.\n");
+    EXPECT_EQ(clients.back()->Command("ow"), "Unknown Lirava command: liravaApp slow\n");
     // Leaves only once the program has let every place go, for the next test.
     for (auto& client : clients) {
         client->ShutdownWrite();
-        EXPECT_EQ(client->ReadUntilClosed(), "");
+        client->ReadUntilClosed();
     }
+}
+
+TEST_F(ControlChannelTest, LiravactlFailsOnAnErrorReplyAndPrintsItOnStandardError) {
+    const std::string too_long(9000, 'x');
+    const std::string refusal = "error: line too long (limit 8192 bytes)\n";
+    // "$0" is liravactl, "$1" its argument.
+    EXPECT_EQ(
+        RunClient({"/bin/sh", "-c", "\"$0\" \"$1\" 2>/dev/null", LIRAVACTL_BINARY, too_long}, 1),
+        "");
+    EXPECT_EQ(
+        RunClient({"/bin/sh", "-c", "\"$0\" \"$1\" >/dev/null", LIRAVACTL_BINARY, too_long}, 1),
+        refusal);
+    EXPECT_EQ(RunClient({"/bin/sh", "-c", "\"$0\" \"$1\" 2>/dev/null", LIRAVACTL_BINARY, "foo"}),
+              "Unknown Lirava command: liravaApp foo\n");
 }
 
 TEST_F(ControlChannelTest, ConcurrentClientsAreEachAnsweredCorrectly) {

@@ -1,5 +1,6 @@
-// The control channel's settings from CASCADE_ECP_PORT, CASCADE_ECP_BIND and
-// CASCADE_ECP_IDLE_MS: good values are taken, bad ones reported and ignored.
+// The control channel's settings from CASCADE_ECP_PORT, CASCADE_ECP_BIND,
+// CASCADE_ECP_IDLE_MS and CASCADE_ECP_EVICT_MS: good values are taken, bad
+// ones reported and ignored.
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,8 @@
 
 namespace {
 
-const char* const VARIABLES[] = {"CASCADE_ECP_PORT", "CASCADE_ECP_BIND", "CASCADE_ECP_IDLE_MS"};
+const char* const VARIABLES[] = {"CASCADE_ECP_PORT", "CASCADE_ECP_BIND", "CASCADE_ECP_IDLE_MS",
+                                 "CASCADE_ECP_EVICT_MS"};
 
 // Clears the three variables for one test and restores them afterwards.
 class EcpEnvironment : public testing::Test {
@@ -94,6 +96,32 @@ TEST_F(EcpEnvironment, ValuesAreTakenOrReportedAndIgnored) {
         EXPECT_EQ(config.bind_address, c.bind_address);
         EXPECT_EQ(config.idle_timeout_ms, c.idle_timeout_ms);
         if (c.variable) unsetenv(c.variable);
+    }
+}
+
+TEST_F(EcpEnvironment, TheEvictionDelayIsTakenOrReportedAndIgnored) {
+    struct {
+        const char* value;
+        int evict_after_ms;
+        const char* message;
+    } cases[] = {
+        {"2500", 2500, ""},
+        {"86400000", 86400000, ""},
+        {"0", 5000,
+         "Control channel: ignoring CASCADE_ECP_EVICT_MS=\"0\" (expected milliseconds from 1 to "
+         "86400000)\n"},
+        {"5s", 5000,
+         "Control channel: ignoring CASCADE_ECP_EVICT_MS=\"5s\" (expected milliseconds from 1 to "
+         "86400000)\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        setenv("CASCADE_ECP_EVICT_MS", c.value, 1);
+        testing::internal::CaptureStdout();
+        EcpConfig config = EcpConfigFromEnvironment();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message);
+        EXPECT_EQ(config.evict_after_ms, c.evict_after_ms);
+        EXPECT_EQ(config.idle_timeout_ms, 60000);
     }
 }
 

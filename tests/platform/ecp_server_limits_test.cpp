@@ -1,10 +1,13 @@
 // The control channel's limits: line length, NUL bytes, half-closed and idle
-// clients, the number of clients, clients that do not read, and addresses
-// that cannot be used.
+// clients, the number of clients (newcomers taking the places of silent
+// clients, the rest turned away at once), clients that do not read, and
+// addresses that cannot be used.
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -32,6 +35,9 @@ struct LineCase {
     std::vector<std::string> replies;  // what comes back, in order
     bool closed_after;                 // the server closes after those replies
 };
+
+// How long an answer due at once may take (a slow, sanitized build included).
+constexpr int PROMPTLY_MS = 1500;
 
 const std::string LONGEST(8192, 'x');
 const std::string TOO_LONG_REPLY = "error: line too long (limit 8192 bytes)\n";
@@ -122,28 +128,92 @@ TEST(EcpServerLimits, AnIdleClientIsClosedWhileAPendingOneIsKept) {
 }
 
 TEST(EcpServerLimits, ClientsBeyondTheLimitAreTurnedAwayAndFreedPlacesReused) {
+    // Both places await a reply, so neither can be given up: the newcomer is
+    // turned away at once, not after the eviction delay.
+    ReplyWorker worker;
+    worker.Hold();
     EcpConfig config = LoopbackConfig();
     config.max_clients = 2;
-    auto server = StartServer(EchoHandler(), config);
+    config.evict_after_ms = 60000;
+    auto server = StartServer(worker.Handler(), config);
     ASSERT_TRUE(server);
     EcpClient first;
     EcpClient second;
     ASSERT_TRUE(first.Connect(server->GetPort()));
     ASSERT_TRUE(second.Connect(server->GetPort()));
-    EXPECT_EQ(first.Command("one"), "echo: one\n");
-    EXPECT_EQ(second.Command("two"), "echo: two\n");
+    ASSERT_TRUE(first.SendLine("one"));
+    ASSERT_TRUE(second.SendLine("two"));
+    ASSERT_TRUE(worker.WaitForCommands(2));
 
     EcpClient extra;
     ASSERT_TRUE(extra.Connect(server->GetPort()));
     ASSERT_TRUE(extra.SendLine("refused"));  // sent before the refusal arrives
-    EXPECT_EQ(extra.ReadUntilClosed(), "error: too many clients\n.\n");
-    EXPECT_EQ(first.Command("still one"), "echo: still one\n");
+    EXPECT_EQ(extra.ReadUntilClosed(PROMPTLY_MS), "error: too many clients\n.\n");
+    worker.Release();
+    EXPECT_EQ(first.ReadReply(), "later: one\n");
+    EXPECT_EQ(second.ReadReply(), "later: two\n");
+    EXPECT_EQ(first.Command("still one"), "later: still one\n");
 
     first.ShutdownWrite();
     EXPECT_EQ(first.ReadUntilClosed(), "");
     EcpClient next;
     ASSERT_TRUE(next.Connect(server->GetPort()));
-    EXPECT_EQ(next.Command("three"), "echo: three\n");
+    EXPECT_EQ(next.Command("three"), "later: three\n");
+}
+
+TEST(EcpServerLimits, TheClientSilentLongestGivesItsPlaceToANewcomer) {
+    EcpConfig config = LoopbackConfig();
+    config.evict_after_ms = 500;
+    auto server = StartServer(EchoHandler(), config);
+    ASSERT_TRUE(server);
+    // Every place taken: by clients that send nothing and by clients that
+    // trickle in a line they never end.
+    std::vector<std::unique_ptr<EcpClient>> silent;
+    for (int i = 0; i < config.max_clients; ++i) {
+        silent.push_back(std::make_unique<EcpClient>());
+        ASSERT_TRUE(silent.back()->Connect(server->GetPort()));
+        if (i % 2) {
+            ASSERT_TRUE(silent.back()->Send("a line never end"));
+        }
+    }
+
+    auto start = std::chrono::steady_clock::now();
+    EcpClient newcomer;
+    ASSERT_TRUE(newcomer.Connect(server->GetPort()));
+    EXPECT_EQ(newcomer.Command("let me in", PROMPTLY_MS), "echo: let me in\n");
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_LE(waited, std::chrono::milliseconds(config.evict_after_ms + PROMPTLY_MS));
+
+    EXPECT_EQ(silent.front()->ReadUntilClosed(PROMPTLY_MS),
+              "error: closed for a new client (silent for 500 ms or more)\n.\n");
+    EXPECT_EQ(silent.back()->Command("\nstill here"), "echo: a line never end\n");
+    EXPECT_EQ(silent.back()->ReadReply(), "echo: still here\n");
+    EXPECT_EQ(newcomer.Command("again"), "echo: again\n");
+}
+
+TEST(EcpServerLimits, ClientsBeyondEveryPlaceAndTheBacklogAreAnsweredAtOnce) {
+    ReplyWorker worker;
+    worker.Hold();
+    EcpConfig config = LoopbackConfig();
+    config.max_clients = 1;
+    config.evict_after_ms = 60000;
+    auto server = StartServer(worker.Handler(), config);
+    ASSERT_TRUE(server);
+    EcpClient busy;
+    ASSERT_TRUE(busy.Connect(server->GetPort()));
+    ASSERT_TRUE(busy.SendLine("slow"));
+    ASSERT_TRUE(worker.WaitForCommands(1));
+
+    // All of them stay connected: none of their places is let go meanwhile.
+    std::vector<std::unique_ptr<EcpClient>> refused;
+    for (int i = 0; i < 40; ++i) {
+        SCOPED_TRACE(i);
+        refused.push_back(std::make_unique<EcpClient>());
+        ASSERT_TRUE(refused.back()->Connect(server->GetPort()));
+        ASSERT_EQ(refused.back()->ReadUntilClosed(PROMPTLY_MS), "error: too many clients\n.\n");
+    }
+    worker.Release();
+    EXPECT_EQ(busy.ReadReply(), "later: slow\n");
 }
 
 // The most a TCP socket's send buffer grows to by itself (the third value of
