@@ -21,6 +21,7 @@
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "platform/atomic_file.h"
+#include "platform/regular_file.h"
 #include "scan/db_format.h"
 #include "scan/scan.h"
 
@@ -248,7 +249,8 @@ int LiravaScan::read_database(char* path, LiravaQueue* queue) {
         printf("read_database: no database path is set\n");
         return 0;
     }
-    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    uint64_t length = 0;
+    int fd = open_regular_file(path, &length);
     if (fd < 0) {
         printf("Failed to open %s, does it exist?\n", path);
         report_system_error("Lirava");

@@ -2,6 +2,7 @@
 // are missing, damaged or cut short.
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -267,9 +268,12 @@ TEST_F(DatabaseReadTest, RecordsBeyondTooSmallACountAreReadAndTheFileKept) {
     EXPECT_EQ(read_file(dir / "db.damaged"), bytes);
 }
 
-TEST_F(DatabaseReadTest, MissingFileGivesZero) {
+TEST_F(DatabaseReadTest, MissingFileOrFifoGivesZeroAtOnce) {
     EXPECT_EQ(read_path(dir / "none"), 0);
     EXPECT_TRUE(printed("Failed to open " + dir / "none" + ", does it exist?\n"));
+    // A FIFO in the database's place has no writer: opening it must not wait for one.
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(read_path(dir / "fifo"), 0);
 }
 
 TEST_F(DatabaseReadTest, AbortStopsTheRead) {
