@@ -22,6 +22,7 @@ unsigned long LiravaApp::set_state(unsigned long bits) {
         word = d_state;
     }
     d_state_changed.notify_all();
+    if (!(word & STATE_EXIT) && d_screen) d_screen->request_redraw();
     return word;
 }
 
