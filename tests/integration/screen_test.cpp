@@ -150,6 +150,8 @@ TEST_F(ScreenTest, KeysMoveTheFocusAndDriveButtonsAndPlayback) {
     Key("KEY_SELECT");
     EXPECT_TRUE(SameArea(stopped, Shot("shuffle-off"), SHUFFLE_ICON_AREA));
 
+    // Shuffle (on by default) off, so next and previous go in order.
+    EXPECT_EQ(Command("liravaApp shuffle"), "OK\n");
     Key("KEY_PLAY");
     std::string first = WaitForReply("liravaApp CurrentFile",
                                      [](const std::string& r) { return r != "Player Stopped\n"; });
