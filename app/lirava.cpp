@@ -19,6 +19,8 @@ LiravaApp::Owned::~Owned() {
         player.reset();
         d_app.d_player = nullptr;
     }
+    d_app.d_screen = nullptr;
+    screen.reset();
     d_app.delete_queues();
     d_app.clear_scan_path();
     free(d_app.d_database_path);

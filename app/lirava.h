@@ -11,6 +11,7 @@
 
 #include "app/debug.h"
 #include "app/player_control.h"
+#include "app/screen_control.h"
 #include "library/file_types.h"
 #include "library/queue.h"
 #include "library/queue_listener.h"
@@ -33,6 +34,8 @@ constexpr int LIRAVA_MAX_SCAN_PATHS = 10;
 constexpr int LIRAVA_NUM_MENUS = 13;
 // Exit code of a run ended by a bad command line.
 constexpr int LIRAVA_USAGE_ERROR = 2;
+// Exit code of a run that could not bring up its screen (no system font).
+constexpr int LIRAVA_SCREEN_ERROR = 3;
 
 // The state word: bits 0x10..0x800 are the player command group, of which
 // setting one clears the others.
@@ -93,7 +96,8 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // --- the state word; each holds d_state_mutex while it works ---
     unsigned long state();
     bool is_state(unsigned long bits);
-    // Both wake the threads waiting in wait_state.
+    // Both wake the threads waiting in wait_state; set_state also schedules a
+    // repaint of the main window unless STATE_EXIT is set.
     unsigned long set_state(unsigned long bits);
     unsigned long clear_state(unsigned long bits);
     // Blocks until `until(word)` is true, asked with d_state_mutex held after
@@ -155,8 +159,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // The enumeration callback of "dump": appends "artist/album/title\n" of
     // `song` to the CascadeString at `text`.
     static void list_queue(_obj_info* song, void* text);
-    // The "background" command: toggles background mode; there is no main
-    // window yet to bring up or take down.
+    // The "background" command: deletes the main window and enters background
+    // mode; without a main window, leaves background mode and brings a new
+    // one up (it stays in background mode when the window cannot be made).
     void background();
 
     // --- settings ---
@@ -188,6 +193,11 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     LiravaPlayerControl* d_player = nullptr;
     // Makes the player thread; without one OnAppInit starts none.
     LiravaPlayerFactory d_player_factory;
+    // The screen, made in OnAppInit by d_screen_factory (without a factory
+    // there is none: the program runs as in background mode). Set before the
+    // threads start and cleared after they end.
+    LiravaScreenControl* d_screen = nullptr;
+    LiravaScreenFactory d_screen_factory;
     // Result of the last song that ended (CascadeAudioPlayer::PlaybackResult).
     std::atomic<long> d_playback_result{0};
     std::atomic<long> d_bitrate{0};  // bit/s of the song playing
@@ -250,7 +260,7 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
       public:
         explicit Owned(LiravaApp& app) : d_app(app) {}
         // Joins the scanner, then the player (STATE_EXIT set), deletes the
-        // trees and then their records, frees the texts the settings gave,
+        // screen, the trees and then their records, frees the texts the settings gave,
         // ends the debug object and uninstalls the string pool, in this order.
         ~Owned();
         Owned(const Owned&) = delete;
@@ -262,6 +272,7 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
         LiravaQueueOwner queues;
         std::unique_ptr<LiravaScan> scanner;
         std::unique_ptr<LiravaPlayerControl> player;
+        std::unique_ptr<LiravaScreenControl> screen;
 
       private:
         LiravaApp& d_app;

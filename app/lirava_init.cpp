@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/lirava.h"
 #include "platform/atomic_file.h"
@@ -40,13 +41,28 @@ bool LiravaApp::OnAppInit() {
         RegisterECPCommand("liravaApp");
         RegisterECPCommand("rezeviRid");
 
-        if (d_background) {
+        if (d_screen_factory) {
+            d_owned.screen = d_screen_factory(*this);
+            d_screen = d_owned.screen.get();
+            d_screen->setup_fonts();
+        }
+        if (d_background || !d_screen) {
             ClearFocusWindow(false);
             Deactivate();
             RegisterInactiveKeyInterest(false);
-            RequireControlChannel();
+            if (d_background) RequireControlChannel();
+        } else {
+            dbg_printf("Bring up main window\n");
+            std::string error;
+            if (!d_screen->open_main_window(error)) {
+                printf("Lirava: cannot bring up the main window: %s\n", error.c_str());
+                fflush(stdout);
+                Terminate(LIRAVA_SCREEN_ERROR);
+                carry_on = false;
+            }
         }
-
+    }
+    if (carry_on) {
         dbg_printf("Starting system scan for Music files...\n");
         d_owned.scanner =
             std::make_unique<LiravaScan>(this, d_scan_paths, static_cast<int>(d_num_scan_paths),
@@ -95,6 +111,10 @@ void LiravaApp::OnAppExit() {
     if (d_player) {
         dbg_printf("   waiting for player to stop.\n");
         d_player->wait_until_finished();
+    }
+    if (d_screen && d_screen->has_main_window()) {
+        LIRAVA_LOG(3, "   deleting main window\n");
+        d_screen->close_main_window();
     }
     delete_queues();
     printf("LiravaApp: Terminating...\n");

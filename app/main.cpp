@@ -3,6 +3,7 @@
 #include "app/debug.h"
 #include "app/lirava.h"
 #include "player/player.h"
+#include "ui/screen.h"
 
 int main(int argc, char** argv) {
     int result;
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
         app.d_player_factory = [](LiravaApp& owner) -> std::unique_ptr<LiravaPlayerControl> {
             return std::make_unique<LiravaThread>(owner);
         };
+        app.d_screen_factory = make_lirava_screen;
         printf("%s starting up...\n", LIRAVA_VERSION_TEXT);
         mem_check("Startup: ");
         result = app.Run(argc, argv);

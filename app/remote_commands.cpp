@@ -101,14 +101,32 @@ void LiravaApp::list_queue(_obj_info* song, void* text) {
 }
 
 void LiravaApp::background() {
-    d_background = d_background ? 0 : 1;
-    dbg_printf("%s\n", d_background ? "De-Activating GUI" : "Activating GUI");
-    if (d_background) {
+    if (d_screen && d_screen->has_main_window()) {
+        d_background = 1;
+        dbg_printf("De-Activating GUI\n");
+        d_screen->close_main_window();
+        dbg_printf("Deactivate\n");
         Deactivate();
+        dbg_printf("RegisterInactiveKeyInterest\n");
         RegisterInactiveKeyInterest(false);
-    } else {
-        RegisterInactiveKeyInterest(true);
-        dbg_printf("No main window in this build: the player stays without a screen.\n");
+        return;
+    }
+    dbg_printf("Activating GUI\n");
+    RegisterInactiveKeyInterest(true);
+    if (!d_screen) {
+        d_background = 1;
+        dbg_printf("This program has no screen: it stays in background mode.\n");
+        return;
+    }
+    // With its window back the program behaves as one started with it: the
+    // exit key ends it and the end of a queue stops playback.
+    d_background = 0;
+    std::string error;
+    if (!d_screen->open_main_window(error)) {
+        d_background = 1;
+        RegisterInactiveKeyInterest(false);
+        printf("Lirava: cannot bring up the main window: %s\n", error.c_str());
+        fflush(stdout);
     }
 }
 

@@ -23,6 +23,7 @@ unsigned long LiravaApp::set_state(unsigned long bits) {
     }
     d_state_changed.notify_all();
     if (bits & STATE_SCAN_ABORT) interrupt_watched_streams();
+    if (!(word & STATE_EXIT) && d_screen) d_screen->request_redraw();
     return word;
 }
 

@@ -6,8 +6,12 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
+#include "platform/cascade_display.h"
+#include "platform/cascade_font.h"
+#include "platform/cascade_keys.h"
 #include "platform/cascade_paths.h"
 #include "platform/cascade_token_array.h"
 #include "platform/ecp_server.h"
@@ -67,7 +71,8 @@ std::string BaseName(const char* path) {
 
 }  // namespace
 
-CascadeApp::CascadeApp(const char* app_id) : d_app_id(app_id ? app_id : "app") {
+CascadeApp::CascadeApp(const char* app_id)
+    : d_app_id(app_id ? app_id : "app"), d_display(std::make_unique<CascadeDisplay>(*this)) {
     g_app.store(this);
 }
 
@@ -111,8 +116,11 @@ int CascadeApp::Run(int argc, char** argv) {
         d_exit_called = true;
         OnAppExit();
     }
-    // The application's threads are joined by now: SDL's own state (audio
-    // drivers, hints), started by whichever part used it first, goes with it.
+    // The application's threads are joined by now: the desktop window, the
+    // fonts and SDL's own state (audio drivers, hints), started by whichever
+    // part used it first, go with them.
+    d_display->Shutdown();
+    CascadeFont::CloseAll();
     if (SDL_WasInit(0) != 0) SDL_Quit();
     d_ecp.reset();
     return d_exit_code.load();
@@ -153,7 +161,7 @@ CascadeString CascadeApp::HandleECPLine(const CascadeString& line) {
     if (tokens.GetNumTokens() == 0) return CascadeString("error: empty command");
     CascadeString target = tokens.TokenAt(0);
     if (target == "cascade") {
-        reply = CascadeString("Unknown cascade command: ") + line;
+        reply = HandleCascadeCommand(line);
     } else if (d_ecp_names.count(target.str())) {
         OnECPCommand(line, reply);
     } else {
@@ -162,15 +170,52 @@ CascadeString CascadeApp::HandleECPLine(const CascadeString& line) {
     return reply;
 }
 
+CascadeString CascadeApp::HandleCascadeCommand(const CascadeString& line) {
+    CascadeTokenArray tokens(line.c_str(), " ");
+    CascadeString word = tokens.GetNumTokens() > 1 ? tokens.TokenAt(1) : CascadeString();
+    if (word == "key") {
+        if (tokens.GetNumTokens() != 3) return CascadeString("error: usage: cascade key KEY_NAME");
+        unsigned long key = CascadeKeyFromName(tokens.TokenAt(2).str());
+        if (key == 0) {
+            return CascadeString("error: unknown key ") + tokens.TokenAt(2) +
+                   " (KEY_SELECT, KEY_NORTH, KEY_SOUTH, KEY_WEST, KEY_EAST, KEY_PLAY, KEY_STOP, "
+                   "KEY_NEXT, KEY_PREVIOUS, KEY_ZOOM_IN, KEY_ZOOM_OUT, KEY_MENU, KEY_INFO, "
+                   "KEY_EXIT)";
+        }
+        if (!d_display->InjectKey(key)) return CascadeString("error: no window to take the key");
+        return CascadeString("OK");
+    }
+    if (word == "screenshot") {
+        // The file name is the rest of the line, spaces and all.
+        const std::string& text = line.str();
+        size_t at = text.find("screenshot") + strlen("screenshot");
+        while (at < text.size() && text[at] == ' ') ++at;
+        std::string path = text.substr(at);
+        if (path.empty()) return CascadeString("error: usage: cascade screenshot FILE.png");
+        std::string error;
+        if (!d_display->SaveScreenshot(path, error)) return CascadeString("error: ") + error;
+        return CascadeString("OK");
+    }
+    return CascadeString("Unknown cascade command: ") + line;
+}
+
 void CascadeApp::OnECPCommand(const CascadeString& command, CascadeString& reply) {
     reply = CascadeString("Unknown command: ") + command;
 }
 
 void CascadeApp::Deactivate() {
-    d_active = false;
+    d_active.store(false);
 }
 
-void CascadeApp::ClearFocusWindow(bool) {}
+void CascadeApp::Activate() {
+    if (d_active.exchange(true)) return;
+    OnActivate();
+}
+
+void CascadeApp::ClearFocusWindow(bool redraw) {
+    d_display->SetFocus(nullptr);
+    if (redraw) d_display->RequestRepaint();
+}
 
 void CascadeApp::RegisterInactiveKeyInterest(bool interested) {
     d_inactive_key_interest = interested;

@@ -12,6 +12,7 @@
 #include "platform/cascade_string.h"
 #include "platform/run_loop.h"
 
+class CascadeDisplay;
 class EcpServer;
 
 class CascadeApp {
@@ -51,16 +52,28 @@ class CascadeApp {
     void RegisterECPCommand(const char* name);
     // Answers one control-channel line on the framework thread: the framework's
     // own "cascade" commands, a registered application name, or an error.
+    // The framework's commands: "cascade key KEY_NAME" hands a remote key to
+    // the focused window as if pressed; "cascade screenshot FILE" writes the
+    // screen as a 1280x720 PNG file after the pending repaints. Both reply
+    // "OK", or a line beginning "error: ".
     CascadeString HandleECPLine(const CascadeString& line);
 
+    // The screen (windows, focus, keys); framework thread, except its
+    // RequestRepaint.
+    CascadeDisplay& GetDisplay() { return *d_display; }
+
     // Screen and focus management: the application gives up the screen, and
-    // says whether it wants remote keys while it does not have it. Until the
-    // window layer exists these are recorded for it; with no window there is
-    // no focus for ClearFocusWindow to clear.
+    // says whether it wants remote keys while it does not have it (recorded:
+    // on a PC no other application takes the keys). ClearFocusWindow leaves
+    // no window with the focus and repaints when `redraw` is set.
     void Deactivate();
+    // Takes the screen back (a window being shown) and calls OnActivate;
+    // nothing when the application holds it already.
+    void Activate();
     void ClearFocusWindow(bool redraw);
     void RegisterInactiveKeyInterest(bool interested);
-    bool IsActive() const { return d_active; }
+    // The application holds the screen; any thread.
+    bool IsActive() const { return d_active.load(); }
     bool WantsInactiveKeys() const { return d_inactive_key_interest; }
 
   protected:
@@ -74,6 +87,8 @@ class CascadeApp {
   private:
     // Starts listening; false (with the reason on standard output) when it cannot.
     bool StartControlChannel();
+    // The "cascade" commands (see HandleECPLine).
+    CascadeString HandleCascadeCommand(const CascadeString& line);
 
     std::string d_app_id;
     std::string d_app_name;
@@ -84,9 +99,10 @@ class CascadeApp {
     std::atomic<int> d_exit_code{0};
     bool d_initialized = false;
     bool d_exit_called = false;
-    bool d_active = true;
+    std::atomic<bool> d_active{true};
     bool d_inactive_key_interest = false;
     bool d_control_channel_required = false;
     std::set<std::string> d_ecp_names;
     std::unique_ptr<EcpServer> d_ecp;
+    std::unique_ptr<CascadeDisplay> d_display;
 };

@@ -4,7 +4,9 @@
 #include <cstdint>
 
 #include "platform/cascade_geometry.h"
+#include "platform/cascade_string.h"
 
+class CascadeFont;
 struct SDL_Surface;
 
 class CascadeBitmap {
@@ -51,6 +53,34 @@ class CascadeBitmap {
     void Blit(CascadePoint at, const CascadeBitmap& source, CascadeRect source_rect);
     // Fills `rect` (clipped) with `colour`, replacing what was there.
     void FillRect(CascadeRect rect, CascadeColor colour);
+
+    // Text (cascade_bitmap_text.cpp)
+    // Format flags of DrawText. Horizontal placement: left (0), TEXT_CENTER or
+    // TEXT_RIGHT; vertical: top (0), TEXT_VCENTER or TEXT_BOTTOM. Text is
+    // always one line, cut at the box's edges (TEXT_SINGLE_LINE says so
+    // explicitly); with TEXT_END_ELLIPSIS a text too wide for the box ends in
+    // "..." instead of being cut. So 260 is one line, centred vertically, at
+    // the left; 261 the same centred horizontally too; 288 one line at the
+    // top left ending in "..." when too wide.
+    static constexpr unsigned long TEXT_CENTER = 0x1;
+    static constexpr unsigned long TEXT_RIGHT = 0x2;
+    static constexpr unsigned long TEXT_VCENTER = 0x4;
+    static constexpr unsigned long TEXT_BOTTOM = 0x8;
+    static constexpr unsigned long TEXT_END_ELLIPSIS = 0x20;
+    static constexpr unsigned long TEXT_SINGLE_LINE = 0x100;
+
+    // Draws `text` (UTF-8) in `font` and `colour` with the top left of its
+    // line at `at`, clipped to the picture. `flags` is 0 (no variants exist).
+    // Nothing is drawn when the font cannot be opened or the text is empty.
+    void TextOut(CascadePoint at, const CascadeString& text, const CascadeFont& font,
+                 CascadeColor colour, unsigned long flags);
+    // Draws `text` inside `box` as `format` says (above), clipped to the box
+    // and the picture.
+    void DrawText(const CascadeFont& font, CascadeRect box, const CascadeString& text,
+                  CascadeColor colour, unsigned long format);
+    // The width and height in pixels `text` takes in `font`; 0, 0 when the
+    // font cannot be opened.
+    static CascadeDims MeasureText(const CascadeFont& font, const CascadeString& text);
 
     // The underlying surface, for the framework's own drawing (text, the
     // screen); null when empty.

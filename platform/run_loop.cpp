@@ -1,10 +1,14 @@
 #include "platform/run_loop.h"
 
+#include <algorithm>
+#include <cstdint>
+
 void RunLoop::Post(Task task) {
     {
         std::lock_guard<std::mutex> guard(d_mutex);
         if (d_quit) return;
         d_tasks.push_back(std::move(task));
+        if (d_source) d_source->Wake();
     }
     d_wake.notify_one();
 }
@@ -33,6 +37,20 @@ bool RunLoop::RunDueTimer() {
     return false;
 }
 
+void RunLoop::SetEventSource(RunLoopEventSource* source) {
+    std::lock_guard<std::mutex> guard(d_mutex);
+    d_source = source;
+}
+
+int RunLoop::MillisecondsToNextTimer() const {
+    if (d_timers.empty()) return -1;
+    Clock::time_point next = Clock::time_point::max();
+    for (const auto& entry : d_timers) next = std::min(next, entry.second.due);
+    auto wait = std::chrono::ceil<std::chrono::milliseconds>(next - Clock::now()).count();
+    if (wait < 0) return 0;
+    return wait > INT32_MAX ? INT32_MAX : static_cast<int>(wait);
+}
+
 void RunLoop::Run() {
     std::unique_lock<std::mutex> lock(d_mutex);
     while (!d_quit) {
@@ -48,7 +66,15 @@ void RunLoop::Run() {
         bool ran_timer = RunDueTimer();
         lock.lock();
         if (ran_timer || d_quit || !d_tasks.empty()) continue;
-        if (d_timers.empty()) {
+        if (d_source) {
+            // Posting and quitting wake the source, under d_mutex, so nothing
+            // posted from here on is slept through.
+            RunLoopEventSource* source = d_source;
+            int timeout_ms = MillisecondsToNextTimer();
+            lock.unlock();
+            source->WaitAndDispatch(timeout_ms);
+            lock.lock();
+        } else if (d_timers.empty()) {
             d_wake.wait(lock);
         } else {
             Clock::time_point next = Clock::time_point::max();
@@ -63,6 +89,7 @@ void RunLoop::Quit() {
     {
         std::lock_guard<std::mutex> guard(d_mutex);
         d_quit = true;
+        if (d_source) d_source->Wake();
     }
     d_wake.notify_all();
 }

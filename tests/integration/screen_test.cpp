@@ -1,0 +1,254 @@
+// The real program with its screen, drawn off screen (SDL_VIDEODRIVER=
+// offscreen): golden screenshots of the main window, the keys and buttons
+// driven through "cascade key", background mode twice, a missing font and
+// missing images.
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cascade_bitmap.h"
+#include "tests/integration/golden.h"
+#include "tests/support/child_process.h"
+#include "tests/support/ecp_client.h"
+#include "tests/support/lirava_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// The status bar's elapsed time, which moves while a song plays.
+constexpr CascadeRect TIME_AREA{700, 672, 580, 48};
+constexpr CascadeRect STATUS_TEXT_AREA{15, 680, 300, 36};
+constexpr CascadeRect SHUFFLE_ICON_AREA{500, 685, 40, 30};
+
+// Makes `path`, a tagged MP3 tone of `seconds`; false when ffmpeg cannot.
+bool make_tagged_tone(const std::string& path, double seconds,
+                      const std::vector<std::string>& tags) {
+    std::string ffmpeg = FindOnPath("ffmpeg");
+    if (ffmpeg.empty()) return false;
+    std::vector<std::string> args = {
+        ffmpeg, "-loglevel", "error", "-y",
+        "-f",   "lavfi",     "-i",    "sine=frequency=440:duration=" + std::to_string(seconds)};
+    for (const std::string& tag : tags) {
+        args.push_back("-metadata");
+        args.push_back(tag);
+    }
+    args.push_back(path);
+    ChildProcess process;
+    if (!process.Start(args, CleanEnvironmentWith({}))) return false;
+    std::optional<int> code = process.WaitForExit();
+    return code && *code == 0;
+}
+
+// The index (0..5) of the button drawn with the focus, -1 when none or
+// several are.
+int focused_button(const std::string& png) {
+    CascadeBitmap shot;
+    if (!shot.CreateFromBitmapFile(png.c_str())) return -1;
+    int found = -1;
+    for (int i = 0; i < 6; ++i) {
+        uint32_t pixel = shot.GetPixel(40 + 160 * i + 12, 452 + 24);
+        int red = static_cast<int>(pixel >> 24);
+        int blue = static_cast<int>((pixel >> 8) & 0xff);
+        if (red > blue + 60) {
+            if (found >= 0) return -1;
+            found = i;
+        }
+    }
+    return found;
+}
+
+class ScreenTest : public testing::Test {
+  protected:
+    void Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
+        lirava = std::make_unique<LiravaProcess>(args, env);
+        ASSERT_TRUE(lirava->WaitForLine("^After loading all songs")) << lirava->Output();
+        ASSERT_TRUE(client.Connect(lirava->WaitForControlPort()));
+    }
+    std::string Command(const std::string& line) {
+        return client.Command(line).value_or("(no reply)");
+    }
+    // A screenshot in the test's directory.
+    std::string Shot(const std::string& name) {
+        std::string path = dir / (name + ".png");
+        EXPECT_EQ(Command("cascade screenshot " + path), "OK\n");
+        return path;
+    }
+    // Asks `command` until its reply satisfies `done` (within 20 s).
+    template <typename Done>
+    std::string WaitForReply(const std::string& command, Done done) {
+        std::string reply;
+        for (int i = 0; i < 200; ++i) {
+            reply = Command(command);
+            if (done(reply)) return reply;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << command << " kept answering " << reply;
+        return reply;
+    }
+    void Key(const std::string& name) { EXPECT_EQ(Command("cascade key " + name), "OK\n"); }
+    bool MakeSongs(const std::string& folder) {
+        std::filesystem::create_directories(dir / folder);
+        return make_tagged_tone(dir / (folder + "/a.mp3"), 30,
+                                {"artist=The Testers", "title=First Light", "album=Golden Days",
+                                 "date=1999", "track=7", "genre=Ambient"}) &&
+               make_tagged_tone(dir / (folder + "/b.mp3"), 30,
+                                {"artist=Second Band", "title=Evening", "album=Later On", "track=2",
+                                 "genre=Jazz"});
+    }
+
+    TempDir dir;
+    std::unique_ptr<LiravaProcess> lirava;
+    EcpClient client;
+};
+
+TEST_F(ScreenTest, GoldenEmptyLibraryStopped) {
+    std::filesystem::create_directories(dir / "empty");
+    Start({"-i", "-s", dir / "empty"});
+    std::string failure = CompareWithGolden(Shot("empty"), "main-empty-stopped");
+    EXPECT_EQ(failure, "");
+}
+
+TEST_F(ScreenTest, GoldenTaggedSongPlayingThenPausedWithShuffleAndRepeatToggled) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(MakeSongs("music"));
+    // Files given with -f play at once, from the one-shot queue, repeat off;
+    // shuffle is on (the settings' default) but leaves the one-shot queue in
+    // its order.
+    Start({"-f", dir / "music/a.mp3", "-f", dir / "music/b.mp3"});
+    WaitForReply("liravaApp CurrentTitle",
+                 [](const std::string& r) { return r == "First Light\n"; });
+    EXPECT_EQ(CompareWithGolden(Shot("playing"), "main-playing-shuffle-on-repeat-off", {TIME_AREA}),
+              "");
+
+    EXPECT_EQ(Command("liravaApp pause"), "OK\n");
+    for (const char* key : {"KEY_EAST", "KEY_EAST", "KEY_SELECT", "KEY_EAST", "KEY_SELECT"}) {
+        Key(key);
+    }
+    EXPECT_EQ(CompareWithGolden(Shot("paused"), "main-paused-shuffle-off-repeat-on"), "");
+}
+
+TEST_F(ScreenTest, KeysMoveTheFocusAndDriveButtonsAndPlayback) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(MakeSongs("music"));
+    Start({"-i", "-s", dir / "music"});
+    std::string stopped = Shot("stopped");
+    EXPECT_EQ(focused_button(stopped), 0);
+    for (int i = 0; i < 3; ++i) Key("KEY_EAST");
+    EXPECT_EQ(focused_button(Shot("east3")), 3);
+    Key("KEY_WEST");
+    EXPECT_EQ(focused_button(Shot("west")), 2);
+
+    Key("KEY_SELECT");
+    EXPECT_FALSE(SameArea(stopped, Shot("shuffle-on"), SHUFFLE_ICON_AREA));
+    Key("KEY_SELECT");
+    EXPECT_TRUE(SameArea(stopped, Shot("shuffle-off"), SHUFFLE_ICON_AREA));
+
+    // Shuffle (on by default) off, so next and previous go in order.
+    EXPECT_EQ(Command("liravaApp shuffle"), "OK\n");
+    Key("KEY_PLAY");
+    std::string first = WaitForReply("liravaApp CurrentFile",
+                                     [](const std::string& r) { return r != "Player Stopped\n"; });
+    EXPECT_FALSE(SameArea(stopped, Shot("playing"), STATUS_TEXT_AREA));
+    Key("KEY_NEXT");
+    WaitForReply("liravaApp CurrentFile", [&](const std::string& r) { return r != first; });
+    Key("KEY_PREVIOUS");
+    WaitForReply("liravaApp CurrentFile", [&](const std::string& r) { return r == first; });
+
+    Key("KEY_PLAY");  // pause: the position stands still
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::string held = Command("liravaApp PlaybackPosition");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_EQ(Command("liravaApp PlaybackPosition"), held);
+    Key("KEY_PLAY");  // and on again
+    WaitForReply("liravaApp PlaybackPosition", [&](const std::string& r) { return r != held; });
+
+    Key("KEY_EAST");
+    Key("KEY_EAST");  // Stop
+    EXPECT_EQ(focused_button(Shot("on-stop")), 4);
+    Key("KEY_SELECT");
+    EXPECT_TRUE(SameArea(stopped, Shot("stopped-again"), STATUS_TEXT_AREA))
+        << "the status bar says Stopped again";
+
+    Key("KEY_EXIT");
+    std::optional<int> code = lirava->WaitForExit();
+    ASSERT_TRUE(code.has_value()) << lirava->Output();
+    EXPECT_EQ(*code, 0);
+}
+
+TEST_F(ScreenTest, BackgroundTwiceRemovesTheWindowAndBringsItBack) {
+    std::filesystem::create_directories(dir / "empty");
+    Start({"-i", "-s", dir / "empty"});
+    std::string before = Shot("before");
+    EXPECT_EQ(Command("liravaApp background"), "OK\n");
+    EXPECT_EQ(Command("cascade key KEY_EAST"), "error: no window to take the key\n");
+    CascadeBitmap blank;
+    ASSERT_TRUE(blank.CreateFromBitmapFile(Shot("none").c_str()));
+    EXPECT_EQ(blank.GetPixel(640, 360), 0x000000ffu) << "nothing on the screen";
+    EXPECT_EQ(Command("liravaApp background"), "OK\n");
+    EXPECT_EQ(CompareWithGolden(Shot("back"), "main-empty-stopped"), "");
+    EXPECT_EQ(focused_button(Shot("back")), 0);
+    // With its window back the program is out of background mode: the exit
+    // key ends it.
+    Key("KEY_EXIT");
+    std::optional<int> code = lirava->WaitForExit();
+    ASSERT_TRUE(code.has_value()) << lirava->Output();
+    EXPECT_EQ(*code, 0);
+}
+
+TEST_F(ScreenTest, BadKeyNamesAndUnwritableScreenshotsAreRefused) {
+    std::filesystem::create_directories(dir / "empty");
+    Start({"-i", "-s", dir / "empty"});
+    EXPECT_EQ(Command("cascade key KEY_NOPE").rfind("error: unknown key KEY_NOPE (KEY_SELECT", 0),
+              0u);
+    EXPECT_EQ(Command("cascade key"), "error: usage: cascade key KEY_NAME\n");
+    EXPECT_EQ(Command("cascade screenshot"), "error: usage: cascade screenshot FILE.png\n");
+    std::string missing = dir / "no-such-dir/shot.png";
+    EXPECT_EQ(Command("cascade screenshot " + missing),
+              "error: cannot write " + missing + ": No such file or directory\n");
+    EXPECT_EQ(Command("cascade dance"), "Unknown cascade command: cascade dance\n");
+    std::string spaced = dir / "a shot.png";
+    EXPECT_EQ(Command("cascade screenshot " + spaced), "OK\n");
+    EXPECT_TRUE(std::filesystem::exists(spaced));
+}
+
+TEST_F(ScreenTest, AMissingFontIsAClearStartUpError) {
+    LiravaProcess process({"-i", "-n"}, {"CASCADE_SYSTEM_FONT=" + (dir / "missing.ttf")});
+    std::optional<int> code = process.WaitForExit();
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 3);
+    EXPECT_NE(process.Output().find("cannot bring up the main window: the system font " +
+                                    (dir / "missing.ttf") +
+                                    " cannot be opened; install the package fonts-dejavu-core"),
+              std::string::npos)
+        << process.Output();
+}
+
+TEST_F(ScreenTest, MissingImagesLeaveTheirAreasUnpainted) {
+    // The program copied where no images/ lies beside it.
+    std::filesystem::create_directories(dir / "bin");
+    std::filesystem::copy_file(LIRAVA_BINARY, dir / "bin/lirava");
+    std::filesystem::permissions(dir / "bin/lirava", std::filesystem::perms::owner_all);
+    std::filesystem::create_directories(dir / "empty");
+    ChildProcess process;
+    ASSERT_TRUE(process.Start(
+        {dir / "bin/lirava", "-i", "-s", dir / "empty"},
+        CleanEnvironmentWith({"CASCADE_HOME=" + (dir / "home"), "CASCADE_ECP_PORT=0",
+                              "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=offscreen"})));
+    ASSERT_TRUE(process.WaitForLine("^After loading all songs")) << process.Output();
+    std::optional<std::string> line = process.WaitForLine("Control channel listening on port");
+    ASSERT_TRUE(line.has_value());
+    ASSERT_TRUE(client.Connect(static_cast<uint16_t>(std::stoul(line->substr(line->rfind(' '))))));
+    CascadeBitmap shot;
+    ASSERT_TRUE(shot.CreateFromBitmapFile(Shot("bare").c_str()));
+    EXPECT_EQ(shot.GetPixel(5, 5), 0x000000ffu) << "no background image: black";
+    EXPECT_EQ(Command("liravaApp count"), "0\n") << "and the program goes on";
+}
+
+}  // namespace

@@ -1,0 +1,45 @@
+#pragma once
+// The buttons of the interface: a labelled push button carrying a one-byte
+// id, and a check box. The framework draws them, moves the focus among them
+// and toggles their state on the select key; these classes choose the
+// images, the text alignment and the initial state. A missing image leaves
+// the button without a face; the button works all the same.
+
+#include "platform/cascade_bitmap.h"
+#include "platform/cascade_button_widget.h"
+
+class LiravaButton : public CascadeButtonWidget {
+  public:
+    // A button labelled `label`, in state 0, drawn with "button-normal.png"
+    // (without the focus) and "button-highlight.png" (with it) from the
+    // application's image directory in either state.
+    explicit LiravaButton(const char* label);
+    ~LiravaButton() override;
+
+    void setup(unsigned char id) { d_id = id; }
+    unsigned char get_id() const { return d_id; }
+
+  private:
+    CascadeBitmap d_normal;
+    CascadeBitmap d_highlight;
+    unsigned char d_id = 0;
+};
+
+class LiravaCheckButton : public CascadeButtonWidget {
+  public:
+    // An unchecked box without text (the owner sets it with SetText, with
+    // leading spaces that clear the box image): "unchecked.png" and
+    // "checked.png" without the focus, "unchecked-highlight.png" and
+    // "checked-hightlight.png" with it.
+    LiravaCheckButton();
+    ~LiravaCheckButton() override;
+
+    // Has no effect.
+    void setup() {}
+
+  private:
+    CascadeBitmap d_unchecked;
+    CascadeBitmap d_unchecked_highlight;
+    CascadeBitmap d_checked;
+    CascadeBitmap d_checked_highlight;
+};

@@ -1,0 +1,54 @@
+#include "ui/screen.h"
+
+#include "app/lirava.h"
+#include "platform/cascade_display.h"
+#include "platform/cascade_screen.h"
+#include "platform/cascade_widget.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr int WIDGET_FONT_SIZE = 22;
+constexpr int MAIN_WINDOW_PLANE = 1;
+
+}  // namespace
+
+LiravaScreen::LiravaScreen(LiravaApp& app) : d_app(app) {}
+
+LiravaScreen::~LiravaScreen() {
+    close_main_window();
+}
+
+void LiravaScreen::setup_fonts() {
+    CascadeFont font = CascadeWidget::GetFont(0);
+    CascadeFont::Attributes attributes;
+    font.GetAttributes(attributes);
+    attributes.size = WIDGET_FONT_SIZE;
+    font.SetAttributes(attributes);
+    for (int scheme = 0; scheme < CascadeWidget::NUM_SCHEMES; ++scheme) {
+        CascadeWidget::SetFont(scheme, font);
+    }
+}
+
+bool LiravaScreen::open_main_window(std::string& error) {
+    if (!CascadeFont::CheckSystemFont(error)) return false;
+    d_window = std::make_unique<LiravaWindow>();
+    d_window_open.store(true);
+    d_window->SetRectAbsolute(CascadeScreen().GetRect());
+    d_window->Materialize(MAIN_WINDOW_PLANE);
+    CascadeInput::NotifyScreenActivity();
+    return true;
+}
+
+void LiravaScreen::close_main_window() {
+    d_window_open.store(false);
+    d_window.reset();
+}
+
+void LiravaScreen::request_redraw() {
+    if (d_window_open.load()) d_app.GetDisplay().RequestRepaint();
+}
+
+std::unique_ptr<LiravaScreenControl> make_lirava_screen(LiravaApp& app) {
+    return std::make_unique<LiravaScreen>(app);
+}

@@ -1,0 +1,161 @@
+// The main window's life, keys and buttons; its painting is in window_paint.cpp.
+
+#include "ui/window.h"
+
+#include <cstdio>
+
+#include "app/lirava.h"
+#include "platform/cascade_keys.h"
+
+namespace {
+
+// Refresh period of the song texts, the time and the status bar.
+constexpr unsigned long REFRESH_MS = 800;
+
+struct ButtonPlace {
+    const char* label;
+    CascadeRect rect;
+};
+
+constexpr ButtonPlace BUTTONS[] = {
+    {"Browse", {40, 452, 143, 49}},   {"Edit", {200, 452, 143, 49}},
+    {"Shuffle", {360, 452, 143, 49}}, {"Repeat", {520, 452, 143, 49}},
+    {"Stop", {680, 452, 143, 49}},    {"Save", {840, 452, 143, 49}},
+};
+
+// Button ids.
+constexpr unsigned char BUTTON_SHUFFLE = 2;
+constexpr unsigned char BUTTON_REPEAT = 3;
+constexpr unsigned char BUTTON_STOP = 4;
+constexpr unsigned char BUTTON_SAVE = 5;
+
+}  // namespace
+
+LiravaWindow::LiravaWindow() {
+    LiravaButton** members[] = {&d_browse_button, &d_edit_button, &d_shuffle_button,
+                                &d_repeat_button, &d_stop_button, &d_save_button};
+    for (unsigned char id = 0; id < 6; ++id) {
+        LiravaButton* button = new LiravaButton(BUTTONS[id].label);
+        button->SetRectRelative(BUTTONS[id].rect);
+        button->setup(id);
+        button->RegisterStateChangeCallback(button_cb, this);
+        AddChild(button);
+        *members[id] = button;
+    }
+}
+
+LiravaWindow::~LiravaWindow() {
+    if (d_timer) {
+        LIRAVA_LOG(5, "   Killing refresh timer\n");
+        KillTimer(d_timer);
+        d_timer = 0;
+    }
+    for (LiravaButton* button : {d_save_button, d_stop_button, d_repeat_button, d_shuffle_button,
+                                 d_edit_button, d_browse_button}) {
+        delete button;
+    }
+}
+
+void LiravaWindow::initialize() {
+    LiravaApp* app = lirava_app();
+    CascadeString dir = app ? app->get_image_dir() : CascadeString();
+    d_background_image.CreateFromBitmapFile((dir + "background.png").c_str());
+    d_title_image.CreateFromBitmapFile((dir + "title.png").c_str());
+    d_frames_image.CreateFromBitmapFile((dir + "main_frames.png").c_str());
+    d_divider_image.CreateFromBitmapFile((dir + "divider.png").c_str());
+    d_repeat_icon.CreateFromBitmapFile((dir + "repeat.png").c_str());
+    d_shuffle_icon.CreateFromBitmapFile((dir + "shuffle.png").c_str());
+    d_no_shuffle_icon.CreateFromBitmapFile((dir + "no_shuffle.png").c_str());
+    d_title_font.SetAttributes("system", 0, 26);
+    d_text_font.SetAttributes("system", 0, 26);
+    d_small_font.SetAttributes("system", 0, 22);
+}
+
+void LiravaWindow::OnMaterialize() {
+    initialize();
+    SetFocus(true);
+    d_browse_button->SetFocus(true);
+    if (d_timer) {
+        printf("In LiravaWindow, attempt to set timer multiple times!\n");
+        fflush(stdout);
+        return;
+    }
+    d_timer = SetTimer(REFRESH_MS);
+}
+
+void LiravaWindow::OnTimer(unsigned long id) {
+    if (id != d_timer) return;
+    if (IsVisible()) {
+        Redraw();
+    } else {
+        LIRAVA_LOG(10, "LiravaWindow::OnTimer window is not visible.\n");
+    }
+}
+
+void LiravaWindow::OnSetFocus() {
+    d_browse_button->SetFocus(true);
+}
+
+void LiravaWindow::OnVanish() {
+    LiravaApp* app = lirava_app();
+    if (!app || app->d_background) return;
+    LIRAVA_LOG(6, "LiravaWindow::OnVanish: Terminating Lirava\n");
+    app->Terminate(0);
+}
+
+bool LiravaWindow::OnKeyDown(unsigned long key) {
+    LiravaApp* app = lirava_app();
+    if (!app) return true;
+    switch (key) {
+        case KEY_PLAY: app->set_state(app->is_state(STATE_PLAY) ? STATE_PAUSE : STATE_PLAY); break;
+        case KEY_STOP: app->set_state(STATE_STOP); break;
+        case KEY_NEXT: app->set_state(STATE_NEXT); break;
+        case KEY_PREVIOUS: app->set_state(STATE_PREVIOUS); break;
+        case KEY_EXIT:
+            LIRAVA_LOG(3, "LiravaWindow: Exit pressed - terminate\n");
+            Vanish();
+            break;
+        default: break;
+    }
+    return true;
+}
+
+bool LiravaWindow::OnNavKey(unsigned long key, CascadeWindow*& next) {
+    return true;
+}
+
+void LiravaWindow::button_cb(const CascadeButtonWidget* button,
+                             const CascadeButtonWidget::State& state, void* window) {
+    static_cast<LiravaWindow*>(window)->button_state_change(button);
+}
+
+void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
+    LiravaApp* app = lirava_app();
+    const LiravaButton* pressed = dynamic_cast<const LiravaButton*>(button);
+    if (!app || !pressed) return;
+    unsigned char id = pressed->get_id();
+    LIRAVA_LOG(2, "button_callback for button: %d\n", id);
+    switch (id) {
+        case BUTTON_SHUFFLE:
+            app->d_shuffle = app->d_shuffle ? 0 : 1;
+            for (LiravaQueue* queue : {app->d_root_q, app->d_play_q}) {
+                if (queue) queue->set_mode(static_cast<unsigned long>(app->d_shuffle));
+            }
+            break;
+        case BUTTON_REPEAT:
+            app->d_repeat = app->d_repeat ? 0 : 1;
+            for (LiravaQueue* queue : {app->d_root_q, app->d_play_q, app->d_once_q}) {
+                if (queue) queue->set_repeat(static_cast<unsigned long>(app->d_repeat));
+            }
+            break;
+        case BUTTON_STOP: app->set_state(STATE_STOP); break;
+        case BUTTON_SAVE:
+            printf("LiravaWindow: Save Button pressed\n");
+            fflush(stdout);
+            LIRAVA_LOG(3, "LiravaWindow: Save Button pressed\n");
+            app->save_playlist_M3U(app->d_playlist_path);
+            break;
+        default: break;
+    }
+    Redraw();
+}

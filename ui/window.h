@@ -1,0 +1,79 @@
+#pragma once
+// The now-playing screen: the song playing and the one after it, the cover
+// art, the status bar, and six buttons. The remote's playback keys and the
+// buttons steer the player through the application's state word. It stays
+// under every other window; when it vanishes (the exit key) the program ends
+// unless it runs in background mode. Every handler runs on the framework
+// thread.
+
+#include "platform/cascade_bitmap.h"
+#include "platform/cascade_font.h"
+#include "platform/cascade_window.h"
+#include "ui/buttons.h"
+
+class LiravaWindow : public CascadeWindow {
+  public:
+    // Builds the six buttons (Browse, Edit, Shuffle, Repeat, Stop, Save with
+    // ids 0 to 5, in a row at y 452); images and fonts wait for OnMaterialize.
+    LiravaWindow();
+    // Stops the refresh timer and deletes the buttons.
+    ~LiravaWindow() override;
+
+    // Loads the images (a missing one leaves its area unpainted) and sets
+    // the fonts.
+    void initialize();
+    // Draws the status bar along the bottom of `bitmap`.
+    void status_bar(CascadeBitmap& bitmap);
+    // The status bar's state text ("Playing", "Stopped (scanning)", a
+    // playback error...), as status_bar draws it below the start-up and exit
+    // messages.
+    CascadeString status_text();
+    // The "(year)    Track: n" line of the song area.
+    static CascadeString track_line(const char* year, unsigned long track);
+
+    // The state-change callback of every button: performs the action of the
+    // button once per change; `window` is the LiravaWindow.
+    static void button_cb(const CascadeButtonWidget* button,
+                          const CascadeButtonWidget::State& state, void* window);
+    // Performs the action of `button` by its id: Shuffle and Repeat toggle
+    // the live modes of the queues, Stop stops, Save exports the play queue.
+    void button_state_change(const CascadeButtonWidget* button);
+
+  protected:
+    void OnPaint(CascadeBitmap& bitmap) override;
+    // Loads the images, gives the focus to the Browse button and starts the
+    // refresh timer (every 800 ms).
+    void OnMaterialize() override;
+    // Ends the program unless it runs in background mode.
+    void OnVanish() override;
+    // The focus goes on to the Browse button.
+    void OnSetFocus() override;
+    // Play/pause, stop, next, previous and exit; every key is taken.
+    bool OnKeyDown(unsigned long key) override;
+    // Every arrow is taken here once the buttons have passed it on.
+    bool OnNavKey(unsigned long key, CascadeWindow*& next) override;
+    // The refresh timer repaints while the window is visible.
+    void OnTimer(unsigned long id) override;
+
+  private:
+    // The song area: the song playing and the next one, or a hint.
+    void paint_song_area(CascadeBitmap& bitmap);
+
+    unsigned long d_timer = 0;
+    CascadeFont d_title_font;
+    CascadeFont d_text_font;
+    CascadeFont d_small_font;
+    LiravaButton* d_browse_button = nullptr;
+    LiravaButton* d_edit_button = nullptr;
+    LiravaButton* d_shuffle_button = nullptr;
+    LiravaButton* d_repeat_button = nullptr;
+    LiravaButton* d_stop_button = nullptr;
+    LiravaButton* d_save_button = nullptr;
+    CascadeBitmap d_background_image;
+    CascadeBitmap d_frames_image;
+    CascadeBitmap d_divider_image;
+    CascadeBitmap d_title_image;
+    CascadeBitmap d_shuffle_icon;
+    CascadeBitmap d_repeat_icon;
+    CascadeBitmap d_no_shuffle_icon;
+};

@@ -1,0 +1,162 @@
+// The main window's painting: images, the song area, the cover art and the
+// status bar.
+
+#include <string>
+
+#include "app/lirava.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr CascadeColor WHITE{255, 255, 255, 255};
+constexpr CascadeColor GREY{190, 190, 190, 255};
+constexpr CascadeColor LIGHT{225, 225, 215, 255};
+constexpr CascadeColor ORANGE{195, 140, 50, 255};
+
+// Box-text formats (CascadeBitmap): one line, centred vertically, at the
+// left; one line at the top left ending in "..." when too wide.
+constexpr unsigned long LINE_FORMAT = 260;
+constexpr unsigned long GENRE_FORMAT = 288;
+
+constexpr CascadeRect FIRST_LINE{55, 132, 560, 29};
+constexpr int LINE_STEP = 30;
+constexpr CascadePoint ART_AT{659, 76};
+
+const char* text_or_empty(const char* text) {
+    return text ? text : "";
+}
+
+CascadeString quoted(const char* text) {
+    return CascadeString("\"") + text_or_empty(text) + "\"";
+}
+
+// A copy of `record`, taken under the lock of the queue the player plays
+// from, which the player writes it under.
+_obj_info copy_record(LiravaApp& app, const _obj_info* record) {
+    if (LiravaQueue* queue = app.d_active_q) {
+        CascadeLock guard(queue->d_mutex);
+        return *record;
+    }
+    return *record;
+}
+
+}  // namespace
+
+CascadeString LiravaWindow::track_line(const char* year, unsigned long track) {
+    unsigned long number = track & TRACK_NUMBER_MASK;
+    if (year && *year) {
+        return CascadeString("(") + year + ")    Track: " + std::to_string(number);
+    }
+    return CascadeString("          Track: ") + std::to_string(number);
+}
+
+void LiravaWindow::OnPaint(CascadeBitmap& bitmap) {
+    int width = GetRectAbsolute().width;
+    bitmap.Blit({0, 0}, d_background_image, d_background_image.GetRect());
+    bitmap.Blit({0, 0}, d_frames_image, d_frames_image.GetRect());
+    bitmap.Blit({45, 252}, d_divider_image, d_divider_image.GetRect());
+    bitmap.Blit({width - 350, 10}, d_title_image, d_title_image.GetRect());
+    bitmap.TextOut({41, 78}, "Now Playing", d_title_font, WHITE, 0);
+    paint_song_area(bitmap);
+    status_bar(bitmap);
+}
+
+void LiravaWindow::paint_song_area(CascadeBitmap& bitmap) {
+    LiravaApp* app = lirava_app();
+    if (!app) return;
+    CascadeRect box = FIRST_LINE;
+    auto line = [&](const CascadeString& text, CascadeColor colour) {
+        bitmap.DrawText(d_text_font, box, text, colour, LINE_FORMAT);
+        box.y += LINE_STEP;
+    };
+    const _obj_info* record = app->d_player ? app->d_player->get_song_record() : nullptr;
+    if (!record) {
+        if (!app->d_root_q || app->d_root_q->get_num_nodes() < 1) {
+            line("No songs have been found at this time. If scan has", WHITE);
+            line("finished, verify scan path is correct.", WHITE);
+        } else {
+            line("Press \"Play\" on the remote to start", WHITE);
+            line("playing songs or use the \"Browse\" button", WHITE);
+            line("to select specific songs.", WHITE);
+        }
+        return;
+    }
+    _obj_info song = copy_record(*app, record);
+    line(text_or_empty(song.artist), WHITE);
+    line(quoted(song.title), WHITE);
+    line(text_or_empty(song.album), WHITE);
+    box.width = 360;
+    bitmap.DrawText(d_text_font, box, track_line(song.year, song.track), WHITE, LINE_FORMAT);
+    CascadeRect genre_box{box.x + 355, box.y, 200, box.height};
+    bitmap.DrawText(d_text_font, genre_box, text_or_empty(song.genre), WHITE, GENRE_FORMAT);
+
+    _object* next = app->d_player->get_next_song_in_queue();
+    _obj_info* next_record = next ? next->info : nullptr;
+    if (next_record) {
+        _obj_info coming = copy_record(*app, next_record);
+        box = {FIRST_LINE.x, box.y + 2 * LINE_STEP, FIRST_LINE.width, FIRST_LINE.height};
+        line("Up next:", WHITE);
+        line(text_or_empty(coming.artist), GREY);
+        line(quoted(coming.title), GREY);
+        line(text_or_empty(coming.album), GREY);
+    }
+    CascadeLock guard(app->d_album_art_mutex);
+    bitmap.Blit(ART_AT, app->d_album_art, app->d_art_rect);
+}
+
+CascadeString LiravaWindow::status_text() {
+    LiravaApp* app = lirava_app();
+    if (!app) return {};
+    CascadeString text;
+    if (app->is_state(STATE_PLAY)) {
+        text = "Playing";
+    } else {
+        if (app->is_state(STATE_STOP)) text = "Stopped";
+        if (app->is_state(STATE_PAUSE)) text = "Paused";
+        if (app->is_state(STATE_NEXT)) text = "Next song";
+        if (app->is_state(STATE_PREVIOUS)) text = "Previous song";
+    }
+    if (app->is_state(STATE_SCANNING)) text += " (scanning)";
+    switch (app->d_playback_result.load()) {
+        case 2: text = "Unknown playback error"; break;
+        case 4: text = "Unsupported sample rate"; break;
+        case 10: text = "Unknown audio format"; break;
+        case 12: text = "Error reading stream"; break;
+        case 14: text = "Audio device failure"; break;
+        case 15: text = "Audio device unavailable"; break;
+        default: break;
+    }
+    return text;
+}
+
+void LiravaWindow::status_bar(CascadeBitmap& bitmap) {
+    LiravaApp* app = lirava_app();
+    if (!app) return;
+    int height = bitmap.GetRect().height;
+    CascadePoint text_at{20, height - 35};
+    if (app->is_state(STATE_STARTING)) {
+        bitmap.TextOut(text_at, "Please Wait, Initializing...", d_text_font, LIGHT, 0);
+        return;
+    }
+    if (app->is_state(STATE_EXIT)) {
+        bitmap.TextOut(text_at, "Please Wait, Exiting...     ", d_text_font, LIGHT, 0);
+        return;
+    }
+    if (app->is_state(STATE_PLAY)) {
+        const _obj_info* record = app->d_player ? app->d_player->get_song_record() : nullptr;
+        if (record) {
+            _obj_info song = copy_record(*app, record);
+            const char* codec = app->d_file_types.get_extension_by_id(song.flags & SONG_TYPE_MASK);
+            bitmap.TextOut({325, height - 33}, text_or_empty(codec), d_small_font, ORANGE, 0);
+            std::string rate = std::to_string(app->d_bitrate.load() / 1000) + " kbps";
+            bitmap.TextOut({385, height - 33}, rate, d_small_font, ORANGE, 0);
+        }
+        CascadeString time = app->track_time();
+        int time_x = time.GetLength() < 8 ? 830 : 770;
+        bitmap.TextOut({time_x, height - 33}, time, d_text_font, LIGHT, 0);
+    }
+    bitmap.TextOut(text_at, status_text(), d_text_font, LIGHT, 0);
+    const CascadeBitmap& shuffle = app->d_shuffle ? d_shuffle_icon : d_no_shuffle_icon;
+    bitmap.Blit({500, height - 35}, shuffle, shuffle.GetRect());
+    if (app->d_repeat) bitmap.Blit({550, height - 35}, d_repeat_icon, d_repeat_icon.GetRect());
+}
