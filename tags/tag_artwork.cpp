@@ -56,7 +56,10 @@ bool TagProcessor::LoadJPGIntoBitmap(CascadeStream* stream, CascadeBitmap* targe
 bool TagProcessor::GetArtwork(CascadeBitmap* target) {
     if (!target || !d_valid || !d_has_image) return false;
     ProcessImageRestore restore(*this);
+    // The format flags go too: the MP4 walk ends at once while d_has_mp4 is
+    // set, and would never reach the picture.
     d_valid = 0;
+    d_has_ape = d_has_id3v1 = d_has_vorbis = d_has_mp4 = d_has_asf = 0;
     d_process_image = 1;
 
     CascadeLock guard(g_picture_files_lock);

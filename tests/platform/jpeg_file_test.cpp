@@ -31,9 +31,9 @@ Decoded decode(const std::string& jpeg, int width, int height) {
     Decoded out;
     out.width = width;
     out.bytes.assign(static_cast<size_t>(width) * height * 3, 0);
-    out.ok = file.Init(&stream, "test") &&
-             file.GetBitmapData(out.bytes.data(), out.bytes.size(), {0, 0, width, height}, width,
-                                height, 0);
+    out.ok =
+        file.Init(&stream, "test") && file.GetBitmapData(out.bytes.data(), out.bytes.size(),
+                                                         {0, 0, width, height}, width, height, 0);
     return out;
 }
 
@@ -58,14 +58,14 @@ TEST(CascadeJpegFile, SolidColourComesOutAtTheSizeAsked) {
     };
     for (Case c : {Case{1000, 1000, 327, 327, 0xff0000}, Case{100, 50, 327, 327, 0x00ff00},
                    Case{640, 480, 40, 600, 0x2040c0}, Case{7, 3, 1, 1, 0xffffff}}) {
-        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " to " << c.to_width
-                                        << "x" << c.to_height);
+        SCOPED_TRACE(testing::Message()
+                     << c.width << "x" << c.height << " to " << c.to_width << "x" << c.to_height);
         Decoded out = decode(solid_jpeg(c.width, c.height, c.rgb), c.to_width, c.to_height);
         ASSERT_TRUE(out.ok);
         for (int y = 0; y < c.to_height; y += 7)
             for (int x = 0; x < c.to_width; x += 7)
-                ASSERT_TRUE(near(out.rgb(x, y), c.rgb)) << x << "," << y << " " << std::hex
-                                                        << out.rgb(x, y);
+                ASSERT_TRUE(near(out.rgb(x, y), c.rgb))
+                    << x << "," << y << " " << std::hex << out.rgb(x, y);
     }
 }
 

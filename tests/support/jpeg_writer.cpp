@@ -17,11 +17,11 @@ std::string write_jpeg(const JpegPicture& picture) {
     jpeg_mem_dest(&cinfo, &out, &out_size);
     cinfo.image_width = static_cast<JDIMENSION>(picture.width);
     cinfo.image_height = static_cast<JDIMENSION>(picture.height);
-    const int components = picture.kind == JpegPicture::GREY ? 1
+    const int components = picture.kind == JpegPicture::GREY  ? 1
                            : picture.kind == JpegPicture::RGB ? 3
                                                               : 4;
     cinfo.input_components = components;
-    cinfo.in_color_space = picture.kind == JpegPicture::GREY ? JCS_GRAYSCALE
+    cinfo.in_color_space = picture.kind == JpegPicture::GREY  ? JCS_GRAYSCALE
                            : picture.kind == JpegPicture::RGB ? JCS_RGB
                                                               : JCS_CMYK;
     jpeg_set_defaults(&cinfo);
