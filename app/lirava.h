@@ -25,6 +25,7 @@
 #include "platform/directory_lock.h"
 #include "scan/scan.h"
 #include "scan/scan_host.h"
+#include "tags/coverart.h"
 
 constexpr const char* LIRAVA_VERSION_TEXT = "Lirava Music Player 0.5.02";
 constexpr const char* LIRAVA_BUILD_DATE = "Dec 11 2006";
@@ -209,6 +210,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     CascadeMutex d_album_art_mutex;
     CascadeBitmap d_album_art GUARDED_BY(d_album_art_mutex);
     CascadeRect d_art_rect{0, 0, 327, 327};  // the frame of the cover art
+    // Loads the cover art of a song (any thread); its default image comes
+    // from d_image_dir.
+    LiravaCoverArt d_cover_art;
     CascadeMutex d_time_mutex;
     unsigned long d_elapsed GUARDED_BY(d_time_mutex) = 0;
     unsigned long d_duration GUARDED_BY(d_time_mutex) = 0;

@@ -21,6 +21,11 @@ constexpr size_t ID3V2_FRAME_HEADER_SIZE = 10;
 constexpr size_t ID3V2_FRAME_ID_SIZE = 4;
 constexpr size_t ID3V2_FRAME_SIZE_OFFSET = ID3V2_FRAME_ID_SIZE;
 
+// Padding after the last frame is zeros; a real frame id starts with A-Z or 0-9.
+inline bool id3_starts_frame_id(unsigned char byte) {
+    return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
+}
+
 // --- ID3v1: the last 128 bytes of the file ---
 constexpr size_t ID3V1_TAG_SIZE = 128;
 constexpr size_t ID3V1_TITLE_OFFSET = 3;

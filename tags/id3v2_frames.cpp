@@ -33,11 +33,6 @@ constexpr const char* MISSING_TITLE = "missing";
 // Picture types for which the cover-art loader can decode an embedded picture.
 constexpr const char* JPEG_MIME_TYPES[] = {"image/jpeg", "image/jpg"};
 
-// Padding after the last frame is zeros; a real frame id starts with A-Z or 0-9.
-bool starts_frame_id(unsigned char byte) {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
-}
-
 bool is_frame(const unsigned char* id, const char* name) {
     return memcmp(id, name, ID3V2_FRAME_ID_SIZE) == 0;
 }
@@ -120,7 +115,7 @@ int LiravaID3::parse_v2_tag(const unsigned char* frames, _obj_info* info, unsign
     unsigned long pos = 0;
     while (ID3V2_FRAME_HEADER_SIZE <= size - pos) {
         const unsigned char* id = frames + pos;
-        if (!starts_frame_id(id[0])) break;
+        if (!id3_starts_frame_id(id[0])) break;
         unsigned long frame_size = read_be32(id + ID3V2_FRAME_SIZE_OFFSET);
         unsigned long data_pos = pos + ID3V2_FRAME_HEADER_SIZE;
         if (frame_size > size - data_pos) {
