@@ -106,6 +106,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // no lock), or until `timeout_ms` passed when it is not negative. Returns
     // the word as last seen.
     unsigned long wait_state(const std::function<bool(unsigned long)>& until, long timeout_ms = -1);
+    // Asks the screen, when there is one, to repaint the main window soon;
+    // returns at once. Any thread.
+    void request_redraw();
     // Makes the waiters of wait_state ask again: something they wait for
     // beside the word happened (the end of a song).
     void wake_state_waiters();

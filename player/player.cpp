@@ -234,21 +234,11 @@ bool LiravaThread::start_song() {
 void LiravaThread::load_cover_art(const _obj_info& song) {
     CascadeBitmap art;
     d_app.d_cover_art.get_album_art(&song, &art);
-    const CascadeRect rect = art.GetRect();
-    CascadeLock guard(d_app.d_album_art_mutex);
-    CascadeBitmap& shown = d_app.d_album_art;
-    if (art.IsEmpty()) {
-        shown.Destroy();
-        return;
+    {
+        CascadeLock guard(d_app.d_album_art_mutex);
+        d_app.d_album_art.Swap(art);
     }
-    const CascadeRect was = shown.GetRect();
-    if ((was.width != rect.width || was.height != rect.height) &&
-        !shown.Create({rect.width, rect.height}))
-        return;
-    for (int y = 0; y < rect.height; ++y) {
-        const uint32_t* row = art.GetPixels() + static_cast<size_t>(y) * art.GetStride();
-        shown.CopyPixels({0, y}, row, {rect.width, 1}, {0, 0, rect.width, 1});
-    }
+    d_app.request_redraw();
 }
 
 LiravaThread::SongEnd LiravaThread::play_song() {

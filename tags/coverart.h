@@ -39,8 +39,9 @@ class LiravaCoverArt {
     // cover-art file recorded by locate, each tried only when recorded, the
     // first that loads ending the search; else the default image drawn on a
     // black ART_SIDE square (left black when it cannot be loaded, with a
-    // message at every call). Any thread; the picture files of embedded art
-    // and the zone serialise themselves.
+    // message at every call); a picture of another size is scaled to
+    // ART_SIDE square. Any thread; the picture files of embedded art and the
+    // zone serialise themselves.
     void get_album_art(const _obj_info* song, CascadeBitmap* target) EXCLUDES(d_default_mutex);
     // Decodes the JPEG picture in `stream` to ART_SIDE x ART_SIDE into
     // `target`, already created at that size, through the zone. False, with a
@@ -78,6 +79,8 @@ class LiravaCoverArt {
     static char* cover_art_file(const _obj_info* song);
 
   private:
+    // get_album_art before the scaling: each source in turn, at its size.
+    void find_album_art(const _obj_info* song, CascadeBitmap* target) EXCLUDES(d_default_mutex);
     // Tries the cover-art file the song recorded; true when it loaded.
     bool load_art_file(const _obj_info* song, CascadeBitmap* target);
     // Draws the default picture (loaded at the first call that needs it).

@@ -76,6 +76,12 @@ bool LiravaCoverArt::load_jpg(CascadeStream* stream, CascadeBitmap* target) {
 
 void LiravaCoverArt::get_album_art(const _obj_info* song, CascadeBitmap* target) {
     if (!target) return;
+    find_album_art(song, target);
+    // PNG pictures come at their own size; the frame shows ART_SIDE square.
+    target->ScaleTo({ART_SIDE, ART_SIDE});
+}
+
+void LiravaCoverArt::find_album_art(const _obj_info* song, CascadeBitmap* target) {
     if (song && (song->flags & SONG_ART_ID3)) {
         target->Destroy();
         LIRAVA_LOG(5, "Attempting to load ID3 embedded artwork.\n");

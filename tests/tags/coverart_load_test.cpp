@@ -110,7 +110,7 @@ TEST_F(CoverArtLoadTest, LastFileFoundIsShownAndThmIsDecodedAsJpeg) {
     ASSERT_EQ(LiravaCoverArt::locate(d_dir.path().c_str(), &d_song), 1);
     EXPECT_EQ(d_song.flags & SONG_ART_FILE_MASK, 7u << SONG_ART_FILE_SHIFT);
     EXPECT_TRUE(shows(load(), BLUE));
-    EXPECT_EQ(d_target.GetRect().width, 50);
+    EXPECT_TRUE(is_art_sized(d_target));  // a PNG of any size fills the frame
 
     TempDir other;
     other.write_file("cover.thm", solid_jpeg(200, 100, GREEN));
@@ -284,8 +284,8 @@ TEST_F(EmbeddedArtTest, M4aCoverLoadsThroughGetAlbumArt) {
     ASSERT_FALSE(png.empty());
 
     LiravaCoverArt art;
-    for (auto [path, rgb, side] :
-         {std::tuple{jpeg, GREEN, LiravaCoverArt::ART_SIDE}, std::tuple{png, BLUE, 90}}) {
+    for (auto [path, rgb, side] : {std::tuple{jpeg, GREEN, LiravaCoverArt::ART_SIDE},
+                                   std::tuple{png, BLUE, LiravaCoverArt::ART_SIDE}}) {
         SCOPED_TRACE(path);
         _obj_info song{};
         song.path = path.data();
