@@ -7,7 +7,6 @@
 #include "app/debug.h"
 #include "platform/cascade_file.h"
 #include "platform/cascade_memory_stream.h"
-#include "tags/byte_order.h"
 #include "tags/coverart.h"
 #include "tags/id3_format.h"
 #include "tags/id3_parse.h"
@@ -64,7 +63,7 @@ int load_apic_picture(const unsigned char* data, unsigned long size, CascadeBitm
 }  // namespace
 
 int LiravaID3::get_apic_tag(const unsigned char* frames, const _obj_info* info, unsigned long size,
-                            CascadeBitmap* bitmap) {
+                            CascadeBitmap* bitmap, int major_version) {
     if (!frames || !bitmap) return 0;
     if (size > ID3V2_MAX_TAG_SIZE) size = ID3V2_MAX_TAG_SIZE;
     // As in parse_v2_tag: pos <= size holds throughout, so `size - pos`
@@ -73,7 +72,7 @@ int LiravaID3::get_apic_tag(const unsigned char* frames, const _obj_info* info, 
     while (ID3V2_FRAME_HEADER_SIZE <= size - pos) {
         const unsigned char* id = frames + pos;
         if (!id3_starts_frame_id(id[0])) break;
-        unsigned long frame_size = read_be32(id + ID3V2_FRAME_SIZE_OFFSET);
+        unsigned long frame_size = id3_frame_size(id + ID3V2_FRAME_SIZE_OFFSET, major_version);
         unsigned long data_pos = pos + ID3V2_FRAME_HEADER_SIZE;
         if (frame_size > size - data_pos) break;
         if (frame_size > 1 && memcmp(id, "APIC", ID3V2_FRAME_ID_SIZE) == 0)
@@ -87,11 +86,12 @@ int LiravaID3::get_id3_artwork(const _obj_info* info, CascadeBitmap* bitmap) {
     if (!info || !info->path || !bitmap) return 0;
     CascadeFileStream stream;
     if (!stream.Open(info->path)) return 0;
-    if (header(&stream) != 0) return 0;
+    int major_version = 0;
+    if (header(&stream, &major_version) != 0) return 0;
     unsigned long size = 0;
     unsigned char* frames = read_v2_frames(&stream, info->path, &size);
     if (!frames) return 0;
-    int loaded = get_apic_tag(frames, info, size, bitmap);
+    int loaded = get_apic_tag(frames, info, size, bitmap, major_version);
     free(frames);
     return loaded;
 }

@@ -25,13 +25,13 @@ constexpr size_t HEADER_WINDOW = ID3V2_MAX_HEADER_OFFSET + 4;
 
 constexpr const char* UNKNOWN_GENRE = "Unknown";
 
-// Reads the ID3v2 tag whose "ID3" and major version `stream` has just passed;
-// returns the number of text frames used.
-int read_v2_tag(CascadeStream* stream, const char* path, _obj_info* info) {
+// Reads the ID3v2 tag of `major_version` whose "ID3" and major version
+// `stream` has just passed; returns the number of text frames used.
+int read_v2_tag(CascadeStream* stream, const char* path, _obj_info* info, int major_version) {
     unsigned long size = 0;
     unsigned char* frames = LiravaID3::read_v2_frames(stream, path, &size);
     if (!frames) return 0;
-    int used = LiravaID3::parse_v2_tag(frames, info, size);
+    int used = LiravaID3::parse_v2_tag(frames, info, size, major_version);
     free(frames);
     return used;
 }
@@ -82,13 +82,14 @@ unsigned char* LiravaID3::read_v2_frames(CascadeStream* stream, const char* path
     return frames;
 }
 
-int LiravaID3::header(CascadeStream* stream) {
+int LiravaID3::header(CascadeStream* stream, int* major_version) {
     unsigned char window[HEADER_WINDOW];
     uint64_t start = stream->GetPosition();
     size_t got = stream->Read(window, sizeof(window));
     for (size_t offset = 0; offset + 4 <= got; ++offset) {
-        if (memcmp(window + offset, "ID3", 3) == 0)
-            return stream->Seek(start + offset + 4) ? 0 : -1;
+        if (memcmp(window + offset, "ID3", 3) != 0) continue;
+        if (major_version) *major_version = window[offset + 3];
+        return stream->Seek(start + offset + 4) ? 0 : -1;
     }
     return -1;
 }
@@ -105,7 +106,8 @@ int LiravaID3::header(FILE* file) {
 
 int LiravaID3::read_tags(CascadeStream* stream, const char* path, _obj_info* info) {
     int count = 0;
-    if (header(stream) == 0) count = read_v2_tag(stream, path, info);
+    int major_version = 0;
+    if (header(stream, &major_version) == 0) count = read_v2_tag(stream, path, info, major_version);
     if (count < ENOUGH_V2_FRAMES) {
         printf("Locating ID3v1 tag for %s...\n", path);
         if (read_v1_tag(stream, info)) count = 1;

@@ -19,14 +19,17 @@ class LiravaID3 {
     // find_id3 on an open stream; `path` names it in messages.
     static int read_tags(CascadeStream* stream, const char* path, _obj_info* info);
     // 0 when "ID3" starts within 10 bytes of the stream's position (the stream
-    // is then positioned after "ID3" and the major-version byte); -1 otherwise.
-    static int header(CascadeStream* stream);
+    // is then positioned after "ID3" and the major-version byte, whose value
+    // goes to `*major_version` when given); -1 otherwise.
+    static int header(CascadeStream* stream, int* major_version = nullptr);
     // header() on a file: the same, the file positioned the same way.
     static int header(FILE* file);
     // Walks a frames buffer of `size` bytes (only its first ID3V2_MAX_TAG_SIZE
-    // bytes); returns the number of text frames used. Never reads past `size`:
-    // a damaged frame ends the walk, keeping what came before it.
-    static int parse_v2_tag(const unsigned char* frames, _obj_info* info, unsigned long size);
+    // bytes) of a tag of `major_version` (frame sizes syncsafe from 4 on);
+    // returns the number of text frames used. Never reads past `size`: a
+    // damaged frame ends the walk, keeping what came before it.
+    static int parse_v2_tag(const unsigned char* frames, _obj_info* info, unsigned long size,
+                            int major_version = 3);
     // Fills empty fields from an ID3v1 block of ID3V1_TAG_SIZE bytes; the
     // caller has checked that it begins with "TAG".
     static void parse_v1_tag(const unsigned char* tag, _obj_info* info);
@@ -47,5 +50,5 @@ class LiravaID3 {
     // never reads past `size`. 0 when there is no APIC frame, its texts do
     // not end inside it, or its picture does not load.
     static int get_apic_tag(const unsigned char* frames, const _obj_info* info, unsigned long size,
-                            CascadeBitmap* bitmap);
+                            CascadeBitmap* bitmap, int major_version = 3);
 };

@@ -256,7 +256,7 @@ TEST_F(ScreenTest, BackgroundTwiceRemovesTheWindowAndBringsItBack) {
     Key("KEY_EXIT");
     std::optional<int> code = lirava->WaitForExit();
     ASSERT_TRUE(code.has_value()) << lirava->Output();
-    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(*code, 0) << lirava->Output();
 }
 
 TEST_F(ScreenTest, BadKeyNamesAndUnwritableScreenshotsAreRefused) {
