@@ -2,7 +2,7 @@
 """Start benchmark: lirava -b -n from a song database of N songs, timed from
 the launch until the scanner reports "After loading all songs", with the
 memory per song (VmRSS growth from "Before loading db" to "After loading all
-songs", over the songs). Runs each start REPEAT times and prints the medians.
+songs", over the songs) and the processor time used until then. Runs each start REPEAT times and prints the medians.
 
 Usage: bench/start_bench.py LIRAVA MAKE_DB WORK_DIR SONGS [REPEAT]
 """
@@ -19,6 +19,14 @@ import time
 def rss_kib(line):
     match = re.search(r"VmRSS:\s+(\d+) kB", line)
     return int(match.group(1)) if match else None
+
+
+def cpu_seconds(pid):
+    """User and system time of the process so far: steadier than the wall
+    clock on a machine shared with other work."""
+    with open(f"/proc/{pid}/stat") as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def start_once(lirava, home):
@@ -38,13 +46,14 @@ def start_once(lirava, home):
             read_seconds = time.monotonic() - begin
         elif line.startswith("After loading all songs"):
             seconds = time.monotonic() - begin
+            cpu = cpu_seconds(child.pid)
             after = rss_kib(line)
             break
     child.terminate()
     child.wait()
     if seconds is None or before is None or after is None:
         sys.exit("lirava did not report its start; run it by hand with -d 3")
-    return seconds, read_seconds, (after - before) * 1024
+    return seconds, read_seconds, (after - before) * 1024, cpu
 
 
 def main():
@@ -64,13 +73,15 @@ def main():
     total = statistics.median(run[0] for run in runs)
     read = statistics.median(run[1] for run in runs)
     grown = statistics.median(run[2] for run in runs)
+    cpu = statistics.median(run[3] for run in runs)
     print(f"== Start from a database of {songs} songs (-n), median of {repeat} ==")
     print(f"database read and filed:          {read:8.3f} s")
     print(f"until \"After loading all songs\":  {total:8.3f} s   (read, write back, sort)")
+    print(f"processor time until then:        {cpu:8.3f} s   (user + system)")
     print(f"RSS growth:                       {grown / 2**20:8.1f} MiB   "
           f"{grown / songs:6.0f} bytes per song")
-    print("runs (total s, read s, growth MiB): " +
-          ", ".join(f"({t:.3f}, {r:.3f}, {g / 2**20:.1f})" for t, r, g in runs))
+    print("runs (total s, read s, growth MiB, processor s): " +
+          ", ".join(f"({t:.3f}, {r:.3f}, {g / 2**20:.1f}, {c:.2f})" for t, r, g, c in runs))
 
 
 if __name__ == "__main__":
