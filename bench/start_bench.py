@@ -2,7 +2,10 @@
 """Start benchmark: lirava -b -n from a song database of N songs, timed from
 the launch until the scanner reports "After loading all songs", with the
 memory per song (VmRSS growth from "Before loading db" to "After loading all
-songs", over the songs) and the processor time used until then. Runs each start REPEAT times and prints the medians.
+songs", over the songs) and the processor time used until then. Runs each
+start REPEAT times and prints the medians, and checks that the starts write
+back byte for byte the file the first one wrote (the write/read/write round
+trip; 1,000,000 songs make the large one).
 
 Usage: bench/start_bench.py LIRAVA MAKE_DB WORK_DIR SONGS [REPEAT]
 """
@@ -68,8 +71,13 @@ def main():
         os.makedirs(os.path.dirname(database))
         subprocess.run([make_db, database, str(songs), "/music"], check=True,
                        stdout=subprocess.DEVNULL)
-    start_once(lirava, home)  # writes the settings, warms the page cache
+    start_once(lirava, home)  # writes the settings and the database in walk order
+    with open(database, "rb") as file:
+        written = file.read()
     runs = [start_once(lirava, home) for _ in range(repeat)]
+    with open(database, "rb") as file:
+        round_trip = "byte-identical" if file.read() == written else "DIFFERENT"
+    del written
     total = statistics.median(run[0] for run in runs)
     read = statistics.median(run[1] for run in runs)
     grown = statistics.median(run[2] for run in runs)
@@ -80,6 +88,7 @@ def main():
     print(f"processor time until then:        {cpu:8.3f} s   (user + system)")
     print(f"RSS growth:                       {grown / 2**20:8.1f} MiB   "
           f"{grown / songs:6.0f} bytes per song")
+    print(f"database written, read and written again: {round_trip}")
     print("runs (total s, read s, growth MiB, processor s): " +
           ", ".join(f"({t:.3f}, {r:.3f}, {g / 2**20:.1f}, {c:.2f})" for t, r, g, c in runs))
 
