@@ -13,26 +13,12 @@
 
 #include "tests/integration/scan_helpers.h"
 #include "tests/support/ecp_client.h"
+#include "tests/support/ffmpeg_tone.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/lirava_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// Makes `path` holding a tone of `seconds` with ffmpeg; false when it cannot.
-bool make_tone(const std::string& path, double seconds, std::vector<std::string> options = {}) {
-    std::string ffmpeg = FindOnPath("ffmpeg");
-    if (ffmpeg.empty()) return false;
-    std::vector<std::string> args = {
-        ffmpeg, "-loglevel", "error", "-y",
-        "-f",   "lavfi",     "-i",    "sine=frequency=440:duration=" + std::to_string(seconds)};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(path);
-    ChildProcess process;
-    if (!process.Start(args, CleanEnvironmentWith({}))) return false;
-    std::optional<int> code = process.WaitForExit();
-    return code && *code == 0;
-}
 
 // The environment that sends the program's samples to `raw` at real speed.
 std::vector<std::string> disk_audio(const std::string& raw) {

@@ -14,24 +14,12 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/ecp_client.h"
+#include "tests/support/ffmpeg_tone.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/lirava_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// Makes `path` holding a tone of `seconds` with ffmpeg; false when it cannot.
-bool make_tone(const std::string& path, double seconds) {
-    std::string ffmpeg = FindOnPath("ffmpeg");
-    if (ffmpeg.empty()) return false;
-    ChildProcess process;
-    if (!process.Start({ffmpeg, "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        "sine=frequency=440:duration=" + std::to_string(seconds), path},
-                       CleanEnvironmentWith({})))
-        return false;
-    std::optional<int> code = process.WaitForExit();
-    return code && *code == 0;
-}
 
 TEST(PlaylistStreamTest, AppendedPlsAddressPlaysItsStream) {
     if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";

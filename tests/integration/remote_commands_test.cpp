@@ -12,23 +12,11 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/ecp_client.h"
+#include "tests/support/ffmpeg_tone.h"
 #include "tests/support/lirava_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// Makes `path` holding a tone of `seconds`; false when ffmpeg cannot.
-bool make_tone(const std::string& path, double seconds) {
-    std::string ffmpeg = FindOnPath("ffmpeg");
-    if (ffmpeg.empty()) return false;
-    ChildProcess process;
-    if (!process.Start({ffmpeg, "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                        "sine=duration=" + std::to_string(seconds), path},
-                       CleanEnvironmentWith({})))
-        return false;
-    std::optional<int> code = process.WaitForExit();
-    return code && *code == 0;
-}
 
 class RemoteCommandsTest : public testing::Test {
   protected:

@@ -17,6 +17,7 @@
 #include "tests/integration/golden.h"
 #include "tests/support/child_process.h"
 #include "tests/support/ecp_client.h"
+#include "tests/support/ffmpeg_tone.h"
 #include "tests/support/lirava_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -27,35 +28,21 @@ constexpr CascadeRect TIME_AREA{700, 672, 580, 48};
 constexpr CascadeRect STATUS_TEXT_AREA{15, 680, 300, 36};
 constexpr CascadeRect SHUFFLE_ICON_AREA{500, 685, 40, 30};
 
-// Runs ffmpeg with `args`; false when it cannot or fails.
-bool run_ffmpeg(const std::vector<std::string>& args) {
-    std::string ffmpeg = FindOnPath("ffmpeg");
-    if (ffmpeg.empty()) return false;
-    std::vector<std::string> command = {ffmpeg, "-nostdin", "-loglevel", "error", "-y"};
-    command.insert(command.end(), args.begin(), args.end());
-    ChildProcess process;
-    if (!process.Start(command, CleanEnvironmentWith({}))) return false;
-    std::optional<int> code = process.WaitForExit();
-    return code && *code == 0;
-}
-
-// Makes `path`, a tagged MP3 tone of `seconds`; false when ffmpeg cannot.
-// With `picture`, the JPEG is embedded as the tag's front cover (ID3v2.3).
+// Makes `path`, a tagged MP3 tone of `seconds` ("key=value" tags); with
+// `picture`, the JPEG is embedded as the tag's front cover (ID3v2.3).
 bool make_tagged_tone(const std::string& path, double seconds, const std::vector<std::string>& tags,
                       const std::string& picture = "") {
-    std::vector<std::string> args = {"-f", "lavfi", "-i",
-                                     "sine=frequency=440:duration=" + std::to_string(seconds)};
+    std::vector<std::string> options;
     if (!picture.empty()) {
-        for (const char* arg : {"-i", picture.c_str(), "-map", "0", "-map", "1", "-c:v", "copy",
-                                "-disposition:v", "attached_pic", "-id3v2_version", "3"})
-            args.push_back(arg);
+        // The picture as a second input, kept as it is and marked as the cover.
+        options = {"-i", picture, "-map", "0", "-map", "1", "-c:v", "copy"};
+        options.insert(options.end(), {"-disposition:v", "attached_pic", "-id3v2_version", "3"});
     }
     for (const std::string& tag : tags) {
-        args.push_back("-metadata");
-        args.push_back(tag);
+        options.push_back("-metadata");
+        options.push_back(tag);
     }
-    args.push_back(path);
-    return run_ffmpeg(args);
+    return make_tone(path, seconds, options);
 }
 
 // Makes `path`, a JPEG of ffmpeg's test picture `source` (with its size).
