@@ -66,18 +66,11 @@ int LiravaID3::get_apic_tag(const unsigned char* frames, const _obj_info* info, 
                             CascadeBitmap* bitmap, int major_version) {
     if (!frames || !bitmap) return 0;
     if (size > ID3V2_MAX_TAG_SIZE) size = ID3V2_MAX_TAG_SIZE;
-    // As in parse_v2_tag: pos <= size holds throughout, so `size - pos`
-    // cannot wrap.
     unsigned long pos = 0;
-    while (ID3V2_FRAME_HEADER_SIZE <= size - pos) {
-        const unsigned char* id = frames + pos;
-        if (!id3_starts_frame_id(id[0])) break;
-        unsigned long frame_size = id3_frame_size(id + ID3V2_FRAME_SIZE_OFFSET, major_version);
-        unsigned long data_pos = pos + ID3V2_FRAME_HEADER_SIZE;
-        if (frame_size > size - data_pos) break;
-        if (frame_size > 1 && memcmp(id, "APIC", ID3V2_FRAME_ID_SIZE) == 0)
-            return load_apic_picture(frames + data_pos, frame_size, bitmap);
-        pos = data_pos + frame_size;
+    Id3Frame frame;
+    while (next_id3_frame(frames, size, &pos, major_version, &frame)) {
+        if (frame.size > 1 && memcmp(frame.id, "APIC", ID3V2_FRAME_ID_SIZE) == 0)
+            return load_apic_picture(frame.data, frame.size, bitmap);
     }
     return 0;
 }

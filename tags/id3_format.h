@@ -60,3 +60,36 @@ inline unsigned long id3_frame_size(const unsigned char* bytes, int major_versio
                     ((bytes[0] | bytes[1] | bytes[2] | bytes[3]) & 0x80) == 0;
     return syncsafe ? id3_syncsafe32(bytes) : read_be32(bytes);
 }
+
+// One frame of an ID3v2 frames buffer.
+struct Id3Frame {
+    const unsigned char* id = nullptr;    // its four id characters
+    const unsigned char* data = nullptr;  // its `size` data bytes
+    unsigned long size = 0;
+    bool overruns = false;  // set when the walk ended at a frame running past the buffer
+};
+
+// Takes the frame at `*pos` (0 for the first) of the `size` bytes at `frames`
+// of a tag of `major_version` into `frame` and moves `*pos` past it. False at
+// the end of the frames: fewer bytes left than a frame header, padding (an id
+// not starting with a capital or a digit), or a frame whose data runs past
+// the buffer (`frame->overruns` then). Never reads past `size`; `*pos` must
+// not exceed it.
+inline bool next_id3_frame(const unsigned char* frames, unsigned long size, unsigned long* pos,
+                           int major_version, Id3Frame* frame) {
+    frame->overruns = false;
+    if (ID3V2_FRAME_HEADER_SIZE > size - *pos) return false;
+    const unsigned char* id = frames + *pos;
+    if (!id3_starts_frame_id(id[0])) return false;
+    unsigned long frame_size = id3_frame_size(id + ID3V2_FRAME_SIZE_OFFSET, major_version);
+    unsigned long data_pos = *pos + ID3V2_FRAME_HEADER_SIZE;
+    frame->id = id;
+    frame->size = frame_size;
+    if (frame_size > size - data_pos) {
+        frame->overruns = true;
+        return false;
+    }
+    frame->data = frames + data_pos;
+    *pos = data_pos + frame_size;
+    return true;
+}

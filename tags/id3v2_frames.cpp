@@ -124,30 +124,22 @@ int LiravaID3::parse_v2_tag(const unsigned char* frames, _obj_info* info, unsign
                             int major_version) {
     if (size > ID3V2_MAX_TAG_SIZE) size = ID3V2_MAX_TAG_SIZE;
     int used = 0;
-    // pos <= size holds throughout, so `size - pos` cannot wrap. A frame needs
-    // its whole 10-byte header; fewer bytes left are padding or a cut tag.
     unsigned long pos = 0;
-    while (ID3V2_FRAME_HEADER_SIZE <= size - pos) {
-        const unsigned char* id = frames + pos;
-        if (!id3_starts_frame_id(id[0])) break;
-        unsigned long frame_size = id3_frame_size(id + ID3V2_FRAME_SIZE_OFFSET, major_version);
-        unsigned long data_pos = pos + ID3V2_FRAME_HEADER_SIZE;
-        if (frame_size > size - data_pos) {
-            LIRAVA_LOG(4, "ID3_parse_v2: frame %c%c%c%c of %lu bytes runs past the tag's end\n",
-                       id[0], id[1], id[2], id[3], frame_size);
-            break;
-        }
-        const unsigned char* data = frames + data_pos;
+    Id3Frame frame;
+    while (next_id3_frame(frames, size, &pos, major_version, &frame)) {
         // Every frame is checked, whatever its id: a byte-order mark after the
         // encoding byte means UTF-16, which this reader cannot turn into text.
-        if (frame_size > 1 && (data[1] == 0xff || data[1] == 0xfe)) {
+        if (frame.size > 1 && (frame.data[1] == 0xff || frame.data[1] == 0xfe)) {
             LIRAVA_LOG(4, "ID3 Parsing found unicode characters in %s\n",
                        info->path ? info->path : "");
             LIRAVA_LOG(4, "Unicode not supported with this parser, try using the -a switch.\n");
             break;
         }
-        used += use_frame(id, data, frame_size, info);
-        pos = data_pos + frame_size;
+        used += use_frame(frame.id, frame.data, frame.size, info);
+    }
+    if (frame.overruns) {
+        LIRAVA_LOG(4, "ID3_parse_v2: frame %c%c%c%c of %lu bytes runs past the tag's end\n",
+                   frame.id[0], frame.id[1], frame.id[2], frame.id[3], frame.size);
     }
     return used;
 }
