@@ -6,11 +6,14 @@
 
 #include "app/lirava.h"
 #include "platform/cascade_keys.h"
+#include "platform/cascade_screen.h"
+#include "ui/browse.h"
 
 namespace {
 
 // Refresh period of the song texts, the time and the status bar.
 constexpr unsigned long REFRESH_MS = 800;
+constexpr int BROWSE_PLANE = 2;
 
 struct ButtonPlace {
     const char* label;
@@ -24,6 +27,8 @@ constexpr ButtonPlace BUTTONS[] = {
 };
 
 // Button ids.
+constexpr unsigned char BUTTON_BROWSE = 0;
+constexpr unsigned char BUTTON_EDIT = 1;
 constexpr unsigned char BUTTON_SHUFFLE = 2;
 constexpr unsigned char BUTTON_REPEAT = 3;
 constexpr unsigned char BUTTON_STOP = 4;
@@ -50,6 +55,9 @@ LiravaWindow::~LiravaWindow() {
         KillTimer(d_timer);
         d_timer = 0;
     }
+    // Open when the remote commands take the screen away under it.
+    delete d_browse;
+    d_browse = nullptr;
     for (LiravaButton* button : {d_save_button, d_stop_button, d_repeat_button, d_shuffle_button,
                                  d_edit_button, d_browse_button}) {
         delete button;
@@ -93,6 +101,11 @@ void LiravaWindow::OnTimer(unsigned long id) {
 }
 
 void LiravaWindow::OnSetFocus() {
+    if (d_browse) {
+        delete d_browse;
+        d_browse = nullptr;
+        if (LiravaApp* app = lirava_app()) app->d_edit_action = EDIT_NONE;
+    }
     d_browse_button->SetFocus(true);
 }
 
@@ -136,6 +149,8 @@ void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
     unsigned char id = pressed->get_id();
     LIRAVA_LOG(2, "button_callback for button: %d\n", id);
     switch (id) {
+        case BUTTON_BROWSE: open_browse(app->d_root_q, TREE_BROWSE); break;
+        case BUTTON_EDIT: open_browse(app->d_play_q, TREE_EDIT); break;
         case BUTTON_SHUFFLE:
             app->d_shuffle = app->d_shuffle ? 0 : 1;
             for (LiravaQueue* queue : {app->d_root_q, app->d_play_q}) {
@@ -158,4 +173,14 @@ void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
         default: break;
     }
     Redraw();
+}
+
+void LiravaWindow::open_browse(LiravaQueue* queue, int mode) {
+    if (d_browse || !queue) return;
+    _object* head = queue->get_head();
+    d_browse = new LiravaBrowse(head, static_cast<tree_mode>(mode));
+    d_browse->set_parent(this);
+    d_browse->SetRectAbsolute(CascadeScreen().GetRect());
+    d_browse->set_title(nullptr, head->title);
+    d_browse->Materialize(BROWSE_PLANE);
 }
