@@ -18,6 +18,24 @@ constexpr const char* RIGHTS_LINE = "Copyright (C) 2006 the Lirava developers";
 constexpr const char* AUTHOR_LINE = "Written by the Lirava developers";
 constexpr const char* WEB_LINE = "lirava.example.org";
 
+// The desktop keyboard that stands in for the remote, under the rule of the
+// panel: two columns of five rows, each a key and what it does.
+constexpr CascadeColor GREY{190, 190, 190, 255};
+struct KeyRole {
+    const char* key;
+    const char* role;
+};
+constexpr KeyRole KEY_MAP[] = {
+    {"Arrows", "move"}, {"Enter", "select"},        {"Space", "play, pause"},
+    {"S", "stop"},      {"N, P", "next, previous"}, {"PgUp, PgDn", "page up, down"},
+    {"M", "options"},   {"I", "information"},       {"Esc", "close"},
+};
+constexpr int KEY_MAP_ROWS = 5;
+constexpr int KEY_MAP_Y = 358;
+constexpr int KEY_MAP_STEP = 28;
+constexpr int KEY_MAP_COLUMN = 420;
+constexpr int KEY_ROLE_X = 150;
+
 }  // namespace
 
 LiravaAbout::LiravaAbout() = default;
@@ -59,6 +77,14 @@ void LiravaAbout::OnPaint(CascadeBitmap& bitmap) {
     bitmap.TextOut({TEXT_X, 220}, AUTHOR_LINE, d_font, WHITE, 0);
     bitmap.TextOut({TEXT_X, 250}, WEB_LINE, d_font, WHITE, 0);
     bitmap.TextOut({TEXT_X, 300}, scan_progress(), d_font, WHITE, 0);
+    int index = 0;
+    for (const KeyRole& line : KEY_MAP) {
+        CascadePoint at{TEXT_X + KEY_MAP_COLUMN * (index / KEY_MAP_ROWS),
+                        KEY_MAP_Y + KEY_MAP_STEP * (index % KEY_MAP_ROWS)};
+        bitmap.TextOut(at, line.key, d_key_font, WHITE, 0);
+        bitmap.TextOut({at.x + KEY_ROLE_X, at.y}, line.role, d_key_font, GREY, 0);
+        ++index;
+    }
 }
 
 void LiravaAbout::OnVanish() {

@@ -1,6 +1,7 @@
 #pragma once
-// The about window: the program's name and version, who made it, and how far
-// the library scan has come, refreshed by a timer while the window is open.
+// The about window: the program's name and version, who made it, how far the
+// library scan has come (refreshed by a timer while the window is open), and
+// the keyboard keys that stand in for the remote.
 // Any key but the arrows closes it and hands the focus back to the window that
 // opened it, which then deletes it. Every handler runs on the framework
 // thread.
@@ -43,4 +44,5 @@ class LiravaAbout : public CascadeWindow {
     CascadeBitmap d_dialog_image;
     unsigned long d_timer = 0;
     CascadeFont d_font{"system", 0, 28};
+    CascadeFont d_key_font{"system", 0, 22};
 };
