@@ -25,6 +25,7 @@
 #include "platform/directory_lock.h"
 #include "scan/scan.h"
 #include "scan/scan_host.h"
+#include "tags/coverart.h"
 
 constexpr const char* LIRAVA_VERSION_TEXT = "Lirava Music Player 0.5.02";
 constexpr const char* LIRAVA_BUILD_DATE = "Dec 11 2006";
@@ -113,6 +114,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // no lock), or until `timeout_ms` passed when it is not negative. Returns
     // the word as last seen.
     unsigned long wait_state(const std::function<bool(unsigned long)>& until, long timeout_ms = -1);
+    // Asks the screen, when there is one, to repaint the main window soon;
+    // returns at once. Any thread.
+    void request_redraw();
     // Makes the waiters of wait_state ask again: something they wait for
     // beside the word happened (the end of a song).
     void wake_state_waiters();
@@ -217,6 +221,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     CascadeMutex d_album_art_mutex;
     CascadeBitmap d_album_art GUARDED_BY(d_album_art_mutex);
     CascadeRect d_art_rect{0, 0, 327, 327};  // the frame of the cover art
+    // Loads the cover art of a song (any thread); its default image comes
+    // from d_image_dir.
+    LiravaCoverArt d_cover_art;
     CascadeMutex d_time_mutex;
     unsigned long d_elapsed GUARDED_BY(d_time_mutex) = 0;
     unsigned long d_duration GUARDED_BY(d_time_mutex) = 0;

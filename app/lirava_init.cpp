@@ -37,6 +37,7 @@ bool LiravaApp::OnAppInit() {
         size_t name_length = strlen(GetAppName());
         keep = keep > name_length ? keep - name_length : 0;
         d_image_dir = CascadeString(program, keep) + "/images/";
+        d_cover_art.set_image_dir(d_image_dir.c_str());
 
         RegisterECPCommand("liravaApp");
         RegisterECPCommand("rezeviRid");

@@ -23,7 +23,7 @@ unsigned long LiravaApp::set_state(unsigned long bits) {
     }
     d_state_changed.notify_all();
     if (bits & STATE_SCAN_ABORT) interrupt_watched_streams();
-    if (!(word & STATE_EXIT) && d_screen) d_screen->request_redraw();
+    if (!(word & STATE_EXIT)) request_redraw();
     return word;
 }
 
@@ -103,4 +103,8 @@ bool LiravaApp::queue_ended(LiravaQueue* queue) {
 
 void LiravaApp::playing_entry_deleted(LiravaQueue* queue) {
     set_state(STATE_STOP);
+}
+
+void LiravaApp::request_redraw() {
+    if (d_screen) d_screen->request_redraw();
 }

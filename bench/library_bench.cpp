@@ -15,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "app/lirava.h"
+#include "app/debug.h"
+#include "library/library_text.h"
 #include "library/queue.h"
 
 namespace {
@@ -95,7 +96,7 @@ void BM_FileLibrary(benchmark::State& state) {
     size_t bytes = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto app = std::make_unique<LiravaApp>();
+        auto texts_pool = std::make_unique<ScopedTextPool>();
         size_t before = heap_in_use();
         auto queue = std::make_unique<LiravaQueue>("Music Library", QUEUE_REPEAT);
         queue->add_menu_node("Playlists", MENU_PLAYLIST | NODE_CATEGORY);
@@ -104,7 +105,7 @@ void BM_FileLibrary(benchmark::State& state) {
         queue->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
         state.ResumeTiming();
 
-        LiravaStringHash& pool = app->d_strings;
+        LiravaStringHash& pool = texts_pool->pool();
         for (int i = 0; i < songs; i++) {
             _obj_info* info = queue->alloc_song_info(texts.path[i].c_str());
             info->artist = pool.alloc_string(texts.artist[i].c_str());
@@ -126,7 +127,7 @@ void BM_FileLibrary(benchmark::State& state) {
         queue->enumerate_records(collect_record, &records);
         for (_obj_info* info : records) queue->delete_song_info(info);
         queue.reset();
-        app.reset();
+        texts_pool.reset();
         state.ResumeTiming();
     }
     state.counters["time_per_song"] = benchmark::Counter(

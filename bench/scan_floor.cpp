@@ -2,9 +2,10 @@
 // the way the scanner does (stat on every entry, hidden directories left out,
 // each directory once) and, for every regular file, opens it and reads its
 // first 4 KiB (where an ID3v2 tag lives) and its last 128 bytes (an ID3v1
-// tag). Prints the number of files and bytes read.
+// tag). Prints the number of files and bytes read. With --stat-only it opens
+// nothing: the floor of a rescan, which finds every file in the database.
 //
-// Usage: scan_floor DIRECTORY
+// Usage: scan_floor [--stat-only] DIRECTORY
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -22,6 +23,7 @@ constexpr size_t HEAD_BYTES = 4096;
 constexpr size_t TAIL_BYTES = 128;
 
 struct Totals {
+    bool stat_only = false;
     unsigned long files = 0;
     unsigned long long bytes = 0;
 };
@@ -49,7 +51,11 @@ void walk(const std::string& dir, std::set<std::pair<dev_t, ino_t>>& walked, Tot
         struct stat info;
         if (stat(path.c_str(), &info) != 0) continue;
         if (S_ISREG(info.st_mode)) {
-            read_ends(path, info.st_size, totals);
+            if (totals.stat_only) {
+                ++totals.files;
+            } else {
+                read_ends(path, info.st_size, totals);
+            }
         } else if (S_ISDIR(info.st_mode) && name[0] != '.' &&
                    walked.insert({info.st_dev, info.st_ino}).second) {
             walk(path, walked, totals);
@@ -61,13 +67,14 @@ void walk(const std::string& dir, std::set<std::pair<dev_t, ino_t>>& walked, Tot
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: %s DIRECTORY\n", argv[0]);
+    Totals totals;
+    totals.stat_only = argc == 3 && std::string(argv[1]) == "--stat-only";
+    if (argc != 2 && !totals.stat_only) {
+        fprintf(stderr, "usage: %s [--stat-only] DIRECTORY\n", argv[0]);
         return 2;
     }
     std::set<std::pair<dev_t, ino_t>> walked;
-    Totals totals;
-    walk(argv[1], walked, totals);
+    walk(argv[argc - 1], walked, totals);
     printf("%lu files, %llu bytes read\n", totals.files, totals.bytes);
     return 0;
 }

@@ -8,11 +8,39 @@
 
 namespace {
 constexpr unsigned long PATH_HASH_BUCKETS = 0x1000;
+constexpr unsigned long PATH_INDEX_INITIAL_SLOTS = 0x400;
+constexpr unsigned long ENTRIES_PER_BLOCK = 1024;
+
+// The first index slot to probe: the hash's bits mixed, since paths that
+// differ in their last byte differ only in the low bits.
+unsigned long home_slot(uint32_t hash, unsigned long size) {
+    return static_cast<unsigned long>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 32) &
+           (size - 1);
 }
 
-LiravaHash::LiravaHash() : d_table(nullptr), d_size(0), d_count(0) {
+bool path_is(const _hash_entry* entry, const char* key) {
+    return entry->info->path && strcmp(entry->info->path, key) == 0;
+}
+}  // namespace
+
+struct LiravaHash::EntryBlock {
+    EntryBlock* next;
+    _hash_entry entries[ENTRIES_PER_BLOCK];
+};
+
+LiravaHash::LiravaHash()
+    : d_table(nullptr),
+      d_size(0),
+      d_count(0),
+      d_tails(nullptr),
+      d_index(nullptr),
+      d_index_size(0),
+      d_blocks(nullptr),
+      d_free_entries(nullptr),
+      d_block_used(ENTRIES_PER_BLOCK) {
     d_table = static_cast<_hash_entry**>(calloc(PATH_HASH_BUCKETS + 1, sizeof(_hash_entry*)));
-    if (!d_table) {
+    d_tails = static_cast<_hash_entry**>(calloc(PATH_HASH_BUCKETS, sizeof(_hash_entry*)));
+    if (!d_table || !d_tails) {
         dbg_printf("Hash table initialization failed!\n");
         return;
     }
@@ -21,19 +49,92 @@ LiravaHash::LiravaHash() : d_table(nullptr), d_size(0), d_count(0) {
 
 LiravaHash::~LiravaHash() {
     LIRAVA_LOG(4, "    freeing hash table...\n");
-    for (unsigned long bucket = 0; bucket < d_size; bucket++) {
-        _hash_entry* entry = d_table[bucket];
-        while (entry) {
-            _hash_entry* next = entry->next;
-            free(entry);
-            entry = next;
-        }
+    while (d_blocks) {
+        EntryBlock* next = d_blocks->next;
+        free(d_blocks);
+        d_blocks = next;
     }
+    free(d_index);
+    free(d_tails);
     free(d_table);
 }
 
 unsigned long LiravaHash::hash_fun(const char* key) {
     return LiravaStringHash::hash_fun(key);
+}
+
+_hash_entry* LiravaHash::new_entry() {
+    _hash_entry* entry = d_free_entries;
+    if (entry) {
+        d_free_entries = entry->next;
+    } else {
+        if (d_block_used == ENTRIES_PER_BLOCK) {
+            auto* block = static_cast<EntryBlock*>(malloc(sizeof(EntryBlock)));
+            if (!block) return nullptr;
+            block->next = d_blocks;
+            d_blocks = block;
+            d_block_used = 0;
+        }
+        entry = &d_blocks->entries[d_block_used++];
+    }
+    *entry = _hash_entry{};
+    return entry;
+}
+
+void LiravaHash::free_entry(_hash_entry* entry) {
+    entry->info = nullptr;
+    entry->next = d_free_entries;
+    d_free_entries = entry;
+}
+
+unsigned long LiravaHash::find_slot(const char* key, uint32_t hash) const {
+    unsigned long mask = d_index_size - 1;
+    for (unsigned long slot = home_slot(hash, d_index_size);; slot = (slot + 1) & mask) {
+        const _hash_entry* entry = d_index[slot];
+        if (!entry || (entry->hash == hash && path_is(entry, key))) return slot;
+    }
+}
+
+bool LiravaHash::index_entry(_hash_entry* entry) {
+    // At most half full, so probes stay short and one slot is always empty.
+    if ((d_count + 1) * 2 > d_index_size) {
+        unsigned long size = d_index_size ? d_index_size * 2 : PATH_INDEX_INITIAL_SLOTS;
+        if (size > SIZE_MAX / sizeof(_hash_entry*)) return false;
+        auto* index = static_cast<_hash_entry**>(calloc(size, sizeof(_hash_entry*)));
+        if (!index) return false;
+        // Walking the old table in slot order from an empty slot keeps equal
+        // keys in the order they were indexed: the first is found first.
+        unsigned long start = 0;
+        while (start < d_index_size && d_index[start]) start++;
+        for (unsigned long n = 0; n < d_index_size; n++) {
+            _hash_entry* old = d_index[(start + n) & (d_index_size - 1)];
+            if (!old) continue;
+            unsigned long slot = home_slot(old->hash, size);
+            while (index[slot]) slot = (slot + 1) & (size - 1);
+            index[slot] = old;
+        }
+        free(d_index);
+        d_index = index;
+        d_index_size = size;
+    }
+    unsigned long slot = home_slot(entry->hash, d_index_size);
+    while (d_index[slot]) slot = (slot + 1) & (d_index_size - 1);
+    d_index[slot] = entry;
+    return true;
+}
+
+void LiravaHash::unindex_slot(unsigned long hole) {
+    // Backward-shift deletion keeps every probe unbroken and equal keys in order.
+    unsigned long mask = d_index_size - 1;
+    d_index[hole] = nullptr;
+    for (unsigned long slot = (hole + 1) & mask; d_index[slot]; slot = (slot + 1) & mask) {
+        unsigned long home = home_slot(d_index[slot]->hash, d_index_size);
+        if (((slot - home) & mask) >= ((slot - hole) & mask)) {
+            d_index[hole] = d_index[slot];
+            d_index[slot] = nullptr;
+            hole = slot;
+        }
+    }
 }
 
 int LiravaHash::set_hash(const char* key, _obj_info* info) {
@@ -49,39 +150,57 @@ int LiravaHash::set_hash(const char* key, _obj_info* info) {
         dbg_printf("set_hash: Hash table not initialized. Key = %s\n", key);
         return 0;
     }
-    _hash_entry* entry = static_cast<_hash_entry*>(calloc(1, sizeof(_hash_entry)));
+    _hash_entry* entry = new_entry();
     if (!entry) {
         dbg_printf("set_hash: Failed to allocate memory. Key = %s\n", key);
         return 0;
     }
     entry->info = info;
-    _hash_entry** link = &d_table[hash_fun(key) & (d_size - 1)];
-    while (*link) link = &(*link)->next;
-    *link = entry;
+    entry->hash = static_cast<uint32_t>(hash_fun(key));
+    if (!index_entry(entry)) {
+        free_entry(entry);
+        dbg_printf("set_hash: Failed to allocate memory. Key = %s\n", key);
+        return 0;
+    }
+    unsigned long bucket = entry->hash & (d_size - 1);
+    if (d_tails[bucket]) {
+        d_tails[bucket]->next = entry;
+    } else {
+        d_table[bucket] = entry;
+    }
+    d_tails[bucket] = entry;
     d_count++;
     return 1;
 }
 
 _obj_info* LiravaHash::get_hash(const char* key) {
-    if (!key || d_size == 0) return nullptr;
-    for (_hash_entry* entry = d_table[hash_fun(key) & (d_size - 1)]; entry; entry = entry->next) {
-        if (entry->info->path && strcmp(entry->info->path, key) == 0) return entry->info;
-    }
-    return nullptr;
+    if (!key || d_size == 0 || d_count == 0) return nullptr;
+    const _hash_entry* entry = d_index[find_slot(key, static_cast<uint32_t>(hash_fun(key)))];
+    return entry ? entry->info : nullptr;
 }
 
 void LiravaHash::delete_hash(const char* key) {
     if (!key || d_size == 0) return;
-    for (_hash_entry** link = &d_table[hash_fun(key) & (d_size - 1)]; *link;
-         link = &(*link)->next) {
-        _hash_entry* entry = *link;
-        if (!entry->info->path || strcmp(entry->info->path, key) != 0) continue;
-        *link = entry->next;
-        free(entry);
-        d_count--;
+    uint32_t hash = static_cast<uint32_t>(hash_fun(key));
+    unsigned long slot = d_count ? find_slot(key, hash) : 0;
+    _hash_entry* found = d_count ? d_index[slot] : nullptr;
+    if (!found) {
+        dbg_printf("delete_hash: Failed to find %s in table\n", key);
         return;
     }
-    dbg_printf("delete_hash: Failed to find %s in table\n", key);
+    unindex_slot(slot);
+    unsigned long bucket = hash & (d_size - 1);
+    _hash_entry* previous = nullptr;
+    for (_hash_entry* entry = d_table[bucket]; entry != found; entry = entry->next)
+        previous = entry;
+    if (previous) {
+        previous->next = found->next;
+    } else {
+        d_table[bucket] = found->next;
+    }
+    if (d_tails[bucket] == found) d_tails[bucket] = previous;
+    free_entry(found);
+    d_count--;
 }
 
 void LiravaHash::enumerate_hash(void (*fn)(_obj_info*, void*), void* user) {

@@ -1,12 +1,21 @@
 #pragma once
 // Path-to-record table of one queue. Has no lock of its own: LiravaQueue
 // guards its table (see queue.h).
+//
+// The buckets and their chains are what the table is: the database file
+// follows their walk (bucket by the hash's low 12 bits, each chain from its
+// head), so they never change shape. Beside them the table keeps the tail of
+// each chain, so that adding costs no walk, and an index by path that grows
+// with the table, so that a lookup costs no walk either, at any size.
+
+#include <cstdint>
 
 #include "library/song.h"
 
 struct _hash_entry {
     _obj_info* info;  // not owned
     _hash_entry* next;
+    uint32_t hash;  // hash_fun of the key the entry was set with
 };
 
 class LiravaHash {
@@ -18,19 +27,41 @@ class LiravaHash {
     LiravaHash& operator=(const LiravaHash&) = delete;
 
     static unsigned long hash_fun(const char* key);
-    // Appends `info` under `key` without looking for an existing entry; 1 on
-    // success, 0 (with a message) for a null record or when memory runs out.
+    // Appends `info` under `key`, which is the record's path, without looking
+    // for an existing entry; 1 on success, 0 (with a message) for a null
+    // record or when memory runs out.
     int set_hash(const char* key, _obj_info* info);
-    // The first record whose path equals `key`, or null.
+    // The first record (in chain order) whose path equals `key`, or null.
     _obj_info* get_hash(const char* key);
     // Unlinks the first entry whose record's path equals `key`; the record stays.
     void delete_hash(const char* key);
-    // Calls fn(record, user) for every entry, bucket 0 first, each chain from its head.
+    // Calls fn(record, user) for every entry, bucket 0 first, each chain from
+    // its head. `fn` may delete its own record's entry, nothing else.
     void enumerate_hash(void (*fn)(_obj_info*, void*), void* user);
     unsigned long get_count() const { return d_count; }
 
   private:
+    // The index slot holding the first entry for `key` (hash `hash`), or
+    // the empty slot that ends its probe.
+    unsigned long find_slot(const char* key, uint32_t hash) const;
+    // Puts `entry` in the index, growing it when it fills; false when memory runs out.
+    bool index_entry(_hash_entry* entry);
+    // Takes the entry at `slot` out of the index.
+    void unindex_slot(unsigned long slot);
+    // A zeroed entry from the free list or a new block; null when memory runs out.
+    _hash_entry* new_entry();
+    void free_entry(_hash_entry* entry);
+
     _hash_entry** d_table;
     unsigned long d_size;  // 4096 buckets; 0 when creation failed
     unsigned long d_count;
+    _hash_entry** d_tails;  // the last entry of each bucket's chain
+
+    _hash_entry** d_index;       // open addressing by hash, linear probing; null: empty
+    unsigned long d_index_size;  // a power of two, or 0 before the first entry
+    // Entries are carved from blocks; deleted ones wait on the free list.
+    struct EntryBlock;
+    EntryBlock* d_blocks;
+    _hash_entry* d_free_entries;
+    unsigned long d_block_used;  // entries used of the newest block
 };

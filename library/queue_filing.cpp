@@ -167,6 +167,10 @@ int LiravaQueue::file_in_playlist(_obj_info* info, const char* playlist) {
     }
     if (is_on_list(list, info)) {
         LIRAVA_LOG(5, "Attempted to add duplicate song to playlist %s\n", printable(info->path));
+        // It is an entry of the playlist all the same. The database reader
+        // clears the mark before filing each playlist copy of a record, and
+        // a record left unmarked would lose its playlists at the next start.
+        info->flags |= SONG_IN_PLAYLIST;
         return 1;
     }
     // Playlist entries read artist first whatever the mode.

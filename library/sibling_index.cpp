@@ -2,8 +2,27 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
+
+namespace {
+
+// A leader array splits in two when it grows past this many leaders.
+constexpr size_t LEADER_CHUNK_MAX = 512;
+constexpr size_t TITLE_TABLE_MIN = 64;
+
+// A hash of the title as strcasecmp sees it: byte by byte through tolower,
+// so titles equal ignoring case hash alike.
+uint32_t folded_hash(const char* title) {
+    uint32_t hash = 2166136261u;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(title); *c; c++)
+        hash = (hash ^ static_cast<uint32_t>(tolower(*c))) * 16777619u;
+    return hash;
+}
+
+}  // namespace
 
 SiblingOrder sibling_order(uint32_t parent_flags, bool ignore_case) {
     if (parent_flags & NODE_TRACK_ORDER) return SiblingOrder::TRACK;
@@ -27,25 +46,13 @@ bool sorts_before(SiblingOrder order, const _object* a, const _object* b) {
     return false;
 }
 
-bool SiblingIndex::TitleLessIgnoringCase::operator()(const _object* a, const _object* b) const {
-    return strcasecmp(a->title, b->title) < 0;
-}
-
-bool SiblingIndex::TitleLessIgnoringCase::operator()(const _object* a, const char* b) const {
-    return strcasecmp(a->title, b) < 0;
-}
-
-bool SiblingIndex::TitleLessIgnoringCase::operator()(const char* a, const _object* b) const {
-    return strcasecmp(a, b->title) < 0;
-}
-
 SiblingIndex::SiblingIndex(_object* parent, SiblingOrder order)
     : d_parent(parent),
       d_order(order),
       d_sorted(true),
-      d_leaders(OrderLess{order}),
       d_last(nullptr),
       d_titles_built(false),
+      d_titles(0),
       d_infos_built(false) {}
 
 std::unique_ptr<SiblingIndex> SiblingIndex::build(_object* parent, SiblingOrder order) {
@@ -57,25 +64,62 @@ std::unique_ptr<SiblingIndex> SiblingIndex::build(_object* parent, SiblingOrder 
     return index;
 }
 
+void SiblingIndex::append_leader(_object* node) {
+    if (d_leaders.empty() || d_leaders.back().size() >= LEADER_CHUNK_MAX) {
+        d_leaders.emplace_back();
+        d_leaders.back().reserve(LEADER_CHUNK_MAX);
+        d_chunk_last.push_back(node);
+    }
+    d_leaders.back().push_back(node);
+    d_chunk_last.back() = node;
+}
+
 void SiblingIndex::reorder(SiblingOrder order) {
     d_order = order;
     d_sorted = true;
-    d_leaders = std::set<_object*, OrderLess>(OrderLess{order});
+    d_leaders.clear();
+    d_chunk_last.clear();
     d_last = nullptr;
     for (_object* child = d_parent->child; child; child = child->next) {
         if (d_last && sorts_before(order, child, d_last)) d_sorted = false;
         if (order != SiblingOrder::INSERTION &&
-            (d_leaders.empty() || sorts_before(order, *d_leaders.rbegin(), child))) {
-            d_leaders.emplace_hint(d_leaders.end(), child);
+            (d_chunk_last.empty() || sorts_before(order, d_chunk_last.back(), child))) {
+            append_leader(child);
         }
         d_last = child;
     }
 }
 
+std::pair<size_t, size_t> SiblingIndex::leader_bound(const _object* node) const {
+    // The first array whose last leader the node does not sort after...
+    size_t low = 0, high = d_chunk_last.size();
+    while (low < high) {
+        size_t middle = low + (high - low) / 2;
+        if (sorts_before(d_order, d_chunk_last[middle], node)) {
+            low = middle + 1;
+        } else {
+            high = middle;
+        }
+    }
+    if (low == d_chunk_last.size()) return {low, 0};
+    // ...and in it, the first such leader.
+    const std::vector<_object*>& chunk = d_leaders[low];
+    size_t first = 0, last = chunk.size();
+    while (first < last) {
+        size_t middle = first + (last - first) / 2;
+        if (sorts_before(d_order, chunk[middle], node)) {
+            first = middle + 1;
+        } else {
+            last = middle;
+        }
+    }
+    return {low, first};
+}
+
 _object* SiblingIndex::insertion_point(_object* node) const {
     if (d_order == SiblingOrder::INSERTION) return nullptr;
-    auto leader = d_leaders.lower_bound(node);
-    return leader == d_leaders.end() ? nullptr : *leader;
+    auto [chunk, offset] = leader_bound(node);
+    return chunk == d_leaders.size() ? nullptr : d_leaders[chunk][offset];
 }
 
 void SiblingIndex::note_inserted(_object* node, _object* next) {
@@ -83,25 +127,41 @@ void SiblingIndex::note_inserted(_object* node, _object* next) {
     if (d_order != SiblingOrder::INSERTION) {
         // The node sorts after every child before it, so it leads; the old
         // leader it went in front of stops leading when the two are equal.
-        auto leader = d_leaders.lower_bound(node);
-        if (leader != d_leaders.end() && !sorts_before(d_order, node, *leader))
-            leader = d_leaders.erase(leader);
-        d_leaders.emplace_hint(leader, node);
+        auto [chunk, offset] = leader_bound(node);
+        if (chunk == d_leaders.size()) {
+            append_leader(node);
+        } else {
+            std::vector<_object*>& leaders = d_leaders[chunk];
+            if (!sorts_before(d_order, node, leaders[offset])) {
+                leaders[offset] = node;
+            } else {
+                leaders.insert(leaders.begin() + static_cast<std::ptrdiff_t>(offset), node);
+            }
+            d_chunk_last[chunk] = leaders.back();
+            if (leaders.size() > LEADER_CHUNK_MAX) {
+                std::vector<_object*> upper(leaders.begin() + LEADER_CHUNK_MAX / 2, leaders.end());
+                upper.reserve(LEADER_CHUNK_MAX);
+                leaders.resize(LEADER_CHUNK_MAX / 2);
+                d_chunk_last.insert(d_chunk_last.begin() + static_cast<std::ptrdiff_t>(chunk),
+                                    leaders.back());
+                d_leaders.insert(d_leaders.begin() + static_cast<std::ptrdiff_t>(chunk) + 1,
+                                 std::move(upper));
+            }
+        }
     }
     if (d_titles_built) {
-        auto first = d_first_by_title.find(node);
-        if (first == d_first_by_title.end()) {
-            d_first_by_title.insert(node);
+        _object* first = d_first_by_title[title_slot(node->title, folded_hash(node->title))].node;
+        if (!first) {
+            set_first_by_title(node);
         } else {
-            switch (place_against(node, *first, next)) {
-                case Placement::BEFORE:
-                    d_first_by_title.emplace_hint(d_first_by_title.erase(first), node);
-                    break;
+            switch (place_against(node, first, next)) {
+                case Placement::BEFORE: set_first_by_title(node); break;
                 case Placement::AFTER: break;
                 case Placement::UNKNOWN:
                     // Rare (a list out of order after a mode change): look again next time.
                     d_titles_built = false;
                     d_first_by_title.clear();
+                    d_titles = 0;
                     break;
             }
         }
@@ -119,15 +179,44 @@ SiblingIndex::Placement SiblingIndex::place_against(const _object* node, const _
     return d_sorted ? Placement::AFTER : Placement::UNKNOWN;
 }
 
+size_t SiblingIndex::title_slot(const char* title, uint32_t hash) const {
+    size_t mask = d_first_by_title.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const TitleSlot& entry = d_first_by_title[slot];
+        if (!entry.node || (entry.hash == hash && strcasecmp(entry.node->title, title) == 0))
+            return slot;
+    }
+}
+
+void SiblingIndex::set_first_by_title(_object* node) {
+    uint32_t hash = folded_hash(node->title);
+    // At most half full: probes stay short and always meet an empty slot.
+    if ((d_titles + 1) * 2 > d_first_by_title.size()) {
+        std::vector<TitleSlot> old(std::max(TITLE_TABLE_MIN, d_first_by_title.size() * 2),
+                                   TitleSlot{0, nullptr});
+        old.swap(d_first_by_title);
+        for (const TitleSlot& entry : old) {
+            if (entry.node) d_first_by_title[title_slot(entry.node->title, entry.hash)] = entry;
+        }
+    }
+    TitleSlot& slot = d_first_by_title[title_slot(node->title, hash)];
+    if (!slot.node) d_titles++;
+    slot = TitleSlot{hash, node};
+}
+
 _object* SiblingIndex::find_ignoring_case(const char* title) {
     if (!d_titles_built) {
-        // insert keeps the first of equal titles: the list is walked in order.
-        for (_object* child = d_parent->child; child; child = child->next)
-            d_first_by_title.insert(child);
+        // The list is walked in order: only the first of equal titles is kept.
+        d_first_by_title.assign(TITLE_TABLE_MIN, TitleSlot{0, nullptr});
+        d_titles = 0;
+        for (_object* child = d_parent->child; child; child = child->next) {
+            if (!d_first_by_title[title_slot(child->title, folded_hash(child->title))].node)
+                set_first_by_title(child);
+        }
         d_titles_built = true;
     }
-    auto found = d_first_by_title.find(title);
-    return found == d_first_by_title.end() ? nullptr : *found;
+    const TitleSlot& slot = d_first_by_title[title_slot(title, folded_hash(title))];
+    return slot.node;
 }
 
 bool SiblingIndex::has_child_with(const _obj_info* info) {

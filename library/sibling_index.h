@@ -11,8 +11,9 @@
 
 #include <cstdint>
 #include <memory>
-#include <set>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "library/queue.h"
 
@@ -60,23 +61,16 @@ class SiblingIndex {
   private:
     SiblingIndex(_object* parent, SiblingOrder order);
 
-    struct OrderLess {
-        SiblingOrder order;
-        bool operator()(const _object* a, const _object* b) const {
-            return sorts_before(order, a, b);
-        }
-    };
-    struct TitleLessIgnoringCase {
-        using is_transparent = void;
-        bool operator()(const _object* a, const _object* b) const;
-        bool operator()(const _object* a, const char* b) const;
-        bool operator()(const char* a, const _object* b) const;
-    };
-
     // Where a new child with the same title as `first` (ignoring case) lands
     // relative to it, once linked in front of `next`.
     enum class Placement { BEFORE, AFTER, UNKNOWN };
     Placement place_against(const _object* node, const _object* first, const _object* next) const;
+
+    // The leader position of the first leader that `node` does not sort
+    // after: (chunk, offset), or (chunk count, 0) when there is none.
+    std::pair<size_t, size_t> leader_bound(const _object* node) const;
+    // Appends a leader behind every other.
+    void append_leader(_object* node);
 
     _object* d_parent;
     SiblingOrder d_order;
@@ -86,12 +80,25 @@ class SiblingIndex {
     // and so strictly increasing. The first child that a new node does not
     // sort after is always one of them (every child before it sorts before
     // the node, so before it too), hence a lower bound here finds the walk's
-    // stop on any list, sorted or not. Empty for INSERTION.
-    std::set<_object*, OrderLess> d_leaders;
+    // stop on any list, sorted or not. Empty for INSERTION. Kept as short
+    // sorted arrays (a pointer a leader, few cache lines a search) with the
+    // last leader of each beside them for the search among the arrays.
+    std::vector<std::vector<_object*>> d_leaders;
+    std::vector<_object*> d_chunk_last;
     _object* d_last;
-    // The first child of each title ignoring case, in sibling order.
+    // The first child of each title ignoring case, in sibling order: an
+    // open-addressed table by a hash of the case-folded title.
     bool d_titles_built;
-    std::set<_object*, TitleLessIgnoringCase> d_first_by_title;
+    struct TitleSlot {
+        uint32_t hash;
+        _object* node;  // null: empty
+    };
+    std::vector<TitleSlot> d_first_by_title;
+    size_t d_titles;
+    // The slot of `title`, or the empty slot where it would go.
+    size_t title_slot(const char* title, uint32_t hash) const;
+    // Notes `node` as the first of its title, replacing an equal one.
+    void set_first_by_title(_object* node);
     // The records the children point at.
     bool d_infos_built;
     std::unordered_set<const _obj_info*> d_infos;

@@ -1,6 +1,5 @@
 #include "library/stringhash.h"
 
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -8,32 +7,43 @@
 #include "app/debug.h"
 
 namespace {
-constexpr unsigned long STRING_POOL_BUCKETS = 0x4000;
+
+constexpr unsigned long STRING_POOL_INITIAL_SLOTS = 0x4000;
+// The table doubles before it is more than three quarters full.
+constexpr unsigned long STRING_POOL_LOAD_NUMERATOR = 3;
+constexpr unsigned long STRING_POOL_LOAD_DENOMINATOR = 4;
+
+// The hash stored in front of a pooled text.
+uint32_t stored_hash(const char* pooled) {
+    uint32_t hash;
+    memcpy(&hash, pooled - sizeof(hash), sizeof(hash));
+    return hash;
 }
 
-LiravaStringHash::LiravaStringHash() : d_table(nullptr), d_size(0), d_count(0) {
-    // One slot more than the buckets, as the table has always had; it stays unused.
-    d_table = static_cast<_string_entry**>(calloc(STRING_POOL_BUCKETS + 1, sizeof(_string_entry*)));
-    if (!d_table) {
+// The first slot to probe: the hash's bits mixed (Fibonacci hashing), since
+// texts that differ in their last byte only differ in the low bits.
+unsigned long home_slot(uint32_t hash, unsigned long size) {
+    return static_cast<unsigned long>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 32) &
+           (size - 1);
+}
+
+}  // namespace
+
+LiravaStringHash::LiravaStringHash() : d_slots(nullptr), d_size(0), d_count(0) {
+    CascadeLock guard(d_lock);
+    d_slots = static_cast<char**>(calloc(STRING_POOL_INITIAL_SLOTS, sizeof(char*)));
+    if (!d_slots) {
         dbg_printf("Hash table initialization failed!\n");
         return;
     }
-    d_size = STRING_POOL_BUCKETS;
+    d_size = STRING_POOL_INITIAL_SLOTS;
 }
 
 LiravaStringHash::~LiravaStringHash() {
     LIRAVA_LOG(5, "String table: Freeing string table entries\n");
-    for (unsigned long bucket = 0; bucket < d_size; bucket++) {
-        _string_entry* entry = d_table[bucket];
-        while (entry) {
-            _string_entry* next = entry->next;
-            free(entry->text);
-            free(entry);
-            entry = next;
-        }
-    }
     LIRAVA_LOG(5, "String table: Freeing string table\n");
-    free(d_table);
+    CascadeLock guard(d_lock);
+    free(d_slots);  // the texts go with the arena
 }
 
 unsigned long LiravaStringHash::hash_fun(const char* text) {
@@ -51,8 +61,10 @@ char* LiravaStringHash::alloc_string(const char* text) {
         dbg_printf("alloc_string: Trying to add a NULL string.\n");
         return nullptr;
     }
+    uint32_t hash = static_cast<uint32_t>(hash_fun(text));
+    size_t length = strlen(text);
     CascadeLock guard(d_lock);
-    return pool_locked(text);
+    return pool_locked(text, length, hash);
 }
 
 char* LiravaStringHash::alloc_string(const char* text, int len) {
@@ -81,46 +93,88 @@ char* LiravaStringHash::alloc_string(const char* text, int len) {
     return pooled;
 }
 
-char* LiravaStringHash::pool_locked(const char* text) {
+unsigned long LiravaStringHash::find_slot(const char* text, size_t length, uint32_t hash) const {
+    unsigned long mask = d_size - 1;
+    for (unsigned long slot = home_slot(hash, d_size);; slot = (slot + 1) & mask) {
+        const char* pooled = d_slots[slot];
+        if (!pooled) return slot;
+        if (stored_hash(pooled) == hash && memcmp(pooled, text, length + 1) == 0) return slot;
+    }
+}
+
+char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t hash) {
     if (d_size == 0) {
         dbg_printf("alloc_string: String table not initialized.\n");
         return nullptr;
     }
-    _string_entry** link = &d_table[hash_fun(text) & (d_size - 1)];
-    for (; *link; link = &(*link)->next) {
-        if (strcmp((*link)->text, text) == 0) return (*link)->text;
+    unsigned long slot = find_slot(text, length, hash);
+    if (d_slots[slot]) return d_slots[slot];
+
+    if ((d_count + 1) * STRING_POOL_LOAD_DENOMINATOR > d_size * STRING_POOL_LOAD_NUMERATOR) {
+        // A table that cannot grow still works while it has room, only slower.
+        if (grow()) {
+            slot = find_slot(text, length, hash);
+        } else if (d_count + 1 >= d_size) {
+            dbg_printf("alloc_string: Failed to allocate memory.\n");
+            return nullptr;
+        }
     }
-    _string_entry* entry = static_cast<_string_entry*>(calloc(1, sizeof(_string_entry)));
-    if (!entry) {
-        dbg_printf("alloc_string: Failed to allocate memory.\n");
-        return nullptr;
-    }
-    entry->text = strdup(text);
-    if (!entry->text) {
+    auto* stored = static_cast<char*>(d_arena.allocate(sizeof(hash) + length + 1));
+    if (!stored) {
         dbg_printf("alloc_string: Failed to allocate memory for string.\n");
-        free(entry);
         return nullptr;
     }
-    *link = entry;  // new texts go to the end of their chain
+    memcpy(stored, &hash, sizeof(hash));
+    char* pooled = stored + sizeof(hash);
+    memcpy(pooled, text, length + 1);
+    d_slots[slot] = pooled;
     d_count++;
-    return entry->text;
+    return pooled;
+}
+
+bool LiravaStringHash::grow() {
+    if (d_size > SIZE_MAX / 2 / sizeof(char*)) return false;
+    unsigned long size = d_size * 2;
+    auto* slots = static_cast<char**>(calloc(size, sizeof(char*)));
+    if (!slots) return false;
+    for (unsigned long old = 0; old < d_size; old++) {
+        char* pooled = d_slots[old];
+        if (!pooled) continue;
+        unsigned long slot = home_slot(stored_hash(pooled), size);
+        while (slots[slot]) slot = (slot + 1) & (size - 1);
+        slots[slot] = pooled;
+    }
+    free(d_slots);
+    d_slots = slots;
+    d_size = size;
+    return true;
 }
 
 void LiravaStringHash::delete_hash(const char* text) {
     if (!text) return;
+    uint32_t hash = static_cast<uint32_t>(hash_fun(text));
+    size_t length = strlen(text);
     CascadeLock guard(d_lock);
     if (d_size == 0) return;
-    for (_string_entry** link = &d_table[hash_fun(text) & (d_size - 1)]; *link;
-         link = &(*link)->next) {
-        _string_entry* entry = *link;
-        if (strcmp(entry->text, text) != 0) continue;
-        *link = entry->next;
-        free(entry->text);
-        free(entry);
-        d_count--;
+    unsigned long hole = find_slot(text, length, hash);
+    if (!d_slots[hole]) {
+        dbg_printf("delete_hash: Failed to find %s in table\n", text);
         return;
     }
-    dbg_printf("delete_hash: Failed to find %s in table\n", text);
+    // Backward-shift deletion: every text behind the hole that may move into
+    // it does, so probes never stop early at an emptied slot.
+    unsigned long mask = d_size - 1;
+    d_slots[hole] = nullptr;
+    for (unsigned long slot = (hole + 1) & mask; d_slots[slot]; slot = (slot + 1) & mask) {
+        unsigned long home = home_slot(stored_hash(d_slots[slot]), d_size);
+        // Moves when its home is not cyclically within (hole, slot].
+        if (((slot - home) & mask) >= ((slot - hole) & mask)) {
+            d_slots[hole] = d_slots[slot];
+            d_slots[slot] = nullptr;
+            hole = slot;
+        }
+    }
+    d_count--;
 }
 
 unsigned long LiravaStringHash::get_count() {

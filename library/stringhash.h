@@ -3,14 +3,16 @@
 // or node points here, so equal texts are stored once and pointers can be
 // compared. Texts stay pooled until the pool is destroyed. Thread-safe: every
 // pooling call holds the pool's lock for its whole run.
+//
+// Nothing ever walks the pool, so its layout is free: an open-addressed table
+// that doubles as it fills (a lookup costs one probe or two at any size), and
+// the texts carved from large blocks, each preceded by its 32-bit hash.
 
+#include <cstdint>
+
+#include "library/text_arena.h"
 #include "platform/cascade_mutex.h"
 #include "platform/thread_annotations.h"
-
-struct _string_entry {
-    char* text;           // private copy
-    _string_entry* next;  // next entry of the same bucket
-};
 
 class LiravaStringHash {
   public:
@@ -27,14 +29,21 @@ class LiravaStringHash {
     // Pools the first `len` bytes of `text`, or fewer when a NUL comes first.
     char* alloc_string(const char* text, int len);
     // Removes `text` from the pool (unused by the program; texts live forever).
+    // Its bytes stay in the pool's blocks until the pool goes.
     void delete_hash(const char* text);
     unsigned long get_count();
 
   private:
-    char* pool_locked(const char* text) REQUIRES(d_lock);
+    // The pooled copy of the `length` bytes of `text`, whose hash is `hash`.
+    char* pool_locked(const char* text, size_t length, uint32_t hash) REQUIRES(d_lock);
+    // The slot where `text` is, or the empty slot where it would go.
+    unsigned long find_slot(const char* text, size_t length, uint32_t hash) const REQUIRES(d_lock);
+    // Doubles the table; false (table unchanged) when memory runs out.
+    bool grow() REQUIRES(d_lock);
 
-    _string_entry** d_table;
-    unsigned long d_size;  // 16384 buckets; 0 when creation failed
+    char** d_slots GUARDED_BY(d_lock);        // pooled texts; null marks an empty slot
+    unsigned long d_size GUARDED_BY(d_lock);  // slots, a power of two; 0 when creation failed
     unsigned long d_count GUARDED_BY(d_lock);
+    TextArena d_arena GUARDED_BY(d_lock);
     CascadeMutex d_lock;
 };

@@ -83,6 +83,16 @@ bool CascadeBitmap::CreateFromBitmapFile(const char* path) {
     return true;
 }
 
+bool CascadeBitmap::ScaleTo(CascadeDims size) {
+    if (!d_surface) return false;
+    if (size.width == d_surface->w && size.height == d_surface->h) return true;
+    CascadeBitmap scaled;
+    if (!scaled.Create(size)) return false;
+    if (SDL_SoftStretchLinear(d_surface, nullptr, scaled.d_surface, nullptr) != 0) return false;
+    Swap(scaled);
+    return true;
+}
+
 void CascadeBitmap::Destroy() {
     if (d_surface) SDL_FreeSurface(d_surface);
     d_surface = nullptr;

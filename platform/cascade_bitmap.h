@@ -2,6 +2,7 @@
 // A picture in memory: 32-bit pixels that windows draw on and draw with.
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/cascade_geometry.h"
 #include "platform/cascade_string.h"
@@ -30,6 +31,12 @@ class CascadeBitmap {
     bool CreateFromBitmapFile(const char* path);
     // Drops the contents; the bitmap is empty afterwards.
     void Destroy();
+    // Replaces the contents with the same picture stretched (or shrunk) to
+    // `size`, filtered. False, the contents unchanged, when the bitmap is
+    // empty, the size is not allowed (see Create) or memory runs out.
+    bool ScaleTo(CascadeDims size);
+    // Exchanges the contents of the two bitmaps.
+    void Swap(CascadeBitmap& other) { std::swap(d_surface, other.d_surface); }
 
     bool IsEmpty() const { return d_surface == nullptr; }
     // x 0, y 0 and the picture's width and height (all 0 when empty).

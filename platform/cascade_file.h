@@ -2,6 +2,7 @@
 // A file by name, and a read-only stream over one.
 
 #include <cstdio>
+#include <memory>
 
 #include "platform/cascade_stream.h"
 #include "platform/cascade_string.h"
@@ -21,6 +22,9 @@ class CascadeFile {
     CascadeString d_name;
 };
 
+// Reads go through a buffer of its own, filled with one positioned read, so
+// that a tag reader's many small reads and seeks over the head or the tail of
+// a file cost one system call for each end, not one per seek.
 class CascadeFileStream : public CascadeStream {
   public:
     CascadeFileStream() = default;
@@ -33,7 +37,7 @@ class CascadeFileStream : public CascadeStream {
     // file, a FIFO for instance (every later read then returns 0).
     bool Open(const CascadeFile& file);
     bool Open(const char* path);
-    bool IsOpen() const { return d_file != nullptr; }
+    bool IsOpen() const { return d_fd >= 0; }
     void Close();
 
     size_t Read(void* buffer, size_t size) override;
@@ -42,6 +46,16 @@ class CascadeFileStream : public CascadeStream {
     uint64_t GetLength() const override { return d_length; }
 
   private:
-    FILE* d_file = nullptr;
+    // Fills the buffer with bytes around `position`; false at the end of the
+    // file or on a read error.
+    bool fill(uint64_t position);
+    // Reads straight into `buffer` from d_position; the bytes read.
+    size_t read_direct(unsigned char* buffer, size_t size);
+
+    int d_fd = -1;  // read with pread only, so it has no position of its own
     uint64_t d_length = 0;
+    uint64_t d_position = 0;
+    std::unique_ptr<unsigned char[]> d_buffer;  // made on the first read
+    uint64_t d_buffer_start = 0;                // file offset of d_buffer[0]
+    size_t d_buffer_bytes = 0;                  // valid bytes in d_buffer
 };

@@ -170,6 +170,7 @@ bool LiravaThread::start_song() {
     if (!queue || !entry || !entry->info) return false;
     _obj_info* song = entry->info;
     const char* codec = nullptr;
+    _obj_info record{};  // what the cover art is found from
     {
         CascadeLock guard(queue->d_mutex);
         // An edit may have removed the entry between the pop and this lock.
@@ -194,6 +195,7 @@ bool LiravaThread::start_song() {
         }
         d_app.d_bitrate = d_app.get_bitrate(song);
         LIRAVA_LOG(2, "Now Playing: %s\n", song->path);
+        record = *song;
     }
 
     // Opening an HTTP stream may take seconds: not under the queue's lock,
@@ -225,7 +227,18 @@ bool LiravaThread::start_song() {
         return false;
     }
     ++d_app.d_songs_played;
+    load_cover_art(record);
     return true;
+}
+
+void LiravaThread::load_cover_art(const _obj_info& song) {
+    CascadeBitmap art;
+    d_app.d_cover_art.get_album_art(&song, &art);
+    {
+        CascadeLock guard(d_app.d_album_art_mutex);
+        d_app.d_album_art.Swap(art);
+    }
+    d_app.request_redraw();
 }
 
 LiravaThread::SongEnd LiravaThread::play_song() {

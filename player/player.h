@@ -59,6 +59,11 @@ class LiravaThread : public CascadeThread, public LiravaPlayerControl {
     // Carries out the state word's commands until the song is over or the
     // program exits.
     SongEnd play_song();
+    // Decodes the cover art of `song` (a copy of the record taken under its
+    // queue's lock) into a bitmap of its own, then copies it into
+    // d_album_art under d_album_art_mutex: a paint never meets a picture half
+    // made, and no queue lock is held while the picture is decoded.
+    void load_cover_art(const _obj_info& song) EXCLUDES(d_app.d_album_art_mutex);
     // Applies a volume handed over by set_volume, if any.
     void apply_volume();
     // Marks the entry played and no longer playing.

@@ -9,6 +9,7 @@
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "platform/cascade_string.h"
+#include "scan/cover_art_beside.h"
 #include "scan/scan.h"
 #include "scan/stream_info.h"
 
@@ -60,6 +61,7 @@ void LiravaScan::load_files(char* path) {
         } else {
             int found = type->reader ? type->reader(path, info) : 0;
             if (!found) parse_path(path, info);
+            locate_cover_art_beside(path, info);
         }
         // The user asked for this file: it is played even without usable tags.
         if (!validate_tags(info, path)) {

@@ -1,13 +1,9 @@
 // Reading and filing the record of one playlist entry, shared by the M3U and
 // PLS importers.
 
-#include <cstring>
-#include <string>
-
 #include "app/debug.h"
+#include "scan/cover_art_beside.h"
 #include "scan/scan.h"
-#include "scan/stream_info.h"
-#include "tags/coverart.h"
 
 namespace {
 
@@ -68,12 +64,7 @@ bool LiravaScan::file_playlist_entry(const char* playlist, char* path, _file_typ
         return false;
     }
     fresh.flags |= type->id;
-    // An address has no directory to look for pictures in.
-    const char* slash = strrchr(path, '/');
-    if (!is_stream_address(path) && slash) {
-        std::string dir(path, static_cast<size_t>(slash + 1 - path));
-        LiravaCoverArt::locate(dir.c_str(), &fresh);
-    }
+    locate_cover_art_beside(path, &fresh);
     copy_record(queue, filed, info, fresh);
     queue->add_child_node(info, to_once ? nullptr : playlist);
     return true;

@@ -1,11 +1,54 @@
 #pragma once
-// Cover-art files beside the songs: found once at scan time and recorded in
-// the song record's flags, so that loading the art needs no directory search.
+// Cover art: files beside the songs, found once at scan time and recorded in
+// the song record's flags (so that loading needs no directory search), and the
+// loading of a song's picture from its ID3v2 tag, another tag's embedded
+// picture, its cover-art file or the default image.
+
+#include <string>
 
 #include "library/song.h"
+#include "platform/cascade_bitmap.h"
+#include "platform/cascade_mutex.h"
+#include "platform/cascade_shared_mem_zone.h"
+#include "platform/cascade_stream.h"
 
 class LiravaCoverArt {
   public:
+    // The side of a cover-art picture.
+    static constexpr int ART_SIDE = 327;
+    // The zone JPEG pictures are decoded through, and its size.
+    static constexpr const char* ZONE_NAME = "album_art";
+    static constexpr size_t ZONE_SIZE = size_t{ART_SIDE} * ART_SIDE * 4;
+    // The default picture, in the image directory.
+    static constexpr const char* DEFAULT_IMAGE = "no_cover.png";
+
+    // Opens the zone "album_art" unless another instance already has (a
+    // failure prints "Failed to open shared memory zone for cover art!" and
+    // the next instance tries again).
+    LiravaCoverArt();
+    // Closes the zone when this is the last instance.
+    ~LiravaCoverArt();
+    LiravaCoverArt(const LiravaCoverArt&) = delete;
+    LiravaCoverArt& operator=(const LiravaCoverArt&) = delete;
+
+    // Where DEFAULT_IMAGE is looked for: `directory` ends with "/".
+    void set_image_dir(const char* directory) EXCLUDES(d_default_mutex);
+
+    // Fills `target` with the song's cover art: the ID3v2 picture
+    // (SONG_ART_ID3), another tag's embedded picture (SONG_ART_TAG), the
+    // cover-art file recorded by locate, each tried only when recorded, the
+    // first that loads ending the search; else the default image drawn on a
+    // black ART_SIDE square (left black when it cannot be loaded, with a
+    // message at every call); a picture of another size is scaled to
+    // ART_SIDE square. Any thread; the picture files of embedded art and the
+    // zone serialise themselves.
+    void get_album_art(const _obj_info* song, CascadeBitmap* target) EXCLUDES(d_default_mutex);
+    // Decodes the JPEG picture in `stream` to ART_SIDE x ART_SIDE into
+    // `target`, already created at that size, through the zone. False, with a
+    // message, when the decoder cannot start on it, the zone is not open, or
+    // the picture cannot be decoded (`target` then unchanged).
+    static bool load_jpg(CascadeStream* stream, CascadeBitmap* target);
+
     // Cover-art file names, tried in this order; a null entry ends the table.
     // The first five are JPEG pictures, the rest PNG.
     static const char* const art_names[];
@@ -34,4 +77,19 @@ class LiravaCoverArt {
     // The file that locate recorded for `song`; null when none is recorded
     // (the field is 0 or beyond the table).
     static char* cover_art_file(const _obj_info* song);
+
+  private:
+    // get_album_art before the scaling: each source in turn, at its size.
+    void find_album_art(const _obj_info* song, CascadeBitmap* target) EXCLUDES(d_default_mutex);
+    // Tries the cover-art file the song recorded; true when it loaded.
+    bool load_art_file(const _obj_info* song, CascadeBitmap* target);
+    // Draws the default picture (loaded at the first call that needs it).
+    void load_default(CascadeBitmap* target) EXCLUDES(d_default_mutex);
+
+    // How many of art_names, from the first, are JPEG pictures.
+    const long d_num_jpeg_names = 5;
+    CascadeMutex d_default_mutex;
+    long d_default_loaded GUARDED_BY(d_default_mutex) = 0;
+    CascadeBitmap d_default_image GUARDED_BY(d_default_mutex);
+    std::string d_image_dir GUARDED_BY(d_default_mutex);
 };

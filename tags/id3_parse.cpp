@@ -25,37 +25,13 @@ constexpr size_t HEADER_WINDOW = ID3V2_MAX_HEADER_OFFSET + 4;
 
 constexpr const char* UNKNOWN_GENRE = "Unknown";
 
-// Reads the ID3v2 tag whose "ID3" and major version `stream` has just passed;
-// returns the number of text frames used. The claimed size is cut to what the
-// stream holds after the header and to ID3V2_MAX_TAG_SIZE.
-int read_v2_tag(CascadeStream* stream, const char* path, _obj_info* info) {
-    unsigned char rest[ID3V2_HEADER_REST_SIZE];
-    if (stream->Read(rest, sizeof(rest)) != sizeof(rest)) return 0;
-    unsigned long size = id3_syncsafe32(rest + ID3V2_SIZE_OFFSET_IN_REST);
-
-    uint64_t start = stream->GetPosition();
-    uint64_t length = stream->GetLength();
-    if (start >= length) return 0;
-    uint64_t available = length - start;
-    if (size > available) {
-        LIRAVA_LOG(4, "find_id3: tag of %lu bytes cut short by the end of %s\n", size, path);
-        size = static_cast<unsigned long>(available);
-    }
-    if (size > ID3V2_MAX_TAG_SIZE) {
-        LIRAVA_LOG(4, "find_id3: reading only the first %lu bytes of the tag of %s\n",
-                   ID3V2_MAX_TAG_SIZE, path);
-        size = ID3V2_MAX_TAG_SIZE;
-    }
-    if (size == 0) return 0;
-
-    unsigned char* frames = static_cast<unsigned char*>(malloc(size));
-    if (!frames) {
-        printf("find_id3: Unable to allocate %lu bytes for the tag of %s\n", size, path);
-        return 0;
-    }
-    // The file may have shrunk since its size was taken: parse what arrived.
-    unsigned long got = stream->Read(frames, size);
-    int used = LiravaID3::parse_v2_tag(frames, info, got);
+// Reads the ID3v2 tag of `major_version` whose "ID3" and major version
+// `stream` has just passed; returns the number of text frames used.
+int read_v2_tag(CascadeStream* stream, const char* path, _obj_info* info, int major_version) {
+    unsigned long size = 0;
+    unsigned char* frames = LiravaID3::read_v2_frames(stream, path, &size);
+    if (!frames) return 0;
+    int used = LiravaID3::parse_v2_tag(frames, info, size, major_version);
     free(frames);
     return used;
 }
@@ -74,13 +50,46 @@ bool read_v1_tag(CascadeStream* stream, _obj_info* info) {
 
 }  // namespace
 
-int LiravaID3::header(CascadeStream* stream) {
+unsigned char* LiravaID3::read_v2_frames(CascadeStream* stream, const char* path,
+                                         unsigned long* got) {
+    *got = 0;
+    unsigned char rest[ID3V2_HEADER_REST_SIZE];
+    if (stream->Read(rest, sizeof(rest)) != sizeof(rest)) return nullptr;
+    unsigned long size = id3_syncsafe32(rest + ID3V2_SIZE_OFFSET_IN_REST);
+
+    uint64_t start = stream->GetPosition();
+    uint64_t length = stream->GetLength();
+    if (start >= length) return nullptr;
+    uint64_t available = length - start;
+    if (size > available) {
+        LIRAVA_LOG(4, "find_id3: tag of %lu bytes cut short by the end of %s\n", size, path);
+        size = static_cast<unsigned long>(available);
+    }
+    if (size > ID3V2_MAX_TAG_SIZE) {
+        LIRAVA_LOG(4, "find_id3: reading only the first %lu bytes of the tag of %s\n",
+                   ID3V2_MAX_TAG_SIZE, path);
+        size = ID3V2_MAX_TAG_SIZE;
+    }
+    if (size == 0) return nullptr;
+
+    unsigned char* frames = static_cast<unsigned char*>(malloc(size));
+    if (!frames) {
+        printf("find_id3: Unable to allocate %lu bytes for the tag of %s\n", size, path);
+        return nullptr;
+    }
+    // The file may have shrunk since its size was taken: keep what arrived.
+    *got = stream->Read(frames, size);
+    return frames;
+}
+
+int LiravaID3::header(CascadeStream* stream, int* major_version) {
     unsigned char window[HEADER_WINDOW];
     uint64_t start = stream->GetPosition();
     size_t got = stream->Read(window, sizeof(window));
     for (size_t offset = 0; offset + 4 <= got; ++offset) {
-        if (memcmp(window + offset, "ID3", 3) == 0)
-            return stream->Seek(start + offset + 4) ? 0 : -1;
+        if (memcmp(window + offset, "ID3", 3) != 0) continue;
+        if (major_version) *major_version = window[offset + 3];
+        return stream->Seek(start + offset + 4) ? 0 : -1;
     }
     return -1;
 }
@@ -97,7 +106,8 @@ int LiravaID3::header(FILE* file) {
 
 int LiravaID3::read_tags(CascadeStream* stream, const char* path, _obj_info* info) {
     int count = 0;
-    if (header(stream) == 0) count = read_v2_tag(stream, path, info);
+    int major_version = 0;
+    if (header(stream, &major_version) == 0) count = read_v2_tag(stream, path, info, major_version);
     if (count < ENOUGH_V2_FRAMES) {
         printf("Locating ID3v1 tag for %s...\n", path);
         if (read_v1_tag(stream, info)) count = 1;

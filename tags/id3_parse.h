@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "library/song.h"
+#include "platform/cascade_bitmap.h"
 #include "platform/cascade_stream.h"
 
 class LiravaID3 {
@@ -18,15 +19,36 @@ class LiravaID3 {
     // find_id3 on an open stream; `path` names it in messages.
     static int read_tags(CascadeStream* stream, const char* path, _obj_info* info);
     // 0 when "ID3" starts within 10 bytes of the stream's position (the stream
-    // is then positioned after "ID3" and the major-version byte); -1 otherwise.
-    static int header(CascadeStream* stream);
+    // is then positioned after "ID3" and the major-version byte, whose value
+    // goes to `*major_version` when given); -1 otherwise.
+    static int header(CascadeStream* stream, int* major_version = nullptr);
     // header() on a file: the same, the file positioned the same way.
     static int header(FILE* file);
     // Walks a frames buffer of `size` bytes (only its first ID3V2_MAX_TAG_SIZE
-    // bytes); returns the number of text frames used. Never reads past `size`:
-    // a damaged frame ends the walk, keeping what came before it.
-    static int parse_v2_tag(const unsigned char* frames, _obj_info* info, unsigned long size);
+    // bytes) of a tag of `major_version` (frame sizes syncsafe from 4 on);
+    // returns the number of text frames used. Never reads past `size`: a
+    // damaged frame ends the walk, keeping what came before it.
+    static int parse_v2_tag(const unsigned char* frames, _obj_info* info, unsigned long size,
+                            int major_version = 3);
     // Fills empty fields from an ID3v1 block of ID3V1_TAG_SIZE bytes; the
     // caller has checked that it begins with "TAG".
     static void parse_v1_tag(const unsigned char* tag, _obj_info* info);
+    // Reads the frames of the ID3v2 tag whose "ID3" and major version
+    // `stream` has just passed, cut to what the stream holds and to
+    // ID3V2_MAX_TAG_SIZE; a malloc'd buffer (the caller frees it) of *got
+    // bytes, or null (*got 0) when there are none or memory runs out.
+    static unsigned char* read_v2_frames(CascadeStream* stream, const char* path,
+                                         unsigned long* got);
+
+    // Decodes the first APIC picture of the ID3v2 tag of the song's file into
+    // `bitmap` (already created at the cover-art size) through
+    // LiravaCoverArt::load_jpg; non-zero when it loaded. 0 when the file
+    // cannot be opened or has no tag or picture.
+    static int get_id3_artwork(const _obj_info* info, CascadeBitmap* bitmap);
+    // The APIC search over a frames buffer of `size` bytes: the frames are
+    // walked as by parse_v2_tag and the first APIC frame's picture decoded;
+    // never reads past `size`. 0 when there is no APIC frame, its texts do
+    // not end inside it, or its picture does not load.
+    static int get_apic_tag(const unsigned char* frames, const _obj_info* info, unsigned long size,
+                            CascadeBitmap* bitmap, int major_version = 3);
 };

@@ -8,7 +8,6 @@
 
 #include "app/debug.h"
 #include "platform/decimal.h"
-#include "tags/byte_order.h"
 #include "tags/id3_format.h"
 #include "tags/id3_parse.h"
 #include "tags/tag_text.h"
@@ -27,16 +26,14 @@ constexpr TextFrame TEXT_FRAMES[] = {
     {"TYER", &_obj_info::year},  {"TIT2", &_obj_info::title},
 };
 
+// The digits of a year at the start of an ID3v2.4 recording time.
+constexpr unsigned long YEAR_DIGITS = 4;
+
 // The title given to a TIT2 frame too small to hold any text.
 constexpr const char* MISSING_TITLE = "missing";
 
 // Picture types for which the cover-art loader can decode an embedded picture.
 constexpr const char* JPEG_MIME_TYPES[] = {"image/jpeg", "image/jpg"};
-
-// Padding after the last frame is zeros; a real frame id starts with A-Z or 0-9.
-bool starts_frame_id(unsigned char byte) {
-    return (byte >= 'A' && byte <= 'Z') || (byte >= '0' && byte <= '9');
-}
 
 bool is_frame(const unsigned char* id, const char* name) {
     return memcmp(id, name, ID3V2_FRAME_ID_SIZE) == 0;
@@ -92,6 +89,17 @@ int use_frame(const unsigned char* id, const unsigned char* data, unsigned long 
         info->*frame.field = pooled;
         return 1;
     }
+    if (is_frame(id, "TDRC")) {
+        // ID3v2.4's recording time ("1999-05-12T..."): its year, as TYER holds.
+        if (!has_text) return 0;
+        bool dated = len >= YEAR_DIGITS;
+        for (unsigned long i = 0; dated && i < YEAR_DIGITS; ++i)
+            dated = text[i] >= '0' && text[i] <= '9';
+        char* pooled = pool_tag_text(text, static_cast<int>(dated ? YEAR_DIGITS : len));
+        if (!pooled) return 0;
+        info->year = pooled;
+        return 1;
+    }
     if (is_frame(id, "TRCK")) {
         if (!has_text) return 0;
         info->track |= leading_number(text, len) & TRACK_NUMBER_MASK;
@@ -112,7 +120,8 @@ int use_frame(const unsigned char* id, const unsigned char* data, unsigned long 
 
 }  // namespace
 
-int LiravaID3::parse_v2_tag(const unsigned char* frames, _obj_info* info, unsigned long size) {
+int LiravaID3::parse_v2_tag(const unsigned char* frames, _obj_info* info, unsigned long size,
+                            int major_version) {
     if (size > ID3V2_MAX_TAG_SIZE) size = ID3V2_MAX_TAG_SIZE;
     int used = 0;
     // pos <= size holds throughout, so `size - pos` cannot wrap. A frame needs
@@ -120,8 +129,8 @@ int LiravaID3::parse_v2_tag(const unsigned char* frames, _obj_info* info, unsign
     unsigned long pos = 0;
     while (ID3V2_FRAME_HEADER_SIZE <= size - pos) {
         const unsigned char* id = frames + pos;
-        if (!starts_frame_id(id[0])) break;
-        unsigned long frame_size = read_be32(id + ID3V2_FRAME_SIZE_OFFSET);
+        if (!id3_starts_frame_id(id[0])) break;
+        unsigned long frame_size = id3_frame_size(id + ID3V2_FRAME_SIZE_OFFSET, major_version);
         unsigned long data_pos = pos + ID3V2_FRAME_HEADER_SIZE;
         if (frame_size > size - data_pos) {
             LIRAVA_LOG(4, "ID3_parse_v2: frame %c%c%c%c of %lu bytes runs past the tag's end\n",

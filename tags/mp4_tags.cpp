@@ -104,6 +104,7 @@ int TagProcessor::qtmovie_read(demux_res_t* demux) {
 }
 
 int TagProcessor::walk_qt_file(qtmovie_t* qt) {
+    bool moov_walked = false;
     for (;;) {
         if (d_has_mp4) return 1;
         uint64_t chunk_start = Position();
@@ -116,7 +117,10 @@ int TagProcessor::walk_qt_file(qtmovie_t* qt) {
         }
         if (!ReadExact(header + 4, 4)) return 0;
         uint32_t type = read_be32(header + 4);
-        if (type == ATOM_MDAT) return 1;
+        // The audio ends the walk once the movie is known. Written before the
+        // movie (ffmpeg's and many recorders' layout), it is stepped over;
+        // one that runs to the end of the file (size 0) leaves nothing after.
+        if (type == ATOM_MDAT && (moov_walked || chunk_len < QT_HEADER_SIZE)) return 1;
         if (chunk_len < QT_HEADER_SIZE) return 0;
 
         // A truncated file may still hold whole items: its last atom is
@@ -130,8 +134,9 @@ int TagProcessor::walk_qt_file(qtmovie_t* qt) {
             if (!read_chunk_ftyp(body + QT_HEADER_SIZE)) return 0;
         } else if (type == ATOM_MOOV) {
             walk_qt_container(qt, ATOM_MOOV, body);
+            moov_walked = true;
             if (d_has_mp4) return 1;
-        } else if (type != ATOM_FREE) {
+        } else if (type != ATOM_FREE && type != ATOM_MDAT) {
             return 0;
         }
         if (!skip_chunk_generic(chunk_start, chunk_len)) return 0;
@@ -178,10 +183,11 @@ void TagProcessor::walk_qt_container(qtmovie_t* qt, uint32_t container, uint32_t
         uint32_t type = 0;
         if (!read_qt_child_header(container, left, &chunk_len, &type)) return;
         if (!read_qt_child(qt, container, type, chunk_len)) {
+            // Reported, then stepped over: writers put atoms of their own
+            // (iods, sgpd, ...) before what we read.
             fprintf(stderr, "(%s) unknown chunk id: %c%c%c%c\n", container_name(container).text,
                     fourcc_char(type, 0), fourcc_char(type, 1), fourcc_char(type, 2),
                     fourcc_char(type, 3));
-            return;
         }
         if (!skip_chunk_generic(chunk_start, chunk_len)) return;
         chunk_start += chunk_len;

@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/cascade_bitmap.h"
+#include "platform/cascade_geometry.h"
 #include "platform/cascade_stream.h"
 
 // Picture types of d_image_type.
@@ -19,8 +21,10 @@ constexpr long TAG_IMAGE_NONE = 0;
 constexpr long TAG_IMAGE_PNG = 1;
 constexpr long TAG_IMAGE_JPEG = 2;
 
-// Default size to which an embedded JPEG is decoded.
+// Default size to which an embedded JPEG is decoded, and the largest side
+// SetImageScaleDimensions accepts.
 constexpr unsigned long TAG_ART_SIZE = 327;
+constexpr int TAG_ART_MAX_SCALE = 2000;
 
 // Capacities of the text buffers, their NUL excluded.
 constexpr size_t TAG_GENRE_MAX = 128;
@@ -66,6 +70,26 @@ class TagProcessor {
     long GetProcessImageEnabled() const { return d_process_image; }
     // While set, the readers write an embedded picture to its temporary file.
     void SetProcessImage(bool on) { d_process_image = on ? 1 : 0; }
+
+    // --- embedded pictures (tag_artwork.cpp) ---
+    // Loads the picture of the valid tag into `target`: reads the tag again
+    // (MP4, else APEv2, else ASF) with the picture switch on, so that the
+    // reader writes the picture file, then loads that file and deletes it. A
+    // PNG keeps its own size; a JPEG is decoded to the scale dimensions.
+    // False when no valid tag holds a picture, the tag cannot be read again,
+    // or the picture does not load. Takes the picture files' lock, so loads on
+    // several threads take turns; the picture switch is left as it was.
+    bool GetArtwork(CascadeBitmap* target);
+    // Creates `target` at the scale dimensions and decodes the JPEG in
+    // `stream` into it through the zone "album_art"; false when the target or
+    // the zone cannot be made or the picture cannot be decoded.
+    bool LoadJPGIntoBitmap(CascadeStream* stream, CascadeBitmap* target);
+    // Sets the size GetArtwork decodes a JPEG to; false (nothing changed)
+    // unless both sides are in 1..TAG_ART_MAX_SCALE.
+    bool SetImageScaleDimensions(CascadeDims size);
+    CascadeDims GetImageScaleDimensions() const {
+        return {static_cast<int>(d_scale_width), static_cast<int>(d_scale_height)};
+    }
 
     // --- format checks: 1 when found (d_valid and the format flag set) ---
     int CheckForID3V1Tags();

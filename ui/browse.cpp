@@ -53,6 +53,8 @@ LiravaBrowse::~LiravaBrowse() {
     d_window = nullptr;
     delete d_edit;
     d_edit = nullptr;
+    d_about.reset();
+    d_info.reset();
     forget_list();
     d_title = CascadeString();
     d_parent = nullptr;
@@ -182,6 +184,8 @@ void LiravaBrowse::OnSetFocus() {
         delete d_edit;
         d_edit = nullptr;
     }
+    d_about.reset();
+    d_info.reset();
     if (d_window) {
         LIRAVA_LOG(4, "BrowseFocus: Deleting child window\n");
         delete d_window;
@@ -253,8 +257,11 @@ bool LiravaBrowse::OnKeyDown(unsigned long key) {
                     return true;
                 }
                 open_edit_dialog();
+            } else {
+                open_song_info(true);
             }
             break;
+        case KEY_INFO: open_song_info(false); break;
         default: break;
     }
     return true;
@@ -367,4 +374,34 @@ void LiravaBrowse::open_edit_dialog() {
     d_edit->SetRectAbsolute(CascadeScreen().GetRect());
     d_edit->Materialize(CHILD_PLANE);
     d_edit->Redraw();
+}
+
+void LiravaBrowse::open_song_info(bool redraw) {
+    _obj_info* song;
+    {
+        CascadeLock guard(d_queue->d_mutex);
+        song = d_current ? d_current->info : nullptr;
+    }
+    if (!song) {
+        // KEY_MENU asks only for a song; KEY_INFO shows the about window.
+        if (!redraw) open_about();
+        return;
+    }
+    if (d_info) return;
+    // Records outlive the nodes: they are freed only at the end of the run.
+    d_info = std::make_unique<LiravaSongInfo>(song);
+    d_info->d_parent = this;
+    d_info->SetRectAbsolute(CascadeScreen().GetRect());
+    d_info->Materialize(CHILD_PLANE);
+    if (redraw) d_info->Redraw();
+}
+
+void LiravaBrowse::open_about() {
+    LIRAVA_LOG(4, "Display an about box\n");
+    if (d_about) return;
+    d_about = std::make_unique<LiravaAbout>();
+    d_about->d_parent = this;
+    d_about->SetRectAbsolute(CascadeScreen().GetRect());
+    d_about->Materialize(CHILD_PLANE);
+    d_about->Redraw();
 }

@@ -18,10 +18,14 @@
 // Nothing in a key or a paint walks the whole list: both cost at most a page
 // of rows (the end of the list is remembered and only followed forward).
 
+#include <memory>
+
 #include "library/queue.h"
 #include "platform/cascade_bitmap.h"
 #include "platform/cascade_font.h"
 #include "platform/cascade_window.h"
+#include "ui/about.h"
+#include "ui/song_info.h"
 
 class LiravaEditDialog;
 class LiravaApp;
@@ -34,8 +38,8 @@ class LiravaBrowse : public CascadeWindow {
     // (TREE_BROWSE) or of the play queue (TREE_EDIT), the first one selected.
     // Takes that queue's d_mutex.
     LiravaBrowse(_object* node, tree_mode mode);
-    // Deletes a child browse window and an edit dialog still open, then lets
-    // the nodes go.
+    // Deletes the child windows still open (browse, edit dialog, about, song
+    // information), then lets the nodes go.
     ~LiravaBrowse() override;
 
     // Shows the window on `plane`; it loads its images and takes the focus.
@@ -110,6 +114,10 @@ class LiravaBrowse : public CascadeWindow {
     void toggle_queued();
     void play_now();
     void open_edit_dialog();
+    // The information window on the current song (`redraw`: asked to paint
+    // at once), or the about window when no song is selected.
+    void open_song_info(bool redraw);
+    void open_about();
     // Carries out d_edit_action on d_current; true when the list became
     // empty and the window is to close.
     bool carry_out_edit(long action);
@@ -143,6 +151,8 @@ class LiravaBrowse : public CascadeWindow {
     CascadeBitmap d_bottom_image;
     CascadeBitmap d_top_image;
     LiravaEditDialog* d_edit = nullptr;
+    std::unique_ptr<LiravaAbout> d_about;
+    std::unique_ptr<LiravaSongInfo> d_info;
     unsigned long d_check_mask;
     CascadeWindow* d_parent = nullptr;
     LiravaQueue* d_queue = nullptr;

@@ -8,6 +8,7 @@
 #include "platform/cascade_font.h"
 #include "platform/cascade_keys.h"
 #include "platform/cascade_paths.h"
+#include "platform/cascade_screen.h"
 
 namespace {
 
@@ -38,6 +39,7 @@ LiravaEditDialog::LiravaEditDialog() {
 
 LiravaEditDialog::~LiravaEditDialog() {
     progress("deleted");
+    d_info.reset();
     d_dialog_image.Destroy();
     d_button_normal.Destroy();
     d_button_highlight.Destroy();
@@ -129,6 +131,7 @@ bool LiravaEditDialog::OnKeyDown(unsigned long key) {
 
 void LiravaEditDialog::OnSetFocus() {
     progress("focus");
+    d_info.reset();
     Redraw();
 }
 

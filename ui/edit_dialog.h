@@ -2,12 +2,16 @@
 // The action menu of the play-queue editor: "Delete", "Move up", "Move
 // down", "Song Info", "Clear All", "Cancel" in a column. It changes nothing
 // itself: it records the choice in the application's d_edit_action and
-// closes; the edit window that opened it carries the choice out when it gets
+// closes ("Song Info" opens the song information window over it instead);
+// the edit window that opened it carries the choice out when it gets
 // the focus back, and deletes it. Every handler runs on the framework thread.
+
+#include <memory>
 
 #include "library/queue.h"
 #include "platform/cascade_bitmap.h"
 #include "platform/cascade_window.h"
+#include "ui/song_info.h"
 
 class LiravaEditDialog : public CascadeWindow {
   public:
@@ -35,6 +39,7 @@ class LiravaEditDialog : public CascadeWindow {
     void OnMaterialize() override;
     // Hands the focus back to the edit window, which then deletes the dialog.
     void OnVanish() override;
+    // The song information window has closed: it is deleted.
     void OnSetFocus() override;
     // Select records the highlighted action and closes (Cancel only closes);
     // the menu and exit keys close. Every key is taken.
@@ -46,6 +51,7 @@ class LiravaEditDialog : public CascadeWindow {
     CascadeBitmap d_dialog_image;
     CascadeBitmap d_button_normal;
     CascadeBitmap d_button_highlight;
+    std::unique_ptr<LiravaSongInfo> d_info;
     CascadeWindow* d_parent = nullptr;
     CascadeString d_labels[NUM_ACTIONS];
     long d_selection = 0;

@@ -13,7 +13,8 @@ namespace {
 
 // Refresh period of the song texts, the time and the status bar.
 constexpr unsigned long REFRESH_MS = 800;
-constexpr int BROWSE_PLANE = 2;
+// The plane of the windows opened over the main window.
+constexpr int CHILD_PLANE = 2;
 
 struct ButtonPlace {
     const char* label;
@@ -101,6 +102,7 @@ void LiravaWindow::OnTimer(unsigned long id) {
 }
 
 void LiravaWindow::OnSetFocus() {
+    d_about.reset();
     if (d_browse) {
         delete d_browse;
         d_browse = nullptr;
@@ -124,6 +126,7 @@ bool LiravaWindow::OnKeyDown(unsigned long key) {
         case KEY_STOP: app->set_state(STATE_STOP); break;
         case KEY_NEXT: app->set_state(STATE_NEXT); break;
         case KEY_PREVIOUS: app->set_state(STATE_PREVIOUS); break;
+        case KEY_INFO: open_about(); break;
         case KEY_EXIT:
             LIRAVA_LOG(3, "LiravaWindow: Exit pressed - terminate\n");
             Vanish();
@@ -131,6 +134,17 @@ bool LiravaWindow::OnKeyDown(unsigned long key) {
         default: break;
     }
     return true;
+}
+
+void LiravaWindow::open_about() {
+    if (d_about) {
+        LIRAVA_LOG(9, "LiravaWindow: INFO Button pressed to quick!\n");
+        return;
+    }
+    d_about = std::make_unique<LiravaAbout>();
+    d_about->d_parent = this;
+    d_about->SetRectAbsolute(CascadeScreen().GetRect());
+    d_about->Materialize(CHILD_PLANE);
 }
 
 bool LiravaWindow::OnNavKey(unsigned long key, CascadeWindow*& next) {
@@ -182,5 +196,5 @@ void LiravaWindow::open_browse(LiravaQueue* queue, int mode) {
     d_browse->set_parent(this);
     d_browse->SetRectAbsolute(CascadeScreen().GetRect());
     d_browse->set_title(nullptr, head->title);
-    d_browse->Materialize(BROWSE_PLANE);
+    d_browse->Materialize(CHILD_PLANE);
 }

@@ -6,9 +6,12 @@
 // unless it runs in background mode. Every handler runs on the framework
 // thread.
 
+#include <memory>
+
 #include "platform/cascade_bitmap.h"
 #include "platform/cascade_font.h"
 #include "platform/cascade_window.h"
+#include "ui/about.h"
 #include "ui/buttons.h"
 
 class LiravaBrowse;
@@ -20,7 +23,7 @@ class LiravaWindow : public CascadeWindow {
     // ids 0 to 5, in a row at y 452); images and fonts wait for OnMaterialize.
     LiravaWindow();
     // Stops the refresh timer, deletes a browse window still open (with the
-    // windows it opened) and the buttons.
+    // windows it opened), the buttons and an about window still open.
     ~LiravaWindow() override;
 
     // Loads the images (a missing one leaves its area unpainted) and sets
@@ -54,10 +57,12 @@ class LiravaWindow : public CascadeWindow {
     void OnMaterialize() override;
     // Ends the program unless it runs in background mode.
     void OnVanish() override;
-    // A browse window that handed the focus back is deleted (d_edit_action
-    // back to EDIT_NONE); the focus goes on to the Browse button.
+    // A child window has handed the focus back: it is deleted (after a browse
+    // window, d_edit_action goes back to EDIT_NONE), and the focus goes on to
+    // the Browse button.
     void OnSetFocus() override;
-    // Play/pause, stop, next, previous and exit; every key is taken.
+    // Play/pause, stop, next, previous, the about window (info) and exit;
+    // every key is taken.
     bool OnKeyDown(unsigned long key) override;
     // Every arrow is taken here once the buttons have passed it on.
     bool OnNavKey(unsigned long key, CascadeWindow*& next) override;
@@ -73,8 +78,12 @@ class LiravaWindow : public CascadeWindow {
 
     // The browse or edit window while it is open.
     LiravaBrowse* d_browse = nullptr;
+    // Opens the about window unless one is open (then it only logs).
+    void open_about();
 
     unsigned long d_timer = 0;
+    // The about window while it is open.
+    std::unique_ptr<LiravaAbout> d_about;
     CascadeFont d_title_font;
     CascadeFont d_text_font;
     CascadeFont d_small_font;

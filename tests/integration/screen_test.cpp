@@ -27,23 +27,40 @@ constexpr CascadeRect TIME_AREA{700, 672, 580, 48};
 constexpr CascadeRect STATUS_TEXT_AREA{15, 680, 300, 36};
 constexpr CascadeRect SHUFFLE_ICON_AREA{500, 685, 40, 30};
 
-// Makes `path`, a tagged MP3 tone of `seconds`; false when ffmpeg cannot.
-bool make_tagged_tone(const std::string& path, double seconds,
-                      const std::vector<std::string>& tags) {
+// Runs ffmpeg with `args`; false when it cannot or fails.
+bool run_ffmpeg(const std::vector<std::string>& args) {
     std::string ffmpeg = FindOnPath("ffmpeg");
     if (ffmpeg.empty()) return false;
-    std::vector<std::string> args = {
-        ffmpeg, "-loglevel", "error", "-y",
-        "-f",   "lavfi",     "-i",    "sine=frequency=440:duration=" + std::to_string(seconds)};
+    std::vector<std::string> command = {ffmpeg, "-nostdin", "-loglevel", "error", "-y"};
+    command.insert(command.end(), args.begin(), args.end());
+    ChildProcess process;
+    if (!process.Start(command, CleanEnvironmentWith({}))) return false;
+    std::optional<int> code = process.WaitForExit();
+    return code && *code == 0;
+}
+
+// Makes `path`, a tagged MP3 tone of `seconds`; false when ffmpeg cannot.
+// With `picture`, the JPEG is embedded as the tag's front cover (ID3v2.3).
+bool make_tagged_tone(const std::string& path, double seconds, const std::vector<std::string>& tags,
+                      const std::string& picture = "") {
+    std::vector<std::string> args = {"-f", "lavfi", "-i",
+                                     "sine=frequency=440:duration=" + std::to_string(seconds)};
+    if (!picture.empty()) {
+        for (const char* arg : {"-i", picture.c_str(), "-map", "0", "-map", "1", "-c:v", "copy",
+                                "-disposition:v", "attached_pic", "-id3v2_version", "3"})
+            args.push_back(arg);
+    }
     for (const std::string& tag : tags) {
         args.push_back("-metadata");
         args.push_back(tag);
     }
     args.push_back(path);
-    ChildProcess process;
-    if (!process.Start(args, CleanEnvironmentWith({}))) return false;
-    std::optional<int> code = process.WaitForExit();
-    return code && *code == 0;
+    return run_ffmpeg(args);
+}
+
+// Makes `path`, a JPEG of ffmpeg's test picture `source` (with its size).
+bool make_picture(const std::string& path, const std::string& source) {
+    return run_ffmpeg({"-f", "lavfi", "-i", source, "-frames:v", "1", path});
 }
 
 // The index (0..5) of the button drawn with the focus, -1 when none or
@@ -92,6 +109,21 @@ class ScreenTest : public testing::Test {
         ADD_FAILURE() << command << " kept answering " << reply;
         return reply;
     }
+    // Photographs the screen until it matches `golden` (the cover art is
+    // loaded after a song starts), for at most 10 s; the last comparison's
+    // failure, "" on a match.
+    std::string ShotMatching(const std::string& name, const std::string& golden,
+                             std::vector<CascadeRect> masks) {
+        // A golden being remade is taken as it is: give the picture time.
+        if (getenv("LIRAVA_UPDATE_GOLDEN")) std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::string failure;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            failure = CompareWithGolden(Shot(name), golden, masks);
+            if (failure.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return failure;
+    }
     void Key(const std::string& name) { EXPECT_EQ(Command("cascade key " + name), "OK\n"); }
     bool MakeSongs(const std::string& folder) {
         std::filesystem::create_directories(dir / folder);
@@ -132,6 +164,31 @@ TEST_F(ScreenTest, GoldenTaggedSongPlayingThenPausedWithShuffleAndRepeatToggled)
         Key(key);
     }
     EXPECT_EQ(CompareWithGolden(Shot("paused"), "main-paused-shuffle-off-repeat-on"), "");
+}
+
+// The cover art of the song playing: a folder's cover.jpg, or the picture in
+// the song's own tag when its folder has none.
+TEST_F(ScreenTest, GoldenCoverArtFromTheFolderAndFromTheTag) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    std::filesystem::create_directories(dir / "folder");
+    std::filesystem::create_directories(dir / "tagged");
+    ASSERT_TRUE(make_picture(dir / "folder/cover.jpg", "testsrc=size=600x600"));
+    ASSERT_TRUE(make_picture(dir / "picture.jpg", "smptebars=size=400x400"));
+    ASSERT_TRUE(make_tagged_tone(dir / "folder/a.mp3", 30,
+                                 {"artist=The Testers", "title=First Light", "album=Golden Days"}));
+    ASSERT_TRUE(make_tagged_tone(dir / "tagged/b.mp3", 30,
+                                 {"artist=Second Band", "title=Evening", "album=Later On"},
+                                 dir / "picture.jpg"));
+    Start({"-f", dir / "folder/a.mp3", "-f", dir / "tagged/b.mp3"});
+    WaitForReply("liravaApp CurrentTitle",
+                 [](const std::string& r) { return r == "First Light\n"; });
+    EXPECT_EQ(Command("liravaApp pause"), "OK\n");
+    EXPECT_EQ(ShotMatching("folder", "main-cover-from-folder", {TIME_AREA}), "");
+
+    EXPECT_EQ(Command("liravaApp next"), "OK\n");
+    WaitForReply("liravaApp CurrentTitle", [](const std::string& r) { return r == "Evening\n"; });
+    EXPECT_EQ(Command("liravaApp pause"), "OK\n");
+    EXPECT_EQ(ShotMatching("tag", "main-cover-from-tag", {TIME_AREA}), "");
 }
 
 TEST_F(ScreenTest, KeysMoveTheFocusAndDriveButtonsAndPlayback) {
@@ -199,7 +256,7 @@ TEST_F(ScreenTest, BackgroundTwiceRemovesTheWindowAndBringsItBack) {
     Key("KEY_EXIT");
     std::optional<int> code = lirava->WaitForExit();
     ASSERT_TRUE(code.has_value()) << lirava->Output();
-    EXPECT_EQ(*code, 0);
+    EXPECT_EQ(*code, 0) << lirava->Output();
 }
 
 TEST_F(ScreenTest, BadKeyNamesAndUnwritableScreenshotsAreRefused) {

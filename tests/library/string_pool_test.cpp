@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "library/hash.h"
 #include "library/stringhash.h"
@@ -127,6 +128,34 @@ TEST(StringPool, DeletingAMissingTextSaysSo) {
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_EQ(output, "delete_hash: Failed to find missing in table\n");
     EXPECT_EQ(pool.get_count(), 1u);
+}
+
+// The pool grows far past its first table: every text keeps its one copy,
+// deletions (which move texts along their probe) lose none of the others, and
+// long texts come out whole.
+TEST(StringPool, GrowingAndDeletingKeepsEveryTextOnce) {
+    LiravaStringHash pool;
+    constexpr int TEXTS = 60000;
+    std::vector<std::string> texts;
+    std::vector<char*> pooled;
+    for (int i = 0; i < TEXTS; i++) {
+        texts.push_back("text " + std::to_string(i) +
+                        std::string(static_cast<size_t>(i % 97), 'x'));
+        if (i % 1000 == 0) texts.back() += std::string(70000, 'L');  // beyond a shared block
+        pooled.push_back(pool.alloc_string(texts.back().c_str()));
+        ASSERT_NE(pooled.back(), nullptr);
+    }
+    EXPECT_EQ(pool.get_count(), static_cast<unsigned long>(TEXTS));
+    for (int i = 0; i < TEXTS; i += 3) pool.delete_hash(texts[i].c_str());
+    for (int i = 0; i < TEXTS; i++) {
+        if (i % 3 == 0) continue;
+        ASSERT_EQ(pool.alloc_string(texts[i].c_str()), pooled[i]) << i;
+        ASSERT_EQ(texts[i], pooled[i]);
+    }
+    EXPECT_EQ(pool.get_count(), static_cast<unsigned long>(TEXTS - (TEXTS + 2) / 3));
+    char* again = pool.alloc_string(texts[0].c_str());
+    EXPECT_STREQ(again, texts[0].c_str());
+    EXPECT_EQ(pool.alloc_string(texts[0].c_str()), again);
 }
 
 }  // namespace

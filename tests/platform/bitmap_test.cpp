@@ -79,6 +79,20 @@ TEST(CascadeBitmap, BlitBlendsByAlphaAndClips) {
     EXPECT_EQ(target.GetPixel(0, 0), RED);
 }
 
+TEST(CascadeBitmap, ScaleToStretchesTheWholePicture) {
+    CascadeBitmap bitmap;
+    EXPECT_FALSE(bitmap.ScaleTo({10, 10}));  // empty
+    ASSERT_TRUE(bitmap.Create({40, 40}));
+    bitmap.FillRect({20, 0, 20, 40}, {255, 0, 0, 255});  // right half red
+    ASSERT_TRUE(bitmap.ScaleTo({100, 50}));
+    EXPECT_EQ(bitmap.GetRect().width, 100);
+    EXPECT_EQ(bitmap.GetRect().height, 50);
+    EXPECT_EQ(bitmap.GetPixel(10, 25), BLACK);
+    EXPECT_EQ(bitmap.GetPixel(90, 25), RED);
+    EXPECT_FALSE(bitmap.ScaleTo({0, 5}));
+    EXPECT_EQ(bitmap.GetRect().width, 100);
+}
+
 TEST(CascadeBitmap, CopyPixelsTakesTheSourceRectangleClipped) {
     const uint32_t pixels[6] = {rgba(1, 0, 0, 255), rgba(2, 0, 0, 255), rgba(3, 0, 0, 255),
                                 rgba(4, 0, 0, 255), rgba(5, 0, 0, 255), rgba(6, 0, 0, 255)};

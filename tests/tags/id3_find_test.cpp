@@ -96,6 +96,34 @@ TEST_F(FindId3Test, TagClaimingMoreThanTheFileKeepsWhatIsThere) {
     }
 }
 
+// ID3v2.4 (what ffmpeg and most taggers write today): frame sizes are
+// syncsafe, and the year is the start of the recording time TDRC.
+TEST_F(FindId3Test, Version4FramesAreSizedSyncsafeAndTdrcGivesTheYear) {
+    auto syncsafe = [](uint32_t size) {
+        return (size & 0x7f) | (size & 0x3f80) << 1 | (size & 0x1fc000) << 2;
+    };
+    std::string comment(200, 'c');  // 200 is 0x148 syncsafe, 0xc8 plain
+    std::string frames =
+        id3v2_frame_header("TXXX", syncsafe(200)) + comment + id3v2_text_frame("TIT2", "Title") +
+        id3v2_text_frame("TDRC", "1999-05-12T10:00") +
+        // A plain size in a v2.4 tag (its high bit cannot be
+        // syncsafe) is read plain, as old taggers wrote it.
+        id3v2_frame_header("COMM", 200) + comment + id3v2_text_frame("TPE1", "Artist");
+    std::string tag = id3v2_tag(frames);
+    tag[3] = '\x04';
+    EXPECT_EQ(read_file(tag + audio_bytes(300)), 1);
+    EXPECT_STREQ(info.title, "Title");
+    EXPECT_STREQ(info.year, "1999");
+    EXPECT_STREQ(info.artist, "Artist");
+
+    // The same frames in a v2.3 tag: the syncsafe size is taken plain and the
+    // walk stops at the bytes it lands on.
+    info = {};
+    tag[3] = '\x03';
+    EXPECT_EQ(read_file(tag + audio_bytes(300)), 0);
+    EXPECT_EQ(info.title, nullptr);
+}
+
 TEST_F(FindId3Test, TagCutShortByTheFileEndKeepsWholeFrames) {
     std::string frames = id3v2_text_frame("TIT2", "Title") + id3v2_text_frame("TPE1", "Artist");
     std::string tag = id3v2_tag(frames);

@@ -132,8 +132,8 @@ TEST(Mp4DamagedTest, SampleTablesThatDoNotFit) {
          0},
         {"two sample entries", two_entries + stts({{441, 100}}) + stsz_table(441), 0},
         {"sample entry beyond stsd", entry_too_long + stts({{441, 100}}) + stsz_table(441), 0},
-        {"unknown child ends stbl",
-         stsd(sound_entry(44100)) + stts({{441, 100}}) + atom("sgpd", "") + stsz_table(441), 0},
+        {"unknown child in stbl is stepped over",
+         stsd(sound_entry(44100)) + stts({{441, 100}}) + atom("sgpd", "") + stsz_table(441), 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

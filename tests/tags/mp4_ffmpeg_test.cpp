@@ -1,6 +1,6 @@
 // Real M4A files made by ffmpeg, read from disk. ffmpeg writes the moov after
-// the mdat unless told to move it to the front ("faststart"); the walk stops
-// at the first mdat, so only the faststart file gives its tag.
+// the mdat unless told to move it to the front ("faststart"); both layouts
+// give their tags.
 
 #include <gtest/gtest.h>
 
@@ -69,15 +69,23 @@ TEST_F(Mp4FfmpegTest, FaststartFileGivesItsTagAndDuration) {
     EXPECT_NE(messages.find("(stbl) unknown chunk id: sgpd"), std::string::npos) << messages;
 }
 
-TEST_F(Mp4FfmpegTest, MdatFirstFileGivesNoTag) {
+TEST_F(Mp4FfmpegTest, MdatFirstFileGivesItsTagAndDuration) {
     std::string path = d_dir / "plain.m4a";
     ASSERT_TRUE(make_m4a(d_ffmpeg, path, {}));
     CascadeFileStream stream;
     ASSERT_TRUE(stream.Open(path.c_str()));
-    TagProcessor tags;
-    EXPECT_EQ(tags.SetInputStream(&stream, "m4a"), 0);
-    EXPECT_EQ(tags.SetInputStream(&stream), 0);
-    EXPECT_STREQ(tags.GetTitle(), "");
+    for (const char* extension : {"m4a", ""}) {
+        SCOPED_TRACE(extension);
+        TagProcessor tags;
+        testing::internal::CaptureStderr();
+        int found =
+            *extension ? tags.SetInputStream(&stream, extension) : tags.SetInputStream(&stream);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(found, 1);
+        EXPECT_STREQ(tags.GetTitle(), "Sine Song");
+        EXPECT_GE(tags.GetDurationInMilliseconds(), 1000u);
+        EXPECT_LE(tags.GetDurationInMilliseconds(), 1100u);
+    }
 }
 
 }  // namespace

@@ -71,7 +71,7 @@ TEST_F(Mp4Test, OnlyTheM4ABrandIsAccepted) {
     }
 }
 
-TEST_F(Mp4Test, LayoutsThatHideTheItems) {
+TEST_F(Mp4Test, LayoutsOfOtherWriters) {
     std::string items = udta(item(copyright("nam"), "Title"));
     std::string iods = atom("iods", be32(0) + "\x10\x07\x00\x4f\xff\xff\x29\x15\xff");
     struct Case {
@@ -81,12 +81,16 @@ TEST_F(Mp4Test, LayoutsThatHideTheItems) {
         const char* message;
     };
     const Case cases[] = {
-        // moov's walk ends at an atom it does not know.
-        {"iods before trak", m4a_file(mvhd() + iods + sound_trak() + items), 0,
+        // An atom moov's walk does not know is reported and stepped over.
+        {"iods before trak", m4a_file(mvhd() + iods + sound_trak() + items), 1,
          "(moov) unknown chunk id: iods\n"},
         {"iods after the items", m4a_file(mvhd() + sound_trak() + items + iods), 1, ""},
         {"mdat before moov",
-         ftyp() + atom("mdat", std::string(32, '\0')) + atom("moov", mvhd() + items), 0, ""},
+         ftyp() + atom("mdat", std::string(32, '\0')) + atom("moov", mvhd() + items), 1, ""},
+        {"mdat before a moov without items",
+         ftyp() + atom("mdat", std::string(32, '\0')) + atom("moov", mvhd()), 0, ""},
+        {"mdat to the end of the file", ftyp() + be32(0) + "mdat" + atom("moov", mvhd() + items), 0,
+         ""},
         {"unknown top-level atom", ftyp() + atom("wide", "") + atom("moov", mvhd() + items), 0, ""},
         {"no ftyp", atom("moov", mvhd() + items), 1, ""},
     };

@@ -1,0 +1,152 @@
+// Loading a song's cover art: its ID3v2 picture, another tag's embedded
+// picture, its cover-art file or the default image, in that order.
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+#include "app/debug.h"
+#include "platform/cascade_file.h"
+#include "tags/coverart.h"
+#include "tags/id3_parse.h"
+#include "tags/jpeg_zone.h"
+#include "tags/tag_processor.h"
+
+namespace {
+
+// The zone every instance decodes through: opened by the first instance,
+// closed with the last (the handle is shared, so one instance going must not
+// close it under the others).
+CascadeMutex art_sm_lock;
+CascadeSharedMemZone art_sm GUARDED_BY(art_sm_lock);
+long initialized GUARDED_BY(art_sm_lock) = 0;
+long instances GUARDED_BY(art_sm_lock) = 0;
+
+// A target made afresh as a black ART_SIDE square.
+void create_art(CascadeBitmap* target) {
+    target->Create({LiravaCoverArt::ART_SIDE, LiravaCoverArt::ART_SIDE});
+}
+
+}  // namespace
+
+LiravaCoverArt::LiravaCoverArt() {
+    CascadeLock guard(art_sm_lock);
+    ++instances;
+    if (initialized) return;
+    if (art_sm.Open(ZONE_NAME, ZONE_SIZE, true)) {
+        initialized = 1;
+    } else {
+        printf("Failed to open shared memory zone for cover art!\n");
+        fflush(stdout);
+    }
+}
+
+LiravaCoverArt::~LiravaCoverArt() {
+    CascadeLock guard(art_sm_lock);
+    if (--instances > 0) return;
+    art_sm.Close();
+    initialized = 0;
+}
+
+void LiravaCoverArt::set_image_dir(const char* directory) {
+    CascadeLock guard(d_default_mutex);
+    d_image_dir = directory ? directory : "";
+}
+
+bool LiravaCoverArt::load_jpg(CascadeStream* stream, CascadeBitmap* target) {
+    JpegZoneResult result;
+    {
+        CascadeLock guard(art_sm_lock);
+        result = load_jpeg_through_zone(art_sm, stream, target);
+    }
+    switch (result) {
+        case JpegZoneResult::LOADED: return true;
+        case JpegZoneResult::INIT_FAILED:
+            LIRAVA_LOG(5, "Failed to initialize jpeg.\n");
+            return false;
+        case JpegZoneResult::LOCK_FAILED:
+            LIRAVA_LOG(2, "Unable to lock shared memory zone\n");
+            return false;
+        case JpegZoneResult::DECODE_FAILED:
+            LIRAVA_LOG(2, "GetBitmapData returned false, something is wrong!\n");
+            return false;
+    }
+    return false;
+}
+
+void LiravaCoverArt::get_album_art(const _obj_info* song, CascadeBitmap* target) {
+    if (!target) return;
+    find_album_art(song, target);
+    // PNG pictures come at their own size; the frame shows ART_SIDE square.
+    target->ScaleTo({ART_SIDE, ART_SIDE});
+}
+
+void LiravaCoverArt::find_album_art(const _obj_info* song, CascadeBitmap* target) {
+    if (song && (song->flags & SONG_ART_ID3)) {
+        target->Destroy();
+        LIRAVA_LOG(5, "Attempting to load ID3 embedded artwork.\n");
+        create_art(target);
+        if (LiravaID3::get_id3_artwork(song, target)) {
+            LIRAVA_LOG(5, "Loaded.\n");
+            return;
+        }
+        LIRAVA_LOG(5, "Loading embedded artwork failed.\n");
+    }
+    if (song && (song->flags & SONG_ART_TAG)) {
+        LIRAVA_LOG(5, "Attempting to load embedded artwork.\n");
+        target->Destroy();
+        CascadeFileStream stream;
+        TagProcessor tags;
+        if (song->path && stream.Open(song->path) && tags.SetInputStream(&stream) &&
+            tags.GetArtwork(target)) {
+            LIRAVA_LOG(5, "Loaded.\n");
+            return;
+        }
+    }
+    if (song && (song->flags & SONG_ART_FILE_MASK) && load_art_file(song, target)) return;
+    load_default(target);
+}
+
+bool LiravaCoverArt::load_art_file(const _obj_info* song, CascadeBitmap* target) {
+    target->Destroy();
+    const int index =
+        static_cast<int>((song->flags & SONG_ART_FILE_MASK) >> SONG_ART_FILE_SHIFT) - 1;
+    std::unique_ptr<char, decltype(&free)> path(cover_art_file(song, index), free);
+    if (!path) return false;
+    if (index >= d_num_jpeg_names) {
+        LIRAVA_LOG(2, "Getting PNG album cover %s\n", path.get());
+        if (target->CreateFromBitmapFile(path.get())) return true;
+        printf("Failed to create bitmap from %s\n", path.get());
+        fflush(stdout);
+        return false;
+    }
+    LIRAVA_LOG(2, "Getting JPEG album cover %s\n", path.get());
+    create_art(target);
+    CascadeFileStream stream;
+    if (!stream.Open(path.get())) {
+        printf("get_cover_art: Failed to open %s\n", path.get());
+        fflush(stdout);
+        return false;
+    }
+    if (load_jpg(&stream, target)) return true;
+    printf("get_cover_art: Failed to load %s\n", path.get());
+    fflush(stdout);
+    return false;
+}
+
+void LiravaCoverArt::load_default(CascadeBitmap* target) {
+    CascadeLock guard(d_default_mutex);
+    if (!d_default_loaded) {
+        std::string path = d_image_dir + DEFAULT_IMAGE;
+        if (d_default_image.CreateFromBitmapFile(path.c_str())) {
+            d_default_loaded = 1;
+        } else {
+            printf("Failed to create bitmap for no_cover.png\n");
+            fflush(stdout);
+        }
+    }
+    LIRAVA_LOG(2, "Loading default image\n");
+    target->Destroy();
+    create_art(target);
+    if (d_default_loaded) target->Blit({0, 0}, d_default_image, d_default_image.GetRect());
+}

@@ -1,0 +1,326 @@
+// Loading a song's cover art: the sources in their order, the default image,
+// the ID3 APIC picture and the pictures embedded in other tags.
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cascade_file.h"
+#include "tags/coverart.h"
+#include "tags/id3_parse.h"
+#include "tags/tag_processor.h"
+#include "tests/support/child_process.h"
+#include "tests/support/jpeg_writer.h"
+#include "tests/tags/ape_fixtures.h"
+#include "tests/tags/id3_fixtures.h"
+#include "tests/tags/picture_files.h"
+
+namespace {
+
+constexpr uint32_t RED = 0xff0000;
+constexpr uint32_t GREEN = 0x00ff00;
+constexpr uint32_t BLUE = 0x0000ff;
+constexpr uint32_t WHITE = 0xffffff;
+
+// True when every 16th pixel of `bitmap` is within JPEG's tolerance of
+// `rgb` (0xRRGGBB) and opaque.
+bool shows(const CascadeBitmap& bitmap, uint32_t rgb) {
+    if (bitmap.IsEmpty()) return false;
+    const CascadeRect rect = bitmap.GetRect();
+    for (int y = 0; y < rect.height; y += 16) {
+        for (int x = 0; x < rect.width; x += 16) {
+            const uint32_t pixel = bitmap.GetPixel(x, y);
+            if ((pixel & 0xff) != 0xff) return false;
+            for (int shift : {8, 16, 24}) {
+                int got = (pixel >> shift) & 0xff;
+                int want = (rgb >> (shift - 8)) & 0xff;
+                if (std::abs(got - want) > 8) return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool is_art_sized(const CascadeBitmap& bitmap) {
+    return bitmap.GetRect().width == LiravaCoverArt::ART_SIDE &&
+           bitmap.GetRect().height == LiravaCoverArt::ART_SIDE;
+}
+
+// A PNG of `side` x `side` in `rgb`, saved by SDL_image.
+void write_png(const std::string& path, int side, uint32_t rgb) {
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA8888);
+    SDL_FillRect(surface, nullptr, rgb << 8 | 0xff);
+    EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0);
+    SDL_FreeSurface(surface);
+}
+
+// The body of an ID3v2 APIC frame.
+std::string apic_body(char encoding, const std::string& description, const std::string& picture) {
+    return std::string(1, encoding) + "image/jpeg" + '\0' + '\3' + description + picture;
+}
+
+// A progressive JPEG whose second scan cannot be decoded (its header is fine).
+std::string undecodable_jpeg() {
+    JpegPicture picture;
+    picture.width = 64;
+    picture.height = 64;
+    picture.progressive = true;
+    std::string bytes = write_jpeg(picture);
+    size_t sos = find_marker(bytes, 0xda, 1);
+    const size_t components = static_cast<unsigned char>(bytes[sos + 4]);
+    bytes[sos + 5 + 2 * components] = 40;
+    bytes[sos + 6 + 2 * components] = 2;
+    return bytes;
+}
+
+class CoverArtLoadTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        d_path = d_dir / "song.mp3";
+        d_song.path = d_path.data();
+        d_art.set_image_dir((d_dir.path() + "/images/").c_str());
+    }
+
+    // The song's art as get_album_art loads it, with what it printed.
+    CascadeBitmap& load(std::string* printed = nullptr) {
+        testing::internal::CaptureStdout();
+        d_art.get_album_art(&d_song, &d_target);
+        std::string out = testing::internal::GetCapturedStdout();
+        if (printed) *printed = out;
+        return d_target;
+    }
+
+    TempDir d_dir;
+    std::string d_path;
+    _obj_info d_song{};
+    LiravaCoverArt d_art;
+    CascadeBitmap d_target;
+};
+
+TEST_F(CoverArtLoadTest, LastFileFoundIsShownAndThmIsDecodedAsJpeg) {
+    d_dir.write_file("cover.jpg", solid_jpeg(1000, 1000, RED));
+    write_png(d_dir / "folder.png", 50, BLUE);
+    ASSERT_EQ(LiravaCoverArt::locate(d_dir.path().c_str(), &d_song), 1);
+    EXPECT_EQ(d_song.flags & SONG_ART_FILE_MASK, 7u << SONG_ART_FILE_SHIFT);
+    EXPECT_TRUE(shows(load(), BLUE));
+    EXPECT_TRUE(is_art_sized(d_target));  // a PNG of any size fills the frame
+
+    TempDir other;
+    other.write_file("cover.thm", solid_jpeg(200, 100, GREEN));
+    std::string path = other / "song.mp3";
+    _obj_info song{};
+    song.path = path.data();
+    ASSERT_EQ(LiravaCoverArt::locate(other.path().c_str(), &song), 1);
+    d_art.get_album_art(&song, &d_target);
+    EXPECT_TRUE(is_art_sized(d_target));
+    EXPECT_TRUE(shows(d_target, GREEN));
+}
+
+TEST_F(CoverArtLoadTest, Id3PictureLoadsAndABrokenOneFallsToTheFile) {
+    const std::string blue = solid_jpeg(400, 400, BLUE);
+    d_song.flags |= SONG_ART_ID3;
+    struct Case {
+        const char* name;
+        std::string apic;
+        uint32_t shown;
+    };
+    const Case cases[] = {
+        {"latin-1 description", apic_body('\0', std::string("front", 6), blue), BLUE},
+        // UTF-16 description "ab" with its byte-order mark and two-byte end.
+        {"utf-16 description",
+         apic_body('\1',
+                   std::string("\xff\xfe"
+                               "a\0b\0\0\0",
+                               8),
+                   blue),
+         BLUE},
+        {"junk picture", apic_body('\0', std::string(1, '\0'), "not a jpeg"), RED},
+        {"undecodable picture", apic_body('\0', std::string(1, '\0'), undecodable_jpeg()), RED},
+        {"description without an end", std::string(1, '\0') + "image/jpeg" + '\0' + '\3' + "x",
+         RED},
+    };
+    d_dir.write_file("cover.jpg", solid_jpeg(64, 64, RED));
+    d_song.flags |= 1u << SONG_ART_FILE_SHIFT;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        d_dir.write_file("song.mp3",
+                         id3v2_tag(id3v2_text_frame("TIT2", "Song") + id3v2_frame("APIC", c.apic)) +
+                             audio_bytes(64));
+        EXPECT_TRUE(is_art_sized(load()));
+        EXPECT_TRUE(shows(d_target, c.shown));
+    }
+}
+
+TEST_F(CoverArtLoadTest, ApicSearchStaysInsideTheBuffer) {
+    CascadeBitmap bitmap;
+    ASSERT_TRUE(bitmap.Create({LiravaCoverArt::ART_SIDE, LiravaCoverArt::ART_SIDE}));
+    // A frame claiming more bytes than the buffer holds, and a buffer ending
+    // inside an APIC frame's header.
+    std::string claiming = id3v2_frame_header("APIC", 1000) + apic_body('\0', "", "x");
+    EXPECT_EQ(LiravaID3::get_apic_tag(reinterpret_cast<const unsigned char*>(claiming.data()),
+                                      &d_song, claiming.size(), &bitmap),
+              0);
+    std::string cut = id3v2_frame("TIT2", "ab") + "APIC";
+    EXPECT_EQ(LiravaID3::get_apic_tag(reinterpret_cast<const unsigned char*>(cut.data()), &d_song,
+                                      cut.size(), &bitmap),
+              0);
+}
+
+TEST_F(CoverArtLoadTest, DefaultImageIsDrawnOrEachCallSaysItIsMissing) {
+    for (int call = 0; call < 2; ++call) {
+        std::string printed;
+        load(&printed);
+        EXPECT_NE(printed.find("Failed to create bitmap for no_cover.png\n"), std::string::npos);
+        EXPECT_TRUE(is_art_sized(d_target));
+    }
+    d_dir.write_file("images/.keep", "");
+    write_png(d_dir / "images/no_cover.png", LiravaCoverArt::ART_SIDE, WHITE);
+    std::string printed;
+    EXPECT_TRUE(shows(load(&printed), WHITE));
+    EXPECT_EQ(printed, "");
+
+    // An undecodable cover file falls through to the default image.
+    d_dir.write_file("cover.jpg", undecodable_jpeg());
+    d_song.flags |= 1u << SONG_ART_FILE_SHIFT;
+    EXPECT_TRUE(shows(load(&printed), WHITE));
+    EXPECT_NE(printed.find("get_cover_art: Failed to load"), std::string::npos);
+}
+
+TEST(TagProcessorArtwork, ScaleDimensionsAreBounded) {
+    TagProcessor tags;
+    EXPECT_TRUE(tags.SetImageScaleDimensions({2000, 2000}));
+    for (CascadeDims bad :
+         {CascadeDims{2001, 10}, CascadeDims{10, 2001}, CascadeDims{0, 5}, CascadeDims{-1, 5}}) {
+        EXPECT_FALSE(tags.SetImageScaleDimensions(bad));
+        EXPECT_EQ(tags.GetImageScaleDimensions().width, 2000);
+        EXPECT_EQ(tags.GetImageScaleDimensions().height, 2000);
+    }
+}
+
+TEST(TagProcessorArtwork, ApePictureLoadsAtTheScaleSize) {
+    LiravaCoverArt art;  // keeps the zone open
+    TempDir dir;
+    const std::string path = dir.write_file(
+        "song.mpc", std::string(64, 'a') +
+                        ape_tag({ape_item("Cover Art (front)",
+                                          std::string("c.jpg", 6) + solid_jpeg(300, 300, RED))}));
+    CascadeFileStream stream;
+    ASSERT_TRUE(stream.Open(path.c_str()));
+    TagProcessor tags;
+    ASSERT_EQ(tags.SetInputStream(&stream), 1);
+    ASSERT_TRUE(tags.SetImageScaleDimensions({40, 30}));
+    CascadeBitmap target;
+    ASSERT_TRUE(tags.GetArtwork(&target));
+    EXPECT_EQ(target.GetRect().width, 40);
+    EXPECT_EQ(target.GetRect().height, 30);
+    EXPECT_TRUE(shows(target, RED));
+    EXPECT_EQ(tags.GetProcessImageEnabled(), 0);
+    EXPECT_FALSE(picture_file(TAG_IMAGE_JPEG).has_value());
+}
+
+class EmbeddedArtTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        d_ffmpeg = FindOnPath("ffmpeg");
+        if (d_ffmpeg.empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    }
+
+    // An M4A with a title and `cover` attached as its cover picture; "" when
+    // ffmpeg fails.
+    std::string make_m4a(const std::string& name, const std::string& cover) {
+        std::string picture = d_dir.write_file(name + ".cover", cover);
+        std::string path = d_dir / name;
+        ChildProcess process;
+        if (!process.Start({d_ffmpeg,
+                            "-loglevel",
+                            "error",
+                            "-y",
+                            "-f",
+                            "lavfi",
+                            "-i",
+                            "sine=d=0.2",
+                            "-i",
+                            picture,
+                            "-metadata",
+                            "title=Song",
+                            "-map",
+                            "0",
+                            "-map",
+                            "1",
+                            "-c:a",
+                            "aac",
+                            "-c:v",
+                            "copy",
+                            "-disposition:v",
+                            "attached_pic",
+                            "-movflags",
+                            "+faststart",
+                            "-f",
+                            "ipod",
+                            path},
+                           CleanEnvironmentWith({})))
+            return "";
+        std::optional<int> code = process.WaitForExit();
+        return code && *code == 0 ? path : "";
+    }
+
+    std::string d_ffmpeg;
+    TempDir d_dir;
+};
+
+TEST_F(EmbeddedArtTest, M4aCoverLoadsThroughGetAlbumArt) {
+    std::string jpeg = make_m4a("jpeg.m4a", solid_jpeg(1000, 1000, GREEN));
+    ASSERT_FALSE(jpeg.empty());
+    std::string png_cover = d_dir / "blue.png";
+    write_png(png_cover, 90, BLUE);
+    std::string png = make_m4a("png.m4a", read_file(png_cover));
+    ASSERT_FALSE(png.empty());
+
+    LiravaCoverArt art;
+    for (auto [path, rgb, side] : {std::tuple{jpeg, GREEN, LiravaCoverArt::ART_SIDE},
+                                   std::tuple{png, BLUE, LiravaCoverArt::ART_SIDE}}) {
+        SCOPED_TRACE(path);
+        _obj_info song{};
+        song.path = path.data();
+        song.flags = SONG_ART_TAG;
+        CascadeBitmap target;
+        art.get_album_art(&song, &target);
+        EXPECT_EQ(target.GetRect().width, side);
+        EXPECT_TRUE(shows(target, rgb)) << std::hex << target.GetPixel(3, 3);
+    }
+}
+
+TEST_F(EmbeddedArtTest, ThreadsLoadingEmbeddedArtEachGetTheirOwn) {
+    const std::string red = make_m4a("red.m4a", solid_jpeg(200, 200, RED));
+    const std::string blue = make_m4a("blue.m4a", solid_jpeg(200, 200, BLUE));
+    ASSERT_FALSE(red.empty());
+    ASSERT_FALSE(blue.empty());
+    LiravaCoverArt art;
+    constexpr int ROUNDS = 15;
+    int wrong[2] = {0, 0};
+    auto loader = [&](int which, const std::string& path, uint32_t rgb) {
+        for (int round = 0; round < ROUNDS; ++round) {
+            CascadeFileStream stream;
+            TagProcessor tags;
+            CascadeBitmap target;
+            if (!stream.Open(path.c_str()) || !tags.SetInputStream(&stream) ||
+                !tags.GetArtwork(&target) || !shows(target, rgb))
+                ++wrong[which];
+        }
+    };
+    std::thread first(loader, 0, red, RED);
+    std::thread second(loader, 1, blue, BLUE);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
+}
+
+}  // namespace
