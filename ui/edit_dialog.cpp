@@ -23,6 +23,7 @@ constexpr CascadePoint HEADING_AT{626, 110};
 constexpr unsigned long BUTTON_X = 618;
 constexpr unsigned long BUTTON_Y = 170;
 constexpr unsigned long BUTTON_STEP = 50;
+constexpr int CHILD_PLANE = 2;
 
 void progress(const char* line) {
     printf("LiravaEditDialog: %s\n", line);
@@ -116,7 +117,17 @@ bool LiravaEditDialog::OnKeyDown(unsigned long key) {
             LIRAVA_LOG(8, "Move item down in queue\n");
             app->d_edit_action = EDIT_MOVE_DOWN;
             break;
-        case SONG_INFO: LIRAVA_LOG(8, "Display Song Info\n"); return true;
+        case SONG_INFO:
+            LIRAVA_LOG(8, "Display Song Info\n");
+            // A category copied as a whole has no record: nothing happens.
+            if (d_node && d_node->info && !d_info) {
+                d_info = std::make_unique<LiravaSongInfo>(d_node->info);
+                d_info->d_parent = this;
+                d_info->SetRectAbsolute(CascadeScreen().GetRect());
+                d_info->Materialize(CHILD_PLANE);
+                d_info->Redraw();
+            }
+            return true;
         case CLEAR_ALL:
             LIRAVA_LOG(8, "Clearing play queue...\n");
             app->d_edit_action = EDIT_CLEAR_ALL;
