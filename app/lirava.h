@@ -51,6 +51,14 @@ constexpr unsigned long STATE_PLAYER_MASK = 0xff0;
 constexpr unsigned long STATE_SCAN_ABORT = 0x4000;
 constexpr unsigned long STATE_EXIT = 0x8000;
 
+// What the edit dialog chose, for the edit window to carry out when it
+// regains the focus (d_edit_action).
+constexpr long EDIT_MOVE_UP = 1;
+constexpr long EDIT_MOVE_DOWN = 2;
+constexpr long EDIT_DELETE = 3;
+constexpr long EDIT_CLEAR_ALL = 5;
+constexpr long EDIT_NONE = 8;
+
 // The settings the options window edits.
 struct _cfg_data {
     long shuffle = 0;
@@ -242,6 +250,10 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     CascadeString d_file_format;
     long d_background = 0;
     long d_play_queue_only = 0;
+    // The edit dialog's choice (EDIT_*); framework thread only. EDIT_CLEAR_ALL
+    // stays until the main window deletes the edit window, so every window of
+    // the edit chain closes in turn.
+    long d_edit_action = EDIT_NONE;
     long d_exit_when_done = 0;
     LiravaScan* d_scanner = nullptr;
     _cfg_data d_cfg;

@@ -198,6 +198,10 @@ class LiravaQueue {
     LiravaHash d_hash GUARDED_BY(d_hash_mutex);
     std::atomic<long> d_num_records;   // records allocated and not deleted
     std::atomic<long> d_num_bad_tags;  // songs the scanner dropped (root queue)
+    // Counts the times every node of the tree was freed at once (clearing);
+    // changed under d_mutex. A viewer that keeps node pointers remembers it
+    // and drops them when it has moved on.
+    std::atomic<unsigned long> d_clear_count{0};
 
   private:
     // Sets (`on` non-zero) or clears `bit` of d_mode under d_mutex, then logs

@@ -39,6 +39,7 @@ void LiravaQueue::internal_delete(_object* node, unsigned long clear_filed) {
 }
 
 void LiravaQueue::release_all(unsigned long clear_filed, bool wait_for_player) {
+    ++d_clear_count;
     forget_all_sibling_indexes();
     _object* child = d_head.child;
     while (child) {

@@ -6,11 +6,15 @@
 
 #include "app/lirava.h"
 #include "platform/cascade_keys.h"
+#include "platform/cascade_screen.h"
+#include "ui/browse.h"
 
 namespace {
 
 // Refresh period of the song texts, the time and the status bar.
 constexpr unsigned long REFRESH_MS = 800;
+// The plane of the windows opened over the main window.
+constexpr int CHILD_PLANE = 2;
 
 struct ButtonPlace {
     const char* label;
@@ -24,6 +28,8 @@ constexpr ButtonPlace BUTTONS[] = {
 };
 
 // Button ids.
+constexpr unsigned char BUTTON_BROWSE = 0;
+constexpr unsigned char BUTTON_EDIT = 1;
 constexpr unsigned char BUTTON_SHUFFLE = 2;
 constexpr unsigned char BUTTON_REPEAT = 3;
 constexpr unsigned char BUTTON_STOP = 4;
@@ -50,6 +56,9 @@ LiravaWindow::~LiravaWindow() {
         KillTimer(d_timer);
         d_timer = 0;
     }
+    // Open when the remote commands take the screen away under it.
+    delete d_browse;
+    d_browse = nullptr;
     for (LiravaButton* button : {d_save_button, d_stop_button, d_repeat_button, d_shuffle_button,
                                  d_edit_button, d_browse_button}) {
         delete button;
@@ -93,6 +102,12 @@ void LiravaWindow::OnTimer(unsigned long id) {
 }
 
 void LiravaWindow::OnSetFocus() {
+    d_about.reset();
+    if (d_browse) {
+        delete d_browse;
+        d_browse = nullptr;
+        if (LiravaApp* app = lirava_app()) app->d_edit_action = EDIT_NONE;
+    }
     d_browse_button->SetFocus(true);
 }
 
@@ -111,6 +126,7 @@ bool LiravaWindow::OnKeyDown(unsigned long key) {
         case KEY_STOP: app->set_state(STATE_STOP); break;
         case KEY_NEXT: app->set_state(STATE_NEXT); break;
         case KEY_PREVIOUS: app->set_state(STATE_PREVIOUS); break;
+        case KEY_INFO: open_about(); break;
         case KEY_EXIT:
             LIRAVA_LOG(3, "LiravaWindow: Exit pressed - terminate\n");
             Vanish();
@@ -118,6 +134,17 @@ bool LiravaWindow::OnKeyDown(unsigned long key) {
         default: break;
     }
     return true;
+}
+
+void LiravaWindow::open_about() {
+    if (d_about) {
+        LIRAVA_LOG(9, "LiravaWindow: INFO Button pressed to quick!\n");
+        return;
+    }
+    d_about = std::make_unique<LiravaAbout>();
+    d_about->d_parent = this;
+    d_about->SetRectAbsolute(CascadeScreen().GetRect());
+    d_about->Materialize(CHILD_PLANE);
 }
 
 bool LiravaWindow::OnNavKey(unsigned long key, CascadeWindow*& next) {
@@ -136,6 +163,8 @@ void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
     unsigned char id = pressed->get_id();
     LIRAVA_LOG(2, "button_callback for button: %d\n", id);
     switch (id) {
+        case BUTTON_BROWSE: open_browse(app->d_root_q, TREE_BROWSE); break;
+        case BUTTON_EDIT: open_browse(app->d_play_q, TREE_EDIT); break;
         case BUTTON_SHUFFLE:
             app->d_shuffle = app->d_shuffle ? 0 : 1;
             for (LiravaQueue* queue : {app->d_root_q, app->d_play_q}) {
@@ -158,4 +187,14 @@ void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
         default: break;
     }
     Redraw();
+}
+
+void LiravaWindow::open_browse(LiravaQueue* queue, int mode) {
+    if (d_browse || !queue) return;
+    _object* head = queue->get_head();
+    d_browse = new LiravaBrowse(head, static_cast<tree_mode>(mode));
+    d_browse->set_parent(this);
+    d_browse->SetRectAbsolute(CascadeScreen().GetRect());
+    d_browse->set_title(nullptr, head->title);
+    d_browse->Materialize(CHILD_PLANE);
 }

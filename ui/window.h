@@ -6,17 +6,24 @@
 // unless it runs in background mode. Every handler runs on the framework
 // thread.
 
+#include <memory>
+
 #include "platform/cascade_bitmap.h"
 #include "platform/cascade_font.h"
 #include "platform/cascade_window.h"
+#include "ui/about.h"
 #include "ui/buttons.h"
+
+class LiravaBrowse;
+class LiravaQueue;
 
 class LiravaWindow : public CascadeWindow {
   public:
     // Builds the six buttons (Browse, Edit, Shuffle, Repeat, Stop, Save with
     // ids 0 to 5, in a row at y 452); images and fonts wait for OnMaterialize.
     LiravaWindow();
-    // Stops the refresh timer and deletes the buttons.
+    // Stops the refresh timer, deletes a browse window still open (with the
+    // windows it opened), the buttons and an about window still open.
     ~LiravaWindow() override;
 
     // Loads the images (a missing one leaves its area unpainted) and sets
@@ -35,7 +42,11 @@ class LiravaWindow : public CascadeWindow {
     // button once per change; `window` is the LiravaWindow.
     static void button_cb(const CascadeButtonWidget* button,
                           const CascadeButtonWidget::State& state, void* window);
-    // Performs the action of `button` by its id: Shuffle and Repeat toggle
+    // The browse or edit window while it is open, else null.
+    LiravaBrowse* browse_window() const { return d_browse; }
+
+    // Performs the action of `button` by its id: Browse and Edit open the
+    // browse window over the library or the play queue, Shuffle and Repeat toggle
     // the live modes of the queues, Stop stops, Save exports the play queue.
     void button_state_change(const CascadeButtonWidget* button);
 
@@ -46,9 +57,12 @@ class LiravaWindow : public CascadeWindow {
     void OnMaterialize() override;
     // Ends the program unless it runs in background mode.
     void OnVanish() override;
-    // The focus goes on to the Browse button.
+    // A child window has handed the focus back: it is deleted (after a browse
+    // window, d_edit_action goes back to EDIT_NONE), and the focus goes on to
+    // the Browse button.
     void OnSetFocus() override;
-    // Play/pause, stop, next, previous and exit; every key is taken.
+    // Play/pause, stop, next, previous, the about window (info) and exit;
+    // every key is taken.
     bool OnKeyDown(unsigned long key) override;
     // Every arrow is taken here once the buttons have passed it on.
     bool OnNavKey(unsigned long key, CascadeWindow*& next) override;
@@ -58,8 +72,18 @@ class LiravaWindow : public CascadeWindow {
   private:
     // The song area: the song playing and the next one, or a hint.
     void paint_song_area(CascadeBitmap& bitmap);
+    // Opens the browse window over the head of `queue` in `mode` (a
+    // tree_mode) unless one is open.
+    void open_browse(LiravaQueue* queue, int mode);
+
+    // The browse or edit window while it is open.
+    LiravaBrowse* d_browse = nullptr;
+    // Opens the about window unless one is open (then it only logs).
+    void open_about();
 
     unsigned long d_timer = 0;
+    // The about window while it is open.
+    std::unique_ptr<LiravaAbout> d_about;
     CascadeFont d_title_font;
     CascadeFont d_text_font;
     CascadeFont d_small_font;

@@ -1,0 +1,48 @@
+#pragma once
+// The about window: the program's name and version, who made it, how far the
+// library scan has come (refreshed by a timer while the window is open), and
+// the keyboard keys that stand in for the remote.
+// Any key but the arrows closes it and hands the focus back to the window that
+// opened it, which then deletes it. Every handler runs on the framework
+// thread.
+
+#include "platform/cascade_bitmap.h"
+#include "platform/cascade_font.h"
+#include "platform/cascade_string.h"
+#include "platform/cascade_window.h"
+
+class LiravaAbout : public CascadeWindow {
+  public:
+    // The opener then sets d_parent, gives the window the screen rectangle
+    // and materialises it on plane 2.
+    LiravaAbout();
+    // Stops the refresh timer.
+    ~LiravaAbout() override;
+
+    // The scan line: "Scanning for music files (n)" while the scanner runs,
+    // else "Indexed n/m songs" (songs filed out of all files examined); read
+    // from the library queue's counters without a lock. Empty without an
+    // application or a library.
+    static CascadeString scan_progress();
+
+    // The window that gets the focus back when this one vanishes; null for
+    // none. Set by the opener.
+    CascadeWindow* d_parent = nullptr;
+
+  protected:
+    void OnPaint(CascadeBitmap& bitmap) override;
+    // Loads the panel, takes the focus and starts the refresh timer (once).
+    void OnMaterialize() override;
+    // Gives the focus back to d_parent when it is set.
+    void OnVanish() override;
+    // Every key vanishes the window; every key is taken.
+    bool OnKeyDown(unsigned long key) override;
+    // The refresh timer repaints, so the scan count moves.
+    void OnTimer(unsigned long id) override;
+
+  private:
+    CascadeBitmap d_dialog_image;
+    unsigned long d_timer = 0;
+    CascadeFont d_font{"system", 0, 28};
+    CascadeFont d_key_font{"system", 0, 22};
+};

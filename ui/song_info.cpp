@@ -1,0 +1,94 @@
+// The song information window.
+
+#include "ui/song_info.h"
+
+#include <string>
+
+#include "app/lirava.h"
+
+namespace {
+
+constexpr CascadeColor WHITE{255, 255, 255, 255};
+// Box texts: one line, centred vertically, at the left.
+constexpr unsigned long LINE_FORMAT = 260;
+constexpr CascadePoint HEADING_AT{41, 78};
+constexpr CascadeRect FIRST_LABEL{45, 140, 87, 29};
+constexpr CascadeRect FIRST_VALUE{134, 140, 476, 29};
+constexpr int LINE_STEP = 30;
+constexpr CascadePoint ART_AT{659, 76};
+
+const char* text_or_empty(const char* text) {
+    return text ? text : "";
+}
+
+}  // namespace
+
+LiravaSongInfo::LiravaSongInfo(_obj_info* song) : d_song(song) {}
+
+LiravaSongInfo::~LiravaSongInfo() {
+    d_background_image.Destroy();
+    d_cover_image.Destroy();
+}
+
+_obj_info LiravaSongInfo::song_copy() const {
+    LiravaApp* app = lirava_app();
+    LiravaQueue* library = app ? app->d_root_q : nullptr;
+    LiravaQueue* playing = app ? app->d_active_q.load() : nullptr;
+    if (library && playing && playing != library) {
+        CascadeLockBoth guard(library->d_mutex, playing->d_mutex);
+        return *d_song;
+    }
+    if (LiravaQueue* queue = library ? library : playing) {
+        CascadeLock guard(queue->d_mutex);
+        return *d_song;
+    }
+    return *d_song;
+}
+
+void LiravaSongInfo::OnMaterialize() {
+    LiravaApp* app = lirava_app();
+    CascadeString dir = app ? app->get_image_dir() : CascadeString();
+    d_background_image.CreateFromBitmapFile((dir + "song_info.png").c_str());
+    if (app && d_song && !d_cover_loaded) {
+        _obj_info song = song_copy();
+        app->d_cover_art.get_album_art(&song, &d_cover_image);
+        d_cover_loaded = true;
+    }
+    SetFocus(true);
+}
+
+void LiravaSongInfo::OnPaint(CascadeBitmap& bitmap) {
+    bitmap.Blit({0, 0}, d_background_image, d_background_image.GetRect());
+    bitmap.TextOut(HEADING_AT, "Song Information", d_font, WHITE, 0);
+    if (!d_song) return;
+    _obj_info song = song_copy();
+    const CascadeString lines[][2] = {
+        {"Artist:", text_or_empty(song.artist)},
+        {"Album:", text_or_empty(song.album)},
+        {"Title:", text_or_empty(song.title)},
+        {"Track:", std::to_string(song.track & TRACK_NUMBER_MASK)},
+        {"Genre:", text_or_empty(song.genre)},
+        {"Year:", text_or_empty(song.year)},
+        {"Played:", std::to_string(song.track / TRACK_PLAY_COUNT_ONE)},
+    };
+    CascadeRect label = FIRST_LABEL;
+    CascadeRect value = FIRST_VALUE;
+    for (const auto& line : lines) {
+        bitmap.DrawText(d_font, label, line[0], WHITE, LINE_FORMAT);
+        bitmap.DrawText(d_font, value, line[1], WHITE, LINE_FORMAT);
+        label.y += LINE_STEP;
+        value.y += LINE_STEP;
+    }
+    if (LiravaApp* app = lirava_app()) bitmap.Blit(ART_AT, d_cover_image, app->d_art_rect);
+}
+
+void LiravaSongInfo::OnVanish() {
+    // The parent deletes this window when it takes the focus: nothing of it is
+    // touched after this call.
+    if (d_parent) d_parent->SetFocus(true);
+}
+
+bool LiravaSongInfo::OnKeyDown(unsigned long key) {
+    Vanish();
+    return true;
+}
