@@ -144,7 +144,7 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
 
     // --- track time, bitrate and playlist export ---
     // Starts the time of a new song (elapsed 0, its duration). Takes
-    // d_time_mutex; called under the active queue's lock.
+    // d_time_mutex; `song` is the player's copy of the record.
     void init_track_time(_obj_info* song) EXCLUDES(d_time_mutex);
     // The playback position in milliseconds. Takes d_time_mutex.
     void update_track_time(unsigned long position_ms) EXCLUDES(d_time_mutex);

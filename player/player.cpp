@@ -196,27 +196,29 @@ bool LiravaThread::start_song() {
         d_app.d_bitrate = d_app.get_bitrate(song);
         LIRAVA_LOG(2, "Now Playing: %s\n", song->path);
         record = *song;
+        // Counted here, under the lock, and taken back below if the song
+        // cannot be started.
+        song->track += TRACK_PLAY_COUNT_ONE;
     }
 
-    // Opening an HTTP stream may take seconds: not under the queue's lock,
-    // which the screen and the remote commands need meanwhile.
-    CascadeStream* stream = initialize_stream(song->path);
+    // From here on the queue's lock is not waited for: a thread deleting the
+    // entry holds that lock while it waits for the playing mark to go, so
+    // waiting for it here would deadlock. The mark keeps the entry and its
+    // record alive meanwhile. Opening an HTTP stream may take seconds, which
+    // the screen and the remote commands do not wait for either.
+    CascadeStream* stream = initialize_stream(record.path);
     if (!stream) {
+        uncount_play(queue, song);
         LiravaQueue::clear_playing(entry);
         count_failure();
         return false;
     }
-    bool queued;
-    {
-        CascadeLock guard(queue->d_mutex);
-        d_client->set_stream(stream, STREAM_ID);
-        LIRAVA_LOG(9, "Player: Initializing track time\n");
-        d_app.init_track_time(song);
-        LIRAVA_LOG(3, "Player: Queuing stream of type %s (%u)\n", codec, song->flags);
-        queued = d_audio->QueueStream(stream, codec, QUEUE_FLAGS);
-        if (queued) song->track += TRACK_PLAY_COUNT_ONE;
-    }
-    if (!queued) {
+    d_client->set_stream(stream, STREAM_ID);
+    LIRAVA_LOG(9, "Player: Initializing track time\n");
+    d_app.init_track_time(&record);
+    LIRAVA_LOG(3, "Player: Queuing stream of type %s (%u)\n", codec, record.flags);
+    if (!d_audio->QueueStream(stream, codec, QUEUE_FLAGS)) {
+        uncount_play(queue, song);
         LIRAVA_LOG(4, "QueueStream failed, skip to next song\n");
         if (!d_audio->IsStopped()) d_audio->Stop();
         delete d_client->take_back_stream();
@@ -292,6 +294,12 @@ LiravaThread::SongEnd LiravaThread::play_song() {
 
 void LiravaThread::finish_song() {
     if (_object* entry = d_song) LiravaQueue::finish_playing(entry);
+}
+
+void LiravaThread::uncount_play(LiravaQueue* queue, _obj_info* song) {
+    if (!queue->d_mutex.try_lock()) return;
+    song->track -= TRACK_PLAY_COUNT_ONE;
+    queue->d_mutex.unlock();
 }
 
 void LiravaThread::count_failure() {

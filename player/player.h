@@ -68,6 +68,10 @@ class LiravaThread : public CascadeThread, public LiravaPlayerControl {
     void apply_volume();
     // Marks the entry played and no longer playing.
     void finish_song();
+    // Takes back the play counted for `song` of `queue` when it could not be
+    // started, if the queue's lock is free at once: a deleter may hold it
+    // waiting for the playing mark, and the count is not worth a deadlock.
+    static void uncount_play(LiravaQueue* queue, _obj_info* song);
     // Counts a song that could not be played; after a whole pass of the
     // queue without a playable song, stops playback with a message.
     void count_failure();
