@@ -63,6 +63,9 @@ class LiravaThread : public CascadeThread, public LiravaPlayerControl {
     void apply_volume();
     // Marks the entry played and no longer playing.
     void finish_song();
+    // After a song's end: a good end clears the count of failures, a bad one
+    // counts (count_failure).
+    void count_result();
     // Counts a song that could not be played; after a whole pass of the
     // queue without a playable song, stops playback with a message.
     void count_failure();

@@ -6,6 +6,7 @@
 
 #include "app/lirava.h"
 #include "platform/cascade_keys.h"
+#include "ui/options.h"
 
 namespace {
 
@@ -22,6 +23,10 @@ constexpr ButtonPlace BUTTONS[] = {
     {"Shuffle", {360, 452, 143, 49}}, {"Repeat", {520, 452, 143, 49}},
     {"Stop", {680, 452, 143, 49}},    {"Save", {840, 452, 143, 49}},
 };
+
+// Where the options window is shown.
+constexpr CascadeRect OPTIONS_RECT{0, 0, 1024, 522};
+constexpr int CHILD_PLANE = 2;
 
 // Button ids.
 constexpr unsigned char BUTTON_SHUFFLE = 2;
@@ -45,6 +50,7 @@ LiravaWindow::LiravaWindow() {
 }
 
 LiravaWindow::~LiravaWindow() {
+    delete d_options;
     if (d_timer) {
         LIRAVA_LOG(5, "   Killing refresh timer\n");
         KillTimer(d_timer);
@@ -93,6 +99,10 @@ void LiravaWindow::OnTimer(unsigned long id) {
 }
 
 void LiravaWindow::OnSetFocus() {
+    if (d_options) {
+        delete d_options;
+        d_options = nullptr;
+    }
     d_browse_button->SetFocus(true);
 }
 
@@ -111,6 +121,13 @@ bool LiravaWindow::OnKeyDown(unsigned long key) {
         case KEY_STOP: app->set_state(STATE_STOP); break;
         case KEY_NEXT: app->set_state(STATE_NEXT); break;
         case KEY_PREVIOUS: app->set_state(STATE_PREVIOUS); break;
+        case KEY_MENU:
+            if (d_options) break;
+            d_options = new LiravaOptions();
+            d_options->d_parent = this;
+            d_options->SetRectAbsolute(OPTIONS_RECT);
+            d_options->Materialize(CHILD_PLANE);
+            break;
         case KEY_EXIT:
             LIRAVA_LOG(3, "LiravaWindow: Exit pressed - terminate\n");
             Vanish();

@@ -11,6 +11,8 @@
 #include "platform/cascade_window.h"
 #include "ui/buttons.h"
 
+class LiravaOptions;
+
 class LiravaWindow : public CascadeWindow {
   public:
     // Builds the six buttons (Browse, Edit, Shuffle, Repeat, Stop, Save with
@@ -38,6 +40,8 @@ class LiravaWindow : public CascadeWindow {
     // Performs the action of `button` by its id: Shuffle and Repeat toggle
     // the live modes of the queues, Stop stops, Save exports the play queue.
     void button_state_change(const CascadeButtonWidget* button);
+    // The options window while it is open, else null.
+    LiravaOptions* options() const { return d_options; }
 
   protected:
     void OnPaint(CascadeBitmap& bitmap) override;
@@ -46,9 +50,11 @@ class LiravaWindow : public CascadeWindow {
     void OnMaterialize() override;
     // Ends the program unless it runs in background mode.
     void OnVanish() override;
-    // The focus goes on to the Browse button.
+    // A child window gave the focus back: the options window is deleted; the
+    // focus goes on to the Browse button.
     void OnSetFocus() override;
-    // Play/pause, stop, next, previous and exit; every key is taken.
+    // Play/pause, stop, next, previous, the options window (menu) and exit;
+    // every key is taken.
     bool OnKeyDown(unsigned long key) override;
     // Every arrow is taken here once the buttons have passed it on.
     bool OnNavKey(unsigned long key, CascadeWindow*& next) override;
@@ -60,6 +66,8 @@ class LiravaWindow : public CascadeWindow {
     void paint_song_area(CascadeBitmap& bitmap);
 
     unsigned long d_timer = 0;
+    // The options window while it is open.
+    LiravaOptions* d_options = nullptr;
     CascadeFont d_title_font;
     CascadeFont d_text_font;
     CascadeFont d_small_font;
