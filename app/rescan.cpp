@@ -1,6 +1,7 @@
 // Scanning again from the options window: the old scan ends first, then the
 // queues are emptied and the scanner runs in rescan mode.
 
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -57,9 +58,15 @@ void LiravaApp::empty_and_rescan() {
     clear_state(STATE_SCAN_ABORT);
 
     LIRAVA_LOG(7, "Re-scan: Clearing existing queues.\n");
+    auto began = std::chrono::steady_clock::now();
     d_play_q->clear_queue(0);
     d_once_q->clear_queue(0);
     d_root_q->clear_queue(1);
+    // Emptying waits for the player to leave the entry it plays.
+    LIRAVA_LOG(7, "Re-scan: Queues cleared in %lld ms\n",
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - began)
+                                          .count()));
     d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
     setup_root_q_menus();
 
