@@ -69,6 +69,9 @@ struct _cfg_data {
     long ignore_case = 0;
     CascadeString menu_name[LIRAVA_NUM_MENUS];
     long menu_enabled[LIRAVA_NUM_MENUS] = {};
+    // A music path to save as the first one (the options window's directory
+    // browser); empty: the stored paths stay as they are.
+    CascadeString music_path;
 };
 
 // The application object. It answers the scanner (LiravaScanHost) and its
@@ -121,6 +124,24 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // beside the word happened (the end of a song).
     void wake_state_waiters();
 
+    // --- scanning; framework thread ---
+    // Starts d_scanner for one run; false (nothing started) when it cannot.
+    bool start_scanner() EXCLUDES(d_rescan_mutex);
+    // The options window's Scan Now: stops playback, empties the three queues
+    // (the library's records forget their filing), adds their menus again
+    // from d_cfg, makes d_next_scan_path the first scan path when set, and
+    // runs the scanner in rescan mode. A scan still running is asked to stop
+    // and all this follows once it has ended (scan_finished posts it), so the
+    // framework thread never waits for a walk; a request made while one is
+    // pending joins it. Emptying a queue waits for the player to leave the
+    // entry it plays (the stop just asked for).
+    void rescan_library() EXCLUDES(d_rescan_mutex);
+    // True while a scan started by start_scanner has not reported its end.
+    bool scan_active() EXCLUDES(d_rescan_mutex);
+    // The directory that becomes the first scan path at the next rescan
+    // (saved by the options window); empty: the paths stay.
+    CascadeString d_next_scan_path;
+
     // --- what the scanner asks (LiravaScanHost) ---
     LiravaQueue* library_queue() override { return d_root_q; }
     LiravaQueue* once_queue() override { return d_once_q; }
@@ -129,9 +150,10 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     char* database_path() override { return d_database_path; }
     // STATE_SCAN_ABORT is set.
     bool scan_aborted() override;
-    // Set and clear STATE_SCANNING.
+    // Set and clear STATE_SCANNING; scan_finished also posts a pending
+    // rescan to the framework thread.
     void scan_started() override;
-    void scan_finished() override;
+    void scan_finished() override EXCLUDES(d_rescan_mutex);
     // Interrupt `stream` when STATE_SCAN_ABORT is set (at once when it is).
     void watch_for_abort(CascadeStream* stream) override EXCLUDES(d_abort_mutex);
     void unwatch_for_abort(CascadeStream* stream) override EXCLUDES(d_abort_mutex);
@@ -179,7 +201,10 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // --- settings ---
     void lirava_settings();
     void default_settings(CascadeSettings& settings);
-    void update_lirava_settings();
+    // Saves d_cfg (the six settings, the thirteen menus and, when set, the
+    // first music path) and stores the section at once. False, with a
+    // message, when it cannot be stored: the store then keeps the old values.
+    bool update_lirava_settings();
     // -z: deletes the settings section, writes the defaults, prints
     // "Settings reset to default." and asks the framework to terminate.
     void reset_settings();
@@ -264,6 +289,15 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     std::condition_variable_any d_state_changed;
 
   private:
+    // The part of rescan_library that runs once no scan is running.
+    void empty_and_rescan() EXCLUDES(d_rescan_mutex);
+
+    // A scan was started and has not finished; a rescan waits for its end.
+    // Leaf lock: nothing else is taken while it is held.
+    CascadeMutex d_rescan_mutex;
+    bool d_scan_active GUARDED_BY(d_rescan_mutex) = false;
+    bool d_rescan_pending GUARDED_BY(d_rescan_mutex) = false;
+
     // Interrupts every stream watched for STATE_SCAN_ABORT.
     void interrupt_watched_streams() EXCLUDES(d_abort_mutex);
 

@@ -69,7 +69,7 @@ bool LiravaApp::OnAppInit() {
             std::make_unique<LiravaScan>(this, d_scan_paths, static_cast<int>(d_num_scan_paths),
                                          d_skip_scan, d_ignore_database, d_files_mode, false);
         d_scanner = d_owned.scanner.get();
-        d_scanner->Start(false);
+        start_scanner();
 
         if (d_player_factory) {
             dbg_printf("Starting player thread\n");

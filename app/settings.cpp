@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "app/lirava.h"
 
@@ -208,7 +209,18 @@ void LiravaApp::lirava_settings() {
     settings.EnumerateIntegerValues(get_menus, this);
 }
 
-void LiravaApp::update_lirava_settings() {
+namespace {
+
+// Finds the first key beginning with "MusicPath", in the store's order.
+bool first_music_path_key(const char* key, const char*, void* user) {
+    if (!starts_with(key, "MusicPath")) return true;
+    *static_cast<std::string*>(user) = key;
+    return false;
+}
+
+}  // namespace
+
+bool LiravaApp::update_lirava_settings() {
     CascadeSettings settings(LIRAVA_SETTINGS_SECTION);
     settings.WriteIntegerValue("Shuffle", d_cfg.shuffle);
     settings.WriteIntegerValue("Repeat", d_cfg.repeat);
@@ -218,6 +230,19 @@ void LiravaApp::update_lirava_settings() {
     settings.WriteIntegerValue("IgnoreCase", d_cfg.ignore_case);
     for (int i = 0; i < LIRAVA_NUM_MENUS; ++i)
         settings.WriteIntegerValue(MENUS[i].key, d_cfg.menu_enabled[i]);
+    if (!d_cfg.music_path.IsEmpty()) {
+        std::string key = "MusicPath0";
+        settings.EnumerateStringValues(first_music_path_key, &key);
+        settings.WriteStringValue(key.c_str(), d_cfg.music_path.c_str());
+    }
+    // Stored now, so that a failure can be told: the store replaces its file
+    // whole or not at all, so the old settings stay when this fails.
+    if (!settings.Flush()) {
+        printf("The settings could not be saved\n");
+        fflush(stdout);
+        return false;
+    }
+    return true;
 }
 
 void LiravaApp::setup_root_q_menus() {

@@ -71,6 +71,14 @@ void LiravaApp::scan_started() {
 
 void LiravaApp::scan_finished() {
     clear_state(STATE_SCANNING);
+    bool rescan = false;
+    {
+        CascadeLock guard(d_rescan_mutex);
+        d_scan_active = false;
+        rescan = d_rescan_pending;
+        d_rescan_pending = false;
+    }
+    if (rescan) Post([this] { empty_and_rescan(); });
 }
 
 void LiravaApp::watch_for_abort(CascadeStream* stream) {

@@ -26,6 +26,12 @@ void CascadeButtonWidget::SetText(const CascadeString& text) {
     Redraw();
 }
 
+void CascadeButtonWidget::SetFontSchemes(int normal, int focused) {
+    if (normal >= 0 && normal < NUM_SCHEMES) d_font_schemes[0] = normal;
+    if (focused >= 0 && focused < NUM_SCHEMES) d_font_schemes[1] = focused;
+    Redraw();
+}
+
 void CascadeButtonWidget::SetState(State state) {
     if (state != d_state) ToggleState();
 }
@@ -57,7 +63,8 @@ void CascadeButtonWidget::OnPaint(CascadeBitmap& bitmap) {
     if (d_horizontal == ALIGN_RIGHT) format |= CascadeBitmap::TEXT_RIGHT;
     if (d_vertical == VALIGN_CENTER) format |= CascadeBitmap::TEXT_VCENTER;
     if (d_vertical == VALIGN_BOTTOM) format |= CascadeBitmap::TEXT_BOTTOM;
-    bitmap.DrawText(GetFont(CurrentScheme()), bitmap.GetRect(), d_text, TEXT_COLOUR, format);
+    bitmap.DrawText(GetFont(d_font_schemes[CurrentScheme()]), bitmap.GetRect(), d_text, TEXT_COLOUR,
+                    format);
 }
 
 bool CascadeButtonWidget::OnKeyDown(unsigned long key) {

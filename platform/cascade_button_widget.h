@@ -37,6 +37,11 @@ class CascadeButtonWidget : public CascadeWidget {
     // earlier choice.
     void SetTextAlignment(int vertical, int horizontal);
     void SetText(const CascadeString& text);
+    // The schemes whose fonts the text is drawn in without the focus and
+    // with it (0 and 1 unless changed; values outside 0..NUM_SCHEMES-1 keep
+    // the earlier choice), so a kind of button can use the application's
+    // own schemes 2 and 3.
+    void SetFontSchemes(int normal, int focused);
     const CascadeString& GetText() const { return d_text; }
 
     State GetState() const { return d_state; }
@@ -72,5 +77,6 @@ class CascadeButtonWidget : public CascadeWidget {
     int d_vertical = VALIGN_CENTER;
     int d_horizontal = ALIGN_CENTER;
     State d_state = 0;
+    int d_font_schemes[2] = {0, 1};
     std::vector<Callback> d_callbacks;
 };

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
 
 #include "library/library_text.h"
 #include "platform/cascade_file.h"
@@ -24,6 +25,13 @@ constexpr long EMPTY_POP_DELAY_MS = 1000;
 constexpr long REFUSED_DELAY_MS = 5000;
 
 constexpr unsigned long PLAYER_COMMANDS = STATE_NEXT | STATE_PREVIOUS | STATE_STOP | STATE_EXIT;
+
+// `entry` is still the entry `queue` popped last (an edit or a rescan may
+// have removed it since).
+bool is_current(LiravaQueue* queue, const _object* entry) REQUIRES(queue->d_mutex) {
+    return queue->d_current >= 0 && queue->d_current < queue->d_num_songs &&
+           queue->d_song_list[queue->d_current] == entry;
+}
 
 }  // namespace
 
@@ -109,8 +117,11 @@ void LiravaThread::ThreadProc() {
         }
         if (!start_song()) continue;
         SongEnd end = play_song();
+        // Before anything that takes a queue's lock: a deletion waiting for
+        // the entry to stop playing may hold it.
         finish_song();
         if (end == SongEnd::EXIT) break;
+        count_result();
     }
     // The audio player reports nothing more once closed; the client, which
     // may still hold a stream, goes after it.
@@ -167,20 +178,23 @@ bool LiravaThread::choose_song() {
 bool LiravaThread::start_song() {
     LiravaQueue* queue = d_app.d_active_q;
     _object* entry = d_song;
-    if (!queue || !entry || !entry->info) return false;
-    _obj_info* song = entry->info;
+    if (!queue || !entry) return false;
+    // The entry is marked playing only under the second hold of the queue's
+    // lock below: between the two holds an edit or a rescan may free it, and
+    // one that finds it playing waits for the player holding the lock, which
+    // the player would then wait for.
+    _obj_info* song = nullptr;
     const char* codec = nullptr;
-    _obj_info record{};  // what the cover art is found from
+    std::string path;
     {
         CascadeLock guard(queue->d_mutex);
         // An edit may have removed the entry between the pop and this lock.
-        if (queue->d_current < 0 || queue->d_current >= queue->d_num_songs ||
-            queue->d_song_list[queue->d_current] != entry) {
+        if (!is_current(queue, entry) || !entry->info) {
             LIRAVA_LOG(4, "Player: the song popped was removed, taking the next one\n");
             take_song(nullptr);
             return false;
         }
-        LiravaQueue::set_playing(entry);
+        song = entry->info;
         d_app.d_bitrate = 0;
         LIRAVA_LOG(5, "Popped song %s from queue\n", printable(song->title));
         unsigned long type = song->flags & SONG_TYPE_MASK;
@@ -194,31 +208,37 @@ bool LiravaThread::start_song() {
             d_app.get_duration(song);
         }
         d_app.d_bitrate = d_app.get_bitrate(song);
-        LIRAVA_LOG(2, "Now Playing: %s\n", song->path);
-        record = *song;
-        // Counted here, under the lock, and taken back below if the song
-        // cannot be started.
-        song->track += TRACK_PLAY_COUNT_ONE;
+        path = printable(song->path);
+        LIRAVA_LOG(2, "Now Playing: %s\n", path.c_str());
     }
 
-    // From here on the queue's lock is not waited for: a thread deleting the
-    // entry holds that lock while it waits for the playing mark to go, so
-    // waiting for it here would deadlock. The mark keeps the entry and its
-    // record alive meanwhile. Opening an HTTP stream may take seconds, which
-    // the screen and the remote commands do not wait for either.
-    CascadeStream* stream = initialize_stream(record.path);
+    // Opening an HTTP stream may take seconds: not under the queue's lock,
+    // which the screen and the remote commands need meanwhile.
+    std::unique_ptr<CascadeStream> stream(initialize_stream(path.data()));
     if (!stream) {
-        uncount_play(queue, song);
-        LiravaQueue::clear_playing(entry);
         count_failure();
         return false;
     }
-    d_client->set_stream(stream, STREAM_ID);
-    LIRAVA_LOG(9, "Player: Initializing track time\n");
-    d_app.init_track_time(&record);
-    LIRAVA_LOG(3, "Player: Queuing stream of type %s (%u)\n", codec, record.flags);
-    if (!d_audio->QueueStream(stream, codec, QUEUE_FLAGS)) {
-        uncount_play(queue, song);
+    bool queued;
+    _obj_info record{};  // what the cover art is found from
+    {
+        CascadeLock guard(queue->d_mutex);
+        if (!is_current(queue, entry) || entry->info != song) {
+            LIRAVA_LOG(4, "Player: the song popped was removed, taking the next one\n");
+            take_song(nullptr);
+            return false;
+        }
+        LiravaQueue::set_playing(entry);
+        CascadeStream* handed = stream.release();
+        d_client->set_stream(handed, STREAM_ID);
+        LIRAVA_LOG(9, "Player: Initializing track time\n");
+        d_app.init_track_time(song);
+        LIRAVA_LOG(3, "Player: Queuing stream of type %s (%u)\n", codec, song->flags);
+        queued = d_audio->QueueStream(handed, codec, QUEUE_FLAGS);
+        if (queued) song->track += TRACK_PLAY_COUNT_ONE;
+        record = *song;
+    }
+    if (!queued) {
         LIRAVA_LOG(4, "QueueStream failed, skip to next song\n");
         if (!d_audio->IsStopped()) d_audio->Stop();
         delete d_client->take_back_stream();
@@ -282,13 +302,6 @@ LiravaThread::SongEnd LiravaThread::play_song() {
         LIRAVA_LOG(10, "Waiting for player to stop...\n");
         d_audio->Stop();
     }
-    long result = d_app.d_playback_result;
-    if (result == CascadeAudioPlayer::PLAYBACK_OK ||
-        result == CascadeAudioPlayer::PLAYBACK_STOPPED) {
-        d_failures = 0;
-    } else {
-        count_failure();
-    }
     return SongEnd::OVER;
 }
 
@@ -296,10 +309,14 @@ void LiravaThread::finish_song() {
     if (_object* entry = d_song) LiravaQueue::finish_playing(entry);
 }
 
-void LiravaThread::uncount_play(LiravaQueue* queue, _obj_info* song) {
-    if (!queue->d_mutex.try_lock()) return;
-    song->track -= TRACK_PLAY_COUNT_ONE;
-    queue->d_mutex.unlock();
+void LiravaThread::count_result() {
+    long result = d_app.d_playback_result;
+    if (result == CascadeAudioPlayer::PLAYBACK_OK ||
+        result == CascadeAudioPlayer::PLAYBACK_STOPPED) {
+        d_failures = 0;
+    } else {
+        count_failure();
+    }
 }
 
 void LiravaThread::count_failure() {

@@ -60,18 +60,17 @@ class LiravaThread : public CascadeThread, public LiravaPlayerControl {
     // program exits.
     SongEnd play_song();
     // Decodes the cover art of `song` (a copy of the record taken under its
-    // queue's lock) into a bitmap of its own, then copies it into
-    // d_album_art under d_album_art_mutex: a paint never meets a picture half
-    // made, and no queue lock is held while the picture is decoded.
+    // queue's lock) into a bitmap of its own, then swaps it into d_album_art
+    // under d_album_art_mutex and asks for a repaint: a paint never meets a
+    // picture half made, and no queue lock is held while it is decoded.
     void load_cover_art(const _obj_info& song) EXCLUDES(d_app.d_album_art_mutex);
     // Applies a volume handed over by set_volume, if any.
     void apply_volume();
     // Marks the entry played and no longer playing.
     void finish_song();
-    // Takes back the play counted for `song` of `queue` when it could not be
-    // started, if the queue's lock is free at once: a deleter may hold it
-    // waiting for the playing mark, and the count is not worth a deadlock.
-    static void uncount_play(LiravaQueue* queue, _obj_info* song);
+    // After a song's end: a good end clears the count of failures, a bad one
+    // counts (count_failure).
+    void count_result();
     // Counts a song that could not be played; after a whole pass of the
     // queue without a playable song, stops playback with a message.
     void count_failure();

@@ -33,8 +33,11 @@ void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
 
     // A filed record is read by other threads under the library's lock, so a
     // rescan reads the tags into a copy and puts it in place under that lock.
+    // So does a rescan for every record: one the library no longer files may
+    // still be the player's last song, which the screen shows.
+    bool shared = filed || d_update;
     _obj_info fresh;
-    copy_record(library, filed, &fresh, *info);
+    copy_record(library, shared, &fresh, *info);
 
     // A type without a reader is read as a file without tags.
     int found = type->reader ? type->reader(path, &fresh) : 0;
@@ -45,7 +48,9 @@ void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
 
     if (!validate_tags(&fresh, path)) {
         LIRAVA_LOG(4, "add_file: ignoring %s\n", path);
-        if (!filed) library->delete_song_info(info);
+        // A rescan keeps the record: the player may still name it as its
+        // last song. It is freed with the library.
+        if (!filed && !d_update) library->delete_song_info(info);
         return;
     }
 
@@ -55,6 +60,6 @@ void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
         d_art_directory = dir;
     }
     LiravaCoverArt::record(d_art_probe, &fresh);
-    copy_record(library, filed, info, fresh);
+    copy_record(library, shared, info, fresh);
     library->add_child_node(info, nullptr);
 }

@@ -38,16 +38,19 @@ bool LiravaScan::file_playlist_entry(const char* playlist, char* path, _file_typ
 
     // A record already filed is read by other threads under the queue's lock:
     // it is completed in a copy, put in place under that lock.
+    // So is every record during a rescan (see add_file), which keeps the
+    // records it rejects.
     bool filed = (info->flags & SONG_IN_TREE_MASK) != 0;
+    bool shared = filed || d_update;
     _obj_info fresh;
-    copy_record(queue, filed, &fresh, *info);
+    copy_record(queue, shared, &fresh, *info);
 
     if (hints.title && (hints.title_replaces || !fresh.title)) fresh.title = hints.title;
     int found = type->reader ? type->reader(path, &fresh) : 0;
     if (!found) {
         if (!keep_untagged) {
             LIRAVA_LOG(4, "Failed to get info for %s\n", path);
-            if (!filed) queue->delete_song_info(info);
+            if (!shared) queue->delete_song_info(info);
             return false;
         }
         LIRAVA_LOG(4, "add_file: Failed to parse metadata from %s\n", path);
@@ -60,12 +63,12 @@ bool LiravaScan::file_playlist_entry(const char* playlist, char* path, _file_typ
 
     if (!validate_tags(&fresh, path)) {
         LIRAVA_LOG(4, "Ignoring playlist entry %s\n", path);
-        if (!filed) queue->delete_song_info(info);
+        if (!shared) queue->delete_song_info(info);
         return false;
     }
     fresh.flags |= type->id;
     locate_cover_art_beside(path, &fresh);
-    copy_record(queue, filed, info, fresh);
+    copy_record(queue, shared, info, fresh);
     queue->add_child_node(info, to_once ? nullptr : playlist);
     return true;
 }

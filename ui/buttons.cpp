@@ -41,6 +41,8 @@ LiravaCheckButton::LiravaCheckButton() {
     SetBitmapUp(d_unchecked_highlight, 1);
     SetBitmapDown(d_checked_highlight, 1);
     SetTextAlignment(VALIGN_CENTER, ALIGN_LEFT);
+    // The labels are longer than a button's: a smaller font (see LiravaScreen).
+    SetFontSchemes(SMALL_TEXT_SCHEME, SMALL_TEXT_FOCUSED_SCHEME);
     SetState(0);
 }
 

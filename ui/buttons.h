@@ -8,6 +8,12 @@
 #include "platform/cascade_bitmap.h"
 #include "platform/cascade_button_widget.h"
 
+// The widget schemes of the smaller text (without and with the focus) that
+// check boxes and the options window's buttons use: their labels are longer
+// than the main window's (fonts set by LiravaScreen::setup_fonts).
+constexpr int SMALL_TEXT_SCHEME = 2;
+constexpr int SMALL_TEXT_FOCUSED_SCHEME = 3;
+
 class LiravaButton : public CascadeButtonWidget {
   public:
     // A button labelled `label`, in state 0, drawn with "button-normal.png"

@@ -4,11 +4,16 @@
 #include "platform/cascade_display.h"
 #include "platform/cascade_screen.h"
 #include "platform/cascade_widget.h"
+#include "ui/buttons.h"
 #include "ui/window.h"
 
 namespace {
 
 constexpr int WIDGET_FONT_SIZE = 22;
+// The check boxes' labels ("         Genre/Artist/Album", 274 px at size 22)
+// must fit their 220-px boxes, and "Save Settings" its 143-px button: at 17
+// they take 211 and 117.
+constexpr int SMALL_TEXT_FONT_SIZE = 17;
 constexpr int MAIN_WINDOW_PLANE = 1;
 
 }  // namespace
@@ -28,6 +33,10 @@ void LiravaScreen::setup_fonts() {
     for (int scheme = 0; scheme < CascadeWidget::NUM_SCHEMES; ++scheme) {
         CascadeWidget::SetFont(scheme, font);
     }
+    attributes.size = SMALL_TEXT_FONT_SIZE;
+    font.SetAttributes(attributes);
+    CascadeWidget::SetFont(SMALL_TEXT_SCHEME, font);
+    CascadeWidget::SetFont(SMALL_TEXT_FOCUSED_SCHEME, font);
 }
 
 bool LiravaScreen::open_main_window(std::string& error) {

@@ -8,6 +8,7 @@
 #include "platform/cascade_keys.h"
 #include "platform/cascade_screen.h"
 #include "ui/browse.h"
+#include "ui/options.h"
 
 namespace {
 
@@ -26,6 +27,10 @@ constexpr ButtonPlace BUTTONS[] = {
     {"Shuffle", {360, 452, 143, 49}}, {"Repeat", {520, 452, 143, 49}},
     {"Stop", {680, 452, 143, 49}},    {"Save", {840, 452, 143, 49}},
 };
+
+// Where the options window is shown.
+constexpr CascadeRect OPTIONS_RECT{0, 0, 1024, 522};
+constexpr int CHILD_PLANE = 2;
 
 // Button ids.
 constexpr unsigned char BUTTON_BROWSE = 0;
@@ -51,6 +56,7 @@ LiravaWindow::LiravaWindow() {
 }
 
 LiravaWindow::~LiravaWindow() {
+    delete d_options;
     if (d_timer) {
         LIRAVA_LOG(5, "   Killing refresh timer\n");
         KillTimer(d_timer);
@@ -102,11 +108,15 @@ void LiravaWindow::OnTimer(unsigned long id) {
 }
 
 void LiravaWindow::OnSetFocus() {
-    d_about.reset();
     if (d_browse) {
         delete d_browse;
         d_browse = nullptr;
         if (LiravaApp* app = lirava_app()) app->d_edit_action = EDIT_NONE;
+    }
+    d_about.reset();
+    if (d_options) {
+        delete d_options;
+        d_options = nullptr;
     }
     d_browse_button->SetFocus(true);
 }
@@ -126,6 +136,13 @@ bool LiravaWindow::OnKeyDown(unsigned long key) {
         case KEY_STOP: app->set_state(STATE_STOP); break;
         case KEY_NEXT: app->set_state(STATE_NEXT); break;
         case KEY_PREVIOUS: app->set_state(STATE_PREVIOUS); break;
+        case KEY_MENU:
+            if (d_options) break;
+            d_options = new LiravaOptions();
+            d_options->d_parent = this;
+            d_options->SetRectAbsolute(OPTIONS_RECT);
+            d_options->Materialize(CHILD_PLANE);
+            break;
         case KEY_INFO: open_about(); break;
         case KEY_EXIT:
             LIRAVA_LOG(3, "LiravaWindow: Exit pressed - terminate\n");

@@ -16,6 +16,7 @@
 
 class LiravaBrowse;
 class LiravaQueue;
+class LiravaOptions;
 
 class LiravaWindow : public CascadeWindow {
   public:
@@ -49,6 +50,8 @@ class LiravaWindow : public CascadeWindow {
     // browse window over the library or the play queue, Shuffle and Repeat toggle
     // the live modes of the queues, Stop stops, Save exports the play queue.
     void button_state_change(const CascadeButtonWidget* button);
+    // The options window while it is open, else null.
+    LiravaOptions* options() const { return d_options; }
 
   protected:
     void OnPaint(CascadeBitmap& bitmap) override;
@@ -61,7 +64,8 @@ class LiravaWindow : public CascadeWindow {
     // window, d_edit_action goes back to EDIT_NONE), and the focus goes on to
     // the Browse button.
     void OnSetFocus() override;
-    // Play/pause, stop, next, previous, the about window (info) and exit;
+    // Play/pause, stop, next, previous, the options window (menu), the about
+    // window (info) and exit;
     // every key is taken.
     bool OnKeyDown(unsigned long key) override;
     // Every arrow is taken here once the buttons have passed it on.
@@ -84,6 +88,8 @@ class LiravaWindow : public CascadeWindow {
     unsigned long d_timer = 0;
     // The about window while it is open.
     std::unique_ptr<LiravaAbout> d_about;
+    // The options window while it is open.
+    LiravaOptions* d_options = nullptr;
     CascadeFont d_title_font;
     CascadeFont d_text_font;
     CascadeFont d_small_font;

@@ -1,0 +1,87 @@
+// Scanning again from the options window: the old scan ends first, then the
+// queues are emptied and the scanner runs in rescan mode.
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/lirava.h"
+#include "scan/scan.h"
+
+bool LiravaApp::start_scanner() {
+    if (!d_scanner) return false;
+    {
+        CascadeLock guard(d_rescan_mutex);
+        d_scan_active = true;
+    }
+    if (d_scanner->Start(false)) return true;
+    CascadeLock guard(d_rescan_mutex);
+    d_scan_active = false;
+    return false;
+}
+
+bool LiravaApp::scan_active() {
+    CascadeLock guard(d_rescan_mutex);
+    return d_scan_active;
+}
+
+void LiravaApp::rescan_library() {
+    LIRAVA_LOG(7, "Re-scan: Stopping music playback.\n");
+    set_state(STATE_STOP);
+    bool running = false;
+    {
+        CascadeLock guard(d_rescan_mutex);
+        running = d_scan_active;
+        // Its end (scan_finished) posts the rest.
+        if (running) d_rescan_pending = true;
+    }
+    if (running) {
+        LIRAVA_LOG(7, "Re-scan: Stopping the scan in progress.\n");
+        set_state(STATE_SCAN_ABORT);
+        return;
+    }
+    empty_and_rescan();
+}
+
+void LiravaApp::empty_and_rescan() {
+    if (!d_scanner || is_state(STATE_EXIT)) return;
+    {
+        CascadeLock guard(d_rescan_mutex);
+        // Asked for again after the scan it waited for had started.
+        if (d_scan_active) {
+            d_rescan_pending = true;
+            return;
+        }
+    }
+    // The run has reported its end; what is left of it is a memory report.
+    d_scanner->WaitUntilFinished();
+    clear_state(STATE_SCAN_ABORT);
+
+    LIRAVA_LOG(7, "Re-scan: Clearing existing queues.\n");
+    auto began = std::chrono::steady_clock::now();
+    d_play_q->clear_queue(0);
+    d_once_q->clear_queue(0);
+    d_root_q->clear_queue(1);
+    // Emptying waits for the player to leave the entry it plays.
+    LIRAVA_LOG(7, "Re-scan: Queues cleared in %lld ms\n",
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - began)
+                                          .count()));
+    d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
+    setup_root_q_menus();
+
+    if (!d_next_scan_path.IsEmpty()) {
+        char* path = strdup(d_next_scan_path.c_str());
+        if (path) {
+            if (d_num_scan_paths == 0) d_num_scan_paths = 1;
+            free(d_scan_paths[0]);
+            d_scan_paths[0] = path;
+            if (d_scanner->d_num_paths < 1) d_scanner->d_num_paths = 1;
+            d_next_scan_path = CascadeString();
+        }
+    }
+
+    d_scanner->d_update = true;
+    LIRAVA_LOG(7, "Re-scan: Starting re-scan.\n");
+    start_scanner();
+}

@@ -1,0 +1,260 @@
+// The options window in the real program, driven through "cascade key": its
+// golden screenshot, toggling a menu and saving it to the settings store, a
+// save that cannot be stored, and Scan Now while a song plays, twice in a row
+// and during the scan of the start.
+
+#include <SDL_image.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cascade_bitmap.h"
+#include "tests/integration/golden.h"
+#include "tests/integration/scan_helpers.h"
+#include "tests/support/child_process.h"
+#include "tests/support/ecp_client.h"
+#include "tests/support/lirava_process.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+// Where the options window says how the last save or scan request went.
+constexpr CascadeRect MESSAGE_AREA{300, 72, 620, 36};
+constexpr CascadeRect STATUS_TEXT_AREA{15, 680, 300, 36};
+// A scan path that does not exist, so the screen shows the same path on
+// every machine.
+constexpr const char* FIXED_MUSIC_PATH = "/lirava-test-music";
+constexpr const char* SETTINGS_FILE = "settings/org.lirava.player";
+
+// Counts the pixels of `area` in `png` whose colour is orange (much more red
+// than blue), as the options window draws its error messages.
+long orange_pixels(const std::string& png, CascadeRect area) {
+    CascadeBitmap shot;
+    if (!shot.CreateFromBitmapFile(png.c_str())) return -1;
+    long count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            uint32_t pixel = shot.GetPixel(x, y);
+            int red = static_cast<int>(pixel >> 24);
+            int blue = static_cast<int>((pixel >> 8) & 0xff);
+            if (red > 150 && red > blue + 100) ++count;
+        }
+    }
+    return count;
+}
+
+class OptionsTest : public testing::Test {
+  protected:
+    // Starts the program; `wait_for_scan` waits for the first scan's end.
+    void Start(const std::vector<std::string>& args, bool wait_for_scan = true) {
+        lirava = std::make_unique<LiravaProcess>(args);
+        if (wait_for_scan) {
+            ASSERT_TRUE(lirava->WaitForLine("^After loading all songs")) << lirava->Output();
+        }
+        ASSERT_TRUE(client.Connect(lirava->WaitForControlPort()));
+    }
+    std::string Command(const std::string& line) {
+        return client.Command(line).value_or("(no reply)");
+    }
+    std::string Shot(const std::string& name) {
+        std::string path = dir / (name + ".png");
+        EXPECT_EQ(Command("cascade screenshot " + path), "OK\n");
+        return path;
+    }
+    void Keys(const std::vector<std::string>& names) {
+        for (const std::string& name : names) {
+            EXPECT_EQ(Command("cascade key " + name), "OK\n") << name;
+        }
+    }
+    template <typename Done>
+    std::string WaitForReply(const std::string& command, Done done) {
+        std::string reply;
+        for (int i = 0; i < 300; ++i) {
+            reply = Command(command);
+            if (done(reply)) return reply;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << command << " kept answering " << reply;
+        return reply;
+    }
+    std::string SettingsPath() { return lirava->home() + "/" + SETTINGS_FILE; }
+    // Ends the program with the exit key (options window, then main window).
+    void ExitWithKeys(bool options_open) {
+        if (options_open) Keys({"KEY_EXIT"});
+        Keys({"KEY_EXIT"});
+        std::optional<int> code = lirava->WaitForExit();
+        ASSERT_TRUE(code.has_value()) << lirava->Output();
+        EXPECT_EQ(*code, 0) << lirava->Output();
+    }
+    // Makes `count` tagged songs in `folder`.
+    bool MakeSongs(const std::string& folder, int count, int first = 0) {
+        std::string ffmpeg = FindOnPath("ffmpeg");
+        std::filesystem::create_directories(dir / folder);
+        for (int i = first; i < first + count; ++i) {
+            std::string n = std::to_string(i);
+            if (!run_ffmpeg(ffmpeg, {"-t", "20", "-metadata", "artist=Band " + n, "-metadata",
+                                     "album=Album " + n, "-metadata", "title=Song " + n,
+                                     dir / (folder + "/song" + n + ".mp3")}))
+                return false;
+        }
+        return true;
+    }
+
+    TempDir dir;
+    std::unique_ptr<LiravaProcess> lirava;
+    EcpClient client;
+};
+
+TEST_F(OptionsTest, GoldenOptionsWindowWithTheDefaultSettings) {
+    Start({"-i", "-s", FIXED_MUSIC_PATH});
+    Keys({"KEY_MENU"});
+    EXPECT_EQ(CompareWithGolden(Shot("options"), "options-defaults"), "");
+    // A key the widgets do not take closes it without saving.
+    std::string before = read_file(SettingsPath());
+    Keys({"KEY_PLAY"});
+    EXPECT_EQ(CompareWithGolden(Shot("main"), "main-empty-stopped"), "");
+    EXPECT_EQ(read_file(SettingsPath()), before);
+    Keys({"KEY_MENU"});
+    EXPECT_EQ(CompareWithGolden(Shot("again"), "options-defaults"), "") << "it opens again";
+    ExitWithKeys(true);
+}
+
+TEST_F(OptionsTest, ToggledMenuAndSettingAreStoredBySaveSettings) {
+    Start({"-i", "-s", FIXED_MUSIC_PATH});
+    std::string before = read_file(SettingsPath());
+    ASSERT_NE(before.find("i\tMenuArtist\t0\n"), std::string::npos) << before;
+    ASSERT_NE(before.find("i\tShuffle\t1\n"), std::string::npos) << before;
+    // Scan Now -> Shuffle Mode (off) -> Artist (on), back, down to Save Settings.
+    Keys({"KEY_MENU", "KEY_EAST", "KEY_SELECT", "KEY_EAST", "KEY_SELECT"});
+    EXPECT_EQ(read_file(SettingsPath()), before) << "nothing is stored before Save Settings";
+    Keys({"KEY_WEST", "KEY_WEST", "KEY_SOUTH", "KEY_SOUTH", "KEY_SELECT"});
+    std::string after = read_file(SettingsPath());
+    EXPECT_NE(after.find("i\tMenuArtist\t1\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("i\tShuffle\t0\n"), std::string::npos) << after;
+    EXPECT_NE(after.find("i\tMenuAllTracks\t1\n"), std::string::npos) << after;
+    EXPECT_EQ(orange_pixels(Shot("saved"), MESSAGE_AREA), 0) << "no error is shown";
+    ExitWithKeys(true);
+
+    // The next start reads them: the Artist box is checked now.
+    LiravaProcess second({"-i", "-s", FIXED_MUSIC_PATH}, {"CASCADE_HOME=" + lirava->home()});
+    ASSERT_TRUE(second.WaitForLine("^After loading all songs")) << second.Output();
+    EcpClient again;
+    ASSERT_TRUE(again.Connect(second.WaitForControlPort()));
+    EXPECT_EQ(again.Command("cascade key KEY_MENU"), "OK\n");
+    std::string shot = dir / "second.png";
+    EXPECT_EQ(again.Command("cascade screenshot " + shot), "OK\n");
+    EXPECT_NE(CompareWithGolden(shot, "options-defaults"), "") << "Artist and Shuffle changed";
+}
+
+TEST_F(OptionsTest, AFailedSaveIsShownAndKeepsTheStoredSettings) {
+    Start({"-i", "-s", FIXED_MUSIC_PATH});
+    std::string settings_dir = lirava->home() + "/settings";
+    std::string before = read_file(SettingsPath());
+    // The store's directory replaced by a file: nothing can be written there.
+    std::filesystem::rename(settings_dir, lirava->home() + "/kept");
+    std::ofstream(settings_dir) << "not a directory";
+    Keys(
+        {"KEY_MENU", "KEY_EAST", "KEY_SELECT", "KEY_WEST", "KEY_SOUTH", "KEY_SOUTH", "KEY_SELECT"});
+    EXPECT_GT(orange_pixels(Shot("failed"), MESSAGE_AREA), 50) << "the failure is on screen";
+    EXPECT_TRUE(lirava->WaitForLine("The settings could not be saved"));
+    std::filesystem::remove(settings_dir);
+    std::filesystem::rename(lirava->home() + "/kept", settings_dir);
+    EXPECT_EQ(read_file(SettingsPath()), before) << "the stored settings are as they were";
+    // With the store back, the same press saves (the boxes were kept).
+    Keys({"KEY_SELECT"});
+    EXPECT_EQ(orange_pixels(Shot("saved"), MESSAGE_AREA), 0);
+    EXPECT_NE(read_file(SettingsPath()).find("i\tShuffle\t0\n"), std::string::npos);
+    ExitWithKeys(true);
+}
+
+// Scan Now against a running program; run under ThreadSanitizer too.
+class OptionsRescan : public OptionsTest {
+  protected:
+    // How many times `text` is in the program's output.
+    size_t Count(const std::string& text) {
+        std::string output = lirava->Output();
+        size_t count = 0;
+        for (size_t at = output.find(text); at != std::string::npos;
+             at = output.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+    // Waits until every scan started has ended (the one of the start and
+    // every rescan) and a moment later still has.
+    void WaitForScansToEnd() {
+        for (int i = 0; i < 300; ++i) {
+            size_t started = 1 + Count("Re-scan: Starting re-scan.");
+            if (Count("After loading all songs") == started && Command("liravaApp count") != "") {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));
+                if (Count("After loading all songs") == 1 + Count("Re-scan: Starting re-scan."))
+                    return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        ADD_FAILURE() << "the scans did not end\n" << lirava->Output();
+    }
+};
+
+TEST_F(OptionsRescan, ScanNowWhilePlayingStopsAndBringsTheLibraryBack) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(MakeSongs("music", 2));
+    Start({"-i", "-d", "7", "-s", dir / "music"});
+    EXPECT_EQ(Command("liravaApp count"), "2\n");
+    std::string stopped = Shot("stopped");
+    EXPECT_EQ(Command("liravaApp play"), "OK\n");
+    WaitForReply("liravaApp CurrentFile",
+                 [](const std::string& r) { return r != "Player Stopped\n"; });
+    EXPECT_FALSE(SameArea(stopped, Shot("playing"), STATUS_TEXT_AREA));
+    // A song added meanwhile is found by the rescan.
+    ASSERT_TRUE(MakeSongs("music", 1, 2));
+
+    Keys({"KEY_MENU", "KEY_SELECT"});
+    EXPECT_TRUE(lirava->WaitForLine("Re-scan: Starting re-scan."));
+    WaitForReply("liravaApp count", [](const std::string& r) { return r == "3\n"; });
+    WaitForScansToEnd();
+    EXPECT_TRUE(SameArea(stopped, Shot("rescanned"), STATUS_TEXT_AREA))
+        << "playback stopped and the scan ended: the status bar says Stopped";
+
+    // The library is filed again: playing finds its songs.
+    EXPECT_EQ(Command("liravaApp play"), "OK\n");
+    std::string playing;
+    for (int i = 0; i < 100; ++i) {
+        playing = Shot("again");
+        if (!SameArea(stopped, playing, STATUS_TEXT_AREA)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_FALSE(SameArea(stopped, playing, STATUS_TEXT_AREA)) << "it plays again";
+    ExitWithKeys(true);
+}
+
+TEST_F(OptionsRescan, ScanNowDuringTheFirstScanAndThriceInARow) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    constexpr int SONGS = 300;
+    ASSERT_TRUE(MakeSongs("music", 1));
+    for (int i = 1; i < SONGS; ++i) {
+        std::filesystem::copy_file(dir / "music/song0.mp3",
+                                   dir / ("music/copy" + std::to_string(i) + ".mp3"));
+    }
+    Start({"-i", "-d", "7", "-s", dir / "music"}, false);
+    // Scan Now three times at once, the first during the scan of the start.
+    Keys({"KEY_MENU", "KEY_SELECT", "KEY_SELECT", "KEY_SELECT"});
+    EXPECT_TRUE(lirava->WaitForLine("Re-scan: Starting re-scan."));
+    Keys({"KEY_SELECT", "KEY_SELECT"});
+    WaitForScansToEnd();
+    EXPECT_GE(Count("Re-scan: Stopping the scan in progress."), 1u) << lirava->Output();
+    EXPECT_EQ(Command("liravaApp count"), std::to_string(SONGS) + "\n");
+    EXPECT_EQ(Command("liravaApp play"), "OK\n");
+    WaitForReply("liravaApp CurrentFile", [&](const std::string& r) {
+        return r.rfind(std::string(dir / "music/"), 0) == 0;
+    });
+    ExitWithKeys(true);
+}
+
+}  // namespace

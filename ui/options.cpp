@@ -1,0 +1,242 @@
+// The options window: its boxes and buttons, Scan Now, Save Settings and the
+// directory browser.
+
+#include "ui/options.h"
+
+#include <cstdio>
+
+#include "app/lirava.h"
+#include "platform/cascade_screen.h"
+#include "ui/window.h"
+
+namespace {
+
+constexpr CascadeColor WHITE{255, 255, 255, 255};
+constexpr CascadeColor GREY{190, 190, 190, 255};
+constexpr CascadeColor ORANGE{235, 150, 60, 255};
+
+constexpr int BROWSER_PLANE = 2;
+constexpr int CHECK_WIDTH = 220;
+constexpr int CHECK_HEIGHT = 49;
+constexpr int SETTING_X = 233;
+constexpr int MENU_X = 480;
+constexpr int MENU_COLUMN_STEP = 250;
+constexpr int MENU_ROW_STEP = 54;
+constexpr int FIRST_ROW_Y = 132;
+constexpr int MENUS_IN_FIRST_COLUMN = 7;
+
+constexpr unsigned long LINE_FORMAT = CascadeBitmap::TEXT_SINGLE_LINE |
+                                      CascadeBitmap::TEXT_VCENTER |
+                                      CascadeBitmap::TEXT_END_ELLIPSIS;
+constexpr CascadeRect MESSAGE_BOX{300, 72, 620, 36};
+constexpr CascadeRect PATH_LABEL_BOX{45, 318, 165, 28};
+constexpr CascadeRect PATH_BOX{45, 348, 165, 28};
+
+struct ButtonPlace {
+    const char* label;
+    CascadeRect rect;
+};
+
+constexpr ButtonPlace BUTTONS[] = {
+    {"Scan Now", {60, 132, 143, 49}},
+    {"Set Directory", {60, 192, 143, 49}},
+    {"Save Settings", {60, 252, 143, 49}},
+};
+
+// The labels begin with spaces that keep the text clear of the box image
+// (nine at least, at the check boxes' font).
+constexpr const char* SETTING_LABELS[] = {
+    "          Shuffle Mode",   "         Repeat Mode",   "         Play on Start",
+    "         Tracks by Title", "         Alternate ID3", "         Ignore Case",
+};
+constexpr const char* MENU_LABEL_INDENT = "         ";
+
+long* setting_fields(_cfg_data& cfg, int index) {
+    long* fields[] = {&cfg.shuffle,    &cfg.repeat,     &cfg.start_mode, &cfg.all_tracks_by_title,
+                      &cfg.use_id3lib, &cfg.ignore_case};
+    return fields[index];
+}
+
+}  // namespace
+
+LiravaOptions::LiravaOptions() {
+    LiravaApp* app = lirava_app();
+    LiravaCheckButton** settings[] = {&d_shuffle_check, &d_repeat_check, &d_start_check,
+                                      &d_title_check,   &d_id3lib_check, &d_case_check};
+    for (int i = 0; i < 6; ++i) {
+        LiravaCheckButton* box = new LiravaCheckButton();
+        box->SetText(SETTING_LABELS[i]);
+        box->SetRectRelative({SETTING_X, FIRST_ROW_Y + 60 * i, CHECK_WIDTH, CHECK_HEIGHT});
+        AddChild(box);
+        if (app && *setting_fields(app->d_cfg, i)) box->ToggleState();
+        *settings[i] = box;
+    }
+    for (int i = 0; i < NUM_MENU_CHECKS; ++i) {
+        LiravaCheckButton& box = d_menu_checks[i];
+        CascadeString name = app ? app->d_cfg.menu_name[i] : CascadeString();
+        box.SetText(CascadeString(MENU_LABEL_INDENT) + name.c_str());
+        int column = i < MENUS_IN_FIRST_COLUMN ? 0 : 1;
+        int row = i < MENUS_IN_FIRST_COLUMN ? i : i - MENUS_IN_FIRST_COLUMN;
+        box.SetRectRelative({MENU_X + MENU_COLUMN_STEP * column, FIRST_ROW_Y + MENU_ROW_STEP * row,
+                             CHECK_WIDTH, CHECK_HEIGHT});
+        AddChild(&box);
+        if (app && app->d_cfg.menu_enabled[i]) box.ToggleState();
+    }
+    LiravaButton** buttons[] = {&d_scan_button, &d_directory_button, &d_save_button};
+    for (unsigned char id = 0; id < 3; ++id) {
+        LiravaButton* button = new LiravaButton(BUTTONS[id].label);
+        button->SetRectRelative(BUTTONS[id].rect);
+        button->setup(id);
+        button->SetFontSchemes(SMALL_TEXT_SCHEME, SMALL_TEXT_FOCUSED_SCHEME);
+        button->RegisterStateChangeCallback(button_callback, this);
+        AddChild(button);
+        *buttons[id] = button;
+    }
+}
+
+LiravaOptions::~LiravaOptions() {
+    delete d_browser;
+    for (LiravaButton* button : {d_save_button, d_directory_button, d_scan_button}) delete button;
+    for (LiravaCheckButton* box : {d_case_check, d_id3lib_check, d_title_check, d_start_check,
+                                   d_repeat_check, d_shuffle_check}) {
+        delete box;
+    }
+    d_background_image.Destroy();
+    d_title_image.Destroy();
+}
+
+void LiravaOptions::OnMaterialize() {
+    LiravaApp* app = lirava_app();
+    CascadeString dir = app ? app->get_image_dir() : CascadeString();
+    d_background_image.CreateFromBitmapFile((dir + "options.png").c_str());
+    d_title_image.CreateFromBitmapFile((dir + "title.png").c_str());
+    d_title_font.SetAttributes("system", 0, 26);
+    d_text_font.SetAttributes("system", 0, 18);
+    SetFocus(true);
+    d_scan_button->SetFocus(true);
+}
+
+void LiravaOptions::OnPaint(CascadeBitmap& bitmap) {
+    bitmap.Blit({0, 0}, d_background_image, d_background_image.GetRect());
+    bitmap.Blit({674, 10}, d_title_image, d_title_image.GetRect());
+    bitmap.TextOut({41, 78}, "Lirava Options", d_title_font, WHITE, 0);
+    if (!d_message.IsEmpty()) {
+        bitmap.DrawText(d_text_font, MESSAGE_BOX, d_message, d_message_is_error ? ORANGE : GREY,
+                        LINE_FORMAT);
+    }
+    LiravaApp* app = lirava_app();
+    CascadeString path = d_chosen_path;
+    if (path.IsEmpty() && app && app->d_num_scan_paths > 0 && app->d_scan_paths[0])
+        path = CascadeString(app->d_scan_paths[0]);
+    bitmap.DrawText(d_text_font, PATH_LABEL_BOX,
+                    d_chosen_path.IsEmpty() ? "Music path:" : "Music path (unsaved):", GREY,
+                    LINE_FORMAT);
+    bitmap.DrawText(d_text_font, PATH_BOX, path, WHITE, LINE_FORMAT);
+}
+
+bool LiravaOptions::OnKeyDown(unsigned long key) {
+    Vanish();
+    return true;
+}
+
+bool LiravaOptions::OnNavKey(unsigned long key, CascadeWindow*& next) {
+    return true;
+}
+
+void LiravaOptions::OnVanish() {
+    LIRAVA_LOG(2, "Options: Vanish called \n");
+    if (d_parent) d_parent->SetFocus(true);
+}
+
+void LiravaOptions::button_callback(const CascadeButtonWidget* button,
+                                    const CascadeButtonWidget::State& state, void* window) {
+    static_cast<LiravaOptions*>(window)->button_pressed(button);
+}
+
+void LiravaOptions::button_pressed(const CascadeButtonWidget* button) {
+    const LiravaButton* pressed = dynamic_cast<const LiravaButton*>(button);
+    LiravaApp* app = lirava_app();
+    if (!pressed || !app) return;
+    unsigned char id = pressed->get_id();
+    LIRAVA_LOG(2, "button_callback for button id %d\n", id);
+    switch (id) {
+        case BUTTON_SCAN:
+            LIRAVA_LOG(2, "Options: Starting rescan...\n");
+            app->rescan_library();
+            say("Scanning the music paths again", false);
+            break;
+        case BUTTON_SAVE:
+            LIRAVA_LOG(2, "Options: Save changes...\n");
+            save_settings();
+            break;
+        case BUTTON_DIRECTORY:
+            LIRAVA_LOG(2, "Options: Select directory...\n");
+            browser();
+            break;
+        default: LIRAVA_LOG(2, "Options: Button number %d pressed, how?\n", id); break;
+    }
+}
+
+void LiravaOptions::save_settings() {
+    LiravaApp* app = lirava_app();
+    _cfg_data saved = app->d_cfg;
+    for (int i = 0; i < 6; ++i) {
+        LiravaCheckButton* boxes[] = {d_shuffle_check, d_repeat_check, d_start_check,
+                                      d_title_check,   d_id3lib_check, d_case_check};
+        *setting_fields(app->d_cfg, i) = boxes[i]->GetState() ? 1 : 0;
+    }
+    for (int i = 0; i < NUM_MENU_CHECKS; ++i)
+        app->d_cfg.menu_enabled[i] = d_menu_checks[i].GetState() ? 1 : 0;
+    app->d_cfg.music_path = d_chosen_path;
+    if (!app->update_lirava_settings()) {
+        app->d_cfg = saved;
+        say("The settings could not be saved; the stored ones are unchanged", true);
+        return;
+    }
+    app->d_cfg.music_path = CascadeString();
+    if (!d_chosen_path.IsEmpty()) {
+        app->d_next_scan_path = d_chosen_path;
+        d_chosen_path = CascadeString();
+        say("Settings saved; Scan Now scans the new music path", false);
+        return;
+    }
+    say("Settings saved", false);
+}
+
+void LiravaOptions::say(const char* text, bool error) {
+    d_message = CascadeString(text);
+    d_message_is_error = error;
+    Redraw();
+}
+
+void LiravaOptions::browser() {
+    if (d_browser) return;
+    LiravaApp* app = lirava_app();
+    const char* start = d_chosen_path.IsEmpty() ? nullptr : d_chosen_path.c_str();
+    if (!start && app && app->d_num_scan_paths > 0) start = app->d_scan_paths[0];
+    d_browser = new CascadeDirBrowser();
+    d_browser->SetRectAbsolute(CascadeScreen().GetRect());
+    d_browser->Setup("Lirava Music Paths", start, "/", "Media Paths", browser_callback, this);
+    d_browser->Materialize(BROWSER_PLANE);
+    d_browser->SetFocus(true);
+}
+
+void LiravaOptions::browser_callback(const char* path, int reason, void* window) {
+    static_cast<LiravaOptions*>(window)->browse_dirs(reason, path);
+}
+
+void LiravaOptions::browse_dirs(int reason, const char* path) {
+    if (reason == CascadeDirBrowser::REASON_CHOSEN) {
+        printf("User selected path %s\n", path);
+        d_chosen_path = CascadeString(path);
+        say("Save Settings makes it the music path", false);
+    } else {
+        printf("User cancelled browsing\n");
+    }
+    fflush(stdout);
+    CascadeDirBrowser* browser = d_browser;
+    d_browser = nullptr;
+    browser->Vanish();
+    delete browser;
+    d_directory_button->SetFocus(true);
+}
