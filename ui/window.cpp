@@ -30,7 +30,6 @@ constexpr ButtonPlace BUTTONS[] = {
 
 // Where the options window is shown.
 constexpr CascadeRect OPTIONS_RECT{0, 0, 1024, 522};
-constexpr int CHILD_PLANE = 2;
 
 // Button ids.
 constexpr unsigned char BUTTON_BROWSE = 0;

@@ -19,6 +19,7 @@
 #include "tests/integration/scan_helpers.h"
 #include "tests/support/child_process.h"
 #include "tests/support/ecp_client.h"
+#include "tests/support/http_test_server.h"
 #include "tests/support/lirava_process.h"
 #include "tests/support/temp_dir.h"
 
@@ -231,6 +232,33 @@ TEST_F(OptionsRescan, ScanNowWhilePlayingStopsAndBringsTheLibraryBack) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     EXPECT_FALSE(SameArea(stopped, playing, STATUS_TEXT_AREA)) << "it plays again";
+    ExitWithKeys(true);
+}
+
+// A stream whose server never answers keeps the player opening it; Scan Now
+// empties the queue that holds it meanwhile and must not wait for the player,
+// which would then wait for the queue's lock.
+TEST_F(OptionsRescan, ScanNowWhileAStreamIsOpeningGoesOn) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(MakeSongs("music", 1));
+    HttpTestServer server;
+    HttpAnswer silent;
+    silent.silent = true;
+    server.Serve("/radio.mp3", silent);
+    Start({"-i", "-d", "7", "-s", dir / "music"});
+    EXPECT_EQ(Command("liravaApp append " + server.Url("/radio.mp3")), "file appended\n");
+    EXPECT_EQ(Command("liravaApp play"), "OK\n");
+    for (int i = 0; i < 100 && server.Requests("/radio.mp3") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(server.Requests("/radio.mp3"), 1u) << lirava->Output();
+
+    Keys({"KEY_MENU", "KEY_SELECT"});
+    auto asked = std::chrono::steady_clock::now();
+    EXPECT_EQ(Command("liravaApp version").empty(), false);
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(3))
+        << "the control channel waited for the stream to open";
+    WaitForReply("liravaApp count", [](const std::string& r) { return r == "1\n"; });
+    WaitForScansToEnd();
     ExitWithKeys(true);
 }
 
