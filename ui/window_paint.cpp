@@ -148,8 +148,11 @@ void LiravaWindow::status_bar(CascadeBitmap& bitmap) {
             _obj_info song = copy_record(*app, record);
             const char* codec = app->d_file_types.get_extension_by_id(song.flags & SONG_TYPE_MASK);
             bitmap.TextOut({325, height - 33}, text_or_empty(codec), d_small_font, ORANGE, 0);
-            std::string rate = std::to_string(app->d_bitrate.load() / 1000) + " kbps";
-            bitmap.TextOut({385, height - 33}, rate, d_small_font, ORANGE, 0);
+            // Only MP3 headers give a bitrate: "0 kbps" would be wrong, not unknown.
+            if (long bitrate = app->d_bitrate.load(); bitrate > 0) {
+                std::string rate = std::to_string(bitrate / 1000) + " kbps";
+                bitmap.TextOut({385, height - 33}, rate, d_small_font, ORANGE, 0);
+            }
         }
         CascadeString time = app->track_time();
         int time_x = time.GetLength() < 8 ? 830 : 770;
