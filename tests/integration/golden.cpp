@@ -79,3 +79,18 @@ bool SameArea(const std::string& first, const std::string& second, CascadeRect a
     }
     return true;
 }
+
+long OrangePixels(const std::string& png, CascadeRect area) {
+    CascadeBitmap shot;
+    if (!shot.CreateFromBitmapFile(png.c_str())) return -1;
+    long count = 0;
+    for (int y = area.y; y < area.y + area.height; ++y) {
+        for (int x = area.x; x < area.x + area.width; ++x) {
+            uint32_t pixel = shot.GetPixel(x, y);
+            int red = static_cast<int>(pixel >> 24);
+            int blue = static_cast<int>((pixel >> 8) & 0xff);
+            if (red > 150 && red > blue + 100) ++count;
+        }
+    }
+    return count;
+}

@@ -23,3 +23,7 @@ std::string CompareWithGolden(const std::string& actual, const std::string& name
 // True when the rectangle `area` of the two PNG pictures is the same
 // within the tolerance.
 bool SameArea(const std::string& first, const std::string& second, CascadeRect area);
+
+// The pixels of `area` in the PNG `png` drawn in an orange of the interface
+// (much more red than blue); -1 when the picture cannot be read.
+long OrangePixels(const std::string& png, CascadeRect area);

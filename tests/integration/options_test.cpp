@@ -33,23 +33,6 @@ constexpr CascadeRect STATUS_TEXT_AREA{15, 680, 300, 36};
 constexpr const char* FIXED_MUSIC_PATH = "/lirava-test-music";
 constexpr const char* SETTINGS_FILE = "settings/org.lirava.player";
 
-// Counts the pixels of `area` in `png` whose colour is orange (much more red
-// than blue), as the options window draws its error messages.
-long orange_pixels(const std::string& png, CascadeRect area) {
-    CascadeBitmap shot;
-    if (!shot.CreateFromBitmapFile(png.c_str())) return -1;
-    long count = 0;
-    for (int y = area.y; y < area.y + area.height; ++y) {
-        for (int x = area.x; x < area.x + area.width; ++x) {
-            uint32_t pixel = shot.GetPixel(x, y);
-            int red = static_cast<int>(pixel >> 24);
-            int blue = static_cast<int>((pixel >> 8) & 0xff);
-            if (red > 150 && red > blue + 100) ++count;
-        }
-    }
-    return count;
-}
-
 class OptionsTest : public testing::Test {
   protected:
     // Starts the program; `wait_for_scan` waits for the first scan's end.
@@ -139,7 +122,7 @@ TEST_F(OptionsTest, ToggledMenuAndSettingAreStoredBySaveSettings) {
     EXPECT_NE(after.find("i\tMenuArtist\t1\n"), std::string::npos) << after;
     EXPECT_NE(after.find("i\tShuffle\t0\n"), std::string::npos) << after;
     EXPECT_NE(after.find("i\tMenuAllTracks\t1\n"), std::string::npos) << after;
-    EXPECT_EQ(orange_pixels(Shot("saved"), MESSAGE_AREA), 0) << "no error is shown";
+    EXPECT_EQ(OrangePixels(Shot("saved"), MESSAGE_AREA), 0) << "no error is shown";
     ExitWithKeys(true);
 
     // The next start reads them: the Artist box is checked now.
@@ -162,14 +145,14 @@ TEST_F(OptionsTest, AFailedSaveIsShownAndKeepsTheStoredSettings) {
     std::ofstream(settings_dir) << "not a directory";
     Keys(
         {"KEY_MENU", "KEY_EAST", "KEY_SELECT", "KEY_WEST", "KEY_SOUTH", "KEY_SOUTH", "KEY_SELECT"});
-    EXPECT_GT(orange_pixels(Shot("failed"), MESSAGE_AREA), 50) << "the failure is on screen";
+    EXPECT_GT(OrangePixels(Shot("failed"), MESSAGE_AREA), 50) << "the failure is on screen";
     EXPECT_TRUE(lirava->WaitForLine("The settings could not be saved"));
     std::filesystem::remove(settings_dir);
     std::filesystem::rename(lirava->home() + "/kept", settings_dir);
     EXPECT_EQ(read_file(SettingsPath()), before) << "the stored settings are as they were";
     // With the store back, the same press saves (the boxes were kept).
     Keys({"KEY_SELECT"});
-    EXPECT_EQ(orange_pixels(Shot("saved"), MESSAGE_AREA), 0);
+    EXPECT_EQ(OrangePixels(Shot("saved"), MESSAGE_AREA), 0);
     EXPECT_NE(read_file(SettingsPath()).find("i\tShuffle\t0\n"), std::string::npos);
     ExitWithKeys(true);
 }

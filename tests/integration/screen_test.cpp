@@ -178,6 +178,20 @@ TEST_F(ScreenTest, GoldenCoverArtFromTheFolderAndFromTheTag) {
     EXPECT_EQ(ShotMatching("tag", "main-cover-from-tag", {TIME_AREA}), "");
 }
 
+// The status bar names the format in orange and, where the format gives one,
+// the bitrate beside it; an Ogg Vorbis song has none to show.
+TEST_F(ScreenTest, AFormatWithoutABitrateShowsNone) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(make_tone(
+        dir / "song.ogg", 30,
+        {"-metadata", "title=Ogg Song", "-metadata", "artist=A", "-metadata", "album=B"}));
+    Start({"-f", dir / "song.ogg"});
+    WaitForReply("liravaApp CurrentTitle", [](const std::string& r) { return r == "Ogg Song\n"; });
+    std::string shot = Shot("ogg");
+    EXPECT_GT(OrangePixels(shot, {325, 685, 55, 30}), 0) << "the format is named";
+    EXPECT_EQ(OrangePixels(shot, {385, 685, 100, 30}), 0) << "no bitrate";
+}
+
 TEST_F(ScreenTest, KeysMoveTheFocusAndDriveButtonsAndPlayback) {
     if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
     ASSERT_TRUE(MakeSongs("music"));
