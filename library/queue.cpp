@@ -60,6 +60,10 @@ LiravaQueue::~LiravaQueue() {
 }
 
 _object* LiravaQueue::allocate_node(const char* title, unsigned long flags) {
+    return new_node(title, false, flags);
+}
+
+_object* LiravaQueue::new_node(const char* title, bool pooled, unsigned long flags) {
     _object* node = static_cast<_object*>(calloc(1, sizeof(_object)));
     if (!node) {
         dbg_printf("allocate_node: Failed to allocate memory\n");
@@ -68,8 +72,9 @@ _object* LiravaQueue::allocate_node(const char* title, unsigned long flags) {
     if (!title) {
         dbg_printf("allocate_node: Invalid title pointer\n");
         title = MISSING_TEXT;
+        pooled = false;
     }
-    node->title = pool_text(title);
+    node->title = pooled ? const_cast<char*>(title) : pool_text(title);
     if (!node->title) {
         dbg_printf("allocate_node: Failed to allocate memory\n");
         free(node);

@@ -221,9 +221,14 @@ class LiravaQueue {
     void copy_subtree(_object* parent, _object* source) REQUIRES(d_mutex);
     // Files `info` under one menu of the library.
     void file_in_menu(_object* menu, _obj_info* info) REQUIRES(d_mutex);
+    // allocate_node, with `title` taken as it is when `pooled` says it is
+    // already a pooled text (a record's texts are).
+    _object* new_node(const char* title, bool pooled, unsigned long flags);
     // A new song entry for `info` under `parent`, also appended to the song
-    // list; false (with a message) when memory runs out.
-    bool file_entry(_object* parent, const char* title, _obj_info* info) REQUIRES(d_mutex);
+    // list; false (with a message) when memory runs out. `title_pooled` as
+    // for new_node.
+    bool file_entry(_object* parent, const char* title, bool title_pooled, _obj_info* info)
+        REQUIRES(d_mutex);
     // Files `info` under the named playlist; 0 when there is no playlist menu.
     int file_in_playlist(_obj_info* info, const char* playlist) REQUIRES(d_mutex);
     // What pop does at the end of the queue; runs without d_mutex.
