@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "library/hash.h"
+#include "library/object_slab.h"
 #include "library/queue_listener.h"
 #include "library/song.h"
 #include "platform/cascade_mutex.h"
@@ -68,7 +69,8 @@ constexpr long QUEUE_SONG_LIST_STEP = 1024;
 class LiravaQueue {
   public:
     LiravaQueue(const char* name, unsigned long mode);
-    // Frees every node; records are never freed here.
+    // Frees every node, and the records this queue's path hash made: those
+    // live in the queue's blocks (see delete_queues_and_records).
     ~LiravaQueue();
     LiravaQueue(const LiravaQueue&) = delete;
     LiravaQueue& operator=(const LiravaQueue&) = delete;
@@ -91,8 +93,11 @@ class LiravaQueue {
     _object* get_head() { return &d_head; }
     char* get_queue_name() { return d_head.title; }
     // A new unlinked node; a null title becomes "[N/A]". Null (with a message)
-    // when memory runs out.
-    _object* allocate_node(const char* title, unsigned long flags);
+    // when memory runs out. Nodes live in the queue's blocks: they are given
+    // back by the deletions, or by free_node, and go with the queue.
+    _object* allocate_node(const char* title, unsigned long flags) EXCLUDES(d_node_slab_mutex);
+    // Gives back a node from allocate_node that is in no tree; null does nothing.
+    void free_node(_object* node) EXCLUDES(d_node_slab_mutex);
     // A new menu put in front of the head's children; null beyond ten menus.
     // Takes d_mutex.
     _object* add_menu_node(const char* name, unsigned long flags) EXCLUDES(d_mutex);
@@ -223,7 +228,8 @@ class LiravaQueue {
     void file_in_menu(_object* menu, _obj_info* info) REQUIRES(d_mutex);
     // allocate_node, with `title` taken as it is when `pooled` says it is
     // already a pooled text (a record's texts are).
-    _object* new_node(const char* title, bool pooled, unsigned long flags);
+    _object* new_node(const char* title, bool pooled, unsigned long flags)
+        EXCLUDES(d_node_slab_mutex);
     // A new song entry for `info` under `parent`, also appended to the song
     // list; false (with a message) when memory runs out. `title_pooled` as
     // for new_node.
@@ -256,6 +262,11 @@ class LiravaQueue {
     void release_all(unsigned long clear_filed, bool wait_for_player) REQUIRES(d_mutex);
 
     CascadeMutex d_hash_mutex;
+    // The records alloc_song_info makes.
+    ObjectSlab d_record_slab GUARDED_BY(d_hash_mutex){sizeof(_obj_info)};
+    // Every node of the tree. A leaf lock: nodes are made with and without d_mutex.
+    CascadeMutex d_node_slab_mutex;
+    ObjectSlab d_node_slab GUARDED_BY(d_node_slab_mutex){sizeof(_object)};
     LiravaQueueListener* d_listener = nullptr;
     // Per parent with a long child list, the index that finds a new child's
     // place and a category's title without walking the list; guarded by d_mutex.

@@ -148,7 +148,7 @@ bool LiravaQueue::file_entry(_object* parent, const char* title, bool title_pool
     if (!entry) return false;
     entry->info = info;
     if (!add_to_songlist(entry)) {
-        free(entry);
+        free_node(entry);
         return false;
     }
     add_child(parent, entry);

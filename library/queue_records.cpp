@@ -25,14 +25,14 @@ _obj_info* LiravaQueue::alloc_song_info(const char* path) {
         LIRAVA_LOG(8, "   -> %s (%s)\n", info->path, path);
         return info;
     }
-    info = static_cast<_obj_info*>(calloc(1, sizeof(_obj_info)));
+    info = static_cast<_obj_info*>(d_record_slab.allocate());
     if (!info) {
         dbg_printf("alloc_song_info: Failed to allocate a new record.\n");
         return nullptr;
     }
     info->path = pooled_path;
     if (!d_hash.set_hash(pooled_path, info)) {
-        free(info);
+        d_record_slab.release(info);
         return nullptr;
     }
     d_num_records++;
@@ -51,7 +51,7 @@ void LiravaQueue::delete_song_info(_obj_info* info) {
     }
     d_hash.delete_hash(info->path);
     d_num_records--;
-    free(info);
+    d_record_slab.release(info);
 }
 
 unsigned long LiravaQueue::get_record_count() {
