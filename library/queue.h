@@ -80,6 +80,11 @@ class LiravaQueue {
     // path) when missing; null with a message for a null path or when memory
     // runs out.
     _obj_info* alloc_song_info(const char* path) EXCLUDES(d_hash_mutex);
+    // alloc_song_info for a path that is a pooled text already (the database
+    // reader's), which is not pooled again.
+    _obj_info* alloc_pooled_song_info(char* pooled_path) EXCLUDES(d_hash_mutex) {
+        return find_or_make_record(pooled_path, pooled_path);
+    }
     // Removes the record from the path hash and frees it. A record that is not
     // this queue's is left alone, with a message.
     void delete_song_info(_obj_info* info) EXCLUDES(d_hash_mutex);
@@ -205,6 +210,9 @@ class LiravaQueue {
     std::atomic<long> d_num_bad_tags;  // songs the scanner dropped (root queue)
 
   private:
+    // alloc_song_info once the path is pooled; `path` is the caller's text,
+    // for the log.
+    _obj_info* find_or_make_record(char* pooled_path, const char* path) EXCLUDES(d_hash_mutex);
     // Sets (`on` non-zero) or clears `bit` of d_mode under d_mutex, then logs
     // "Setting <name> to 0x<mode>" at level 5.
     void set_mode_bit(unsigned long bit, unsigned long on, const char* name) EXCLUDES(d_mutex);

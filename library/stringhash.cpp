@@ -46,6 +46,10 @@ LiravaStringHash::~LiravaStringHash() {
     free(d_slots);  // the texts go with the arena
 }
 
+uint32_t LiravaStringHash::pooled_hash(const char* pooled) {
+    return stored_hash(pooled);
+}
+
 unsigned long LiravaStringHash::hash_fun(const char* text) {
     uint32_t h = 0;
     for (const char* c = text; *c; c++) {

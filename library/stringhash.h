@@ -24,6 +24,8 @@ class LiravaStringHash {
 
     // h = h * 65599 + c over the bytes taken as signed, 32-bit wrapping.
     static unsigned long hash_fun(const char* text);
+    // hash_fun of a text this pool returned, read from beside it.
+    static uint32_t pooled_hash(const char* pooled);
     // The pooled text equal to `text`, added when missing; null (with a message)
     // for a null text or when memory runs out.
     char* alloc_string(const char* text);

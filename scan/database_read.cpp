@@ -350,7 +350,7 @@ bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, Playli
         LIRAVA_LOG(6, "read: NOT IN QUEUE: %s\n", record.path);
         return true;
     }
-    _obj_info* live = queue->alloc_song_info(record.path);
+    _obj_info* live = queue->alloc_pooled_song_info(record.path);
     if (!live) {
         printf("Failed to allocate a song info record\n");
         return false;
