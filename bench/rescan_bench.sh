@@ -9,6 +9,7 @@
 #
 # Usage: bench/rescan_bench.sh [WORK_DIR] [SONGS] [REPEAT]
 #        (default /tmp/lirava-rescan-bench, 100000 songs, 5 runs)
+#        LIRAVA=path/to/lirava times another build (default: build-bench's).
 # Needs: cmake, ninja, python3.
 
 set -euo pipefail
@@ -18,6 +19,7 @@ WORK=${1:-/tmp/lirava-rescan-bench}
 SONGS=${2:-100000}
 REPEAT=${3:-5}
 BUILD=$SOURCE/build-bench
+LIRAVA=${LIRAVA:-$BUILD/lirava}
 
 cmake -S "$SOURCE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLIRAVA_BENCH=ON \
       -DLIRAVA_TESTS=OFF > /dev/null
@@ -55,7 +57,7 @@ export CASCADE_HOME=$HOME_DIR CASCADE_ECP_PORT=0 SDL_AUDIODRIVER=dummy SDL_VIDEO
 run_lirava() {
     local log=$WORK/lirava.log start
     start=$(date +%s.%N)
-    "$BUILD/lirava" "$@" > "$log" 2>&1 &
+    "$LIRAVA" "$@" > "$log" 2>&1 &
     local pid=$!
     grep -q -m1 "After loading all songs" <(tail -n +1 -F --pid="$pid" "$log" 2> /dev/null) || true
     echo "$(date +%s.%N) - $start" | bc

@@ -19,7 +19,9 @@ unsigned long home_slot(uint32_t hash, unsigned long size) {
 }
 
 bool path_is(const _hash_entry* entry, const char* key) {
-    return entry->info->path && strcmp(entry->info->path, key) == 0;
+    // Pooled paths are equal only when they are the same text.
+    const char* path = entry->info->path;
+    return path && (path == key || strcmp(path, key) == 0);
 }
 }  // namespace
 
@@ -138,6 +140,10 @@ void LiravaHash::unindex_slot(unsigned long hole) {
 }
 
 int LiravaHash::set_hash(const char* key, _obj_info* info) {
+    return key ? set_hash(key, info, static_cast<uint32_t>(hash_fun(key))) : set_hash(key, info, 0);
+}
+
+int LiravaHash::set_hash(const char* key, _obj_info* info, uint32_t hash) {
     if (!key) {
         dbg_printf("set_hash: Trying to add a NULL key.\n");
         return 0;
@@ -156,7 +162,7 @@ int LiravaHash::set_hash(const char* key, _obj_info* info) {
         return 0;
     }
     entry->info = info;
-    entry->hash = static_cast<uint32_t>(hash_fun(key));
+    entry->hash = hash;
     if (!index_entry(entry)) {
         free_entry(entry);
         dbg_printf("set_hash: Failed to allocate memory. Key = %s\n", key);
@@ -174,8 +180,12 @@ int LiravaHash::set_hash(const char* key, _obj_info* info) {
 }
 
 _obj_info* LiravaHash::get_hash(const char* key) {
+    return key ? get_hash(key, static_cast<uint32_t>(hash_fun(key))) : nullptr;
+}
+
+_obj_info* LiravaHash::get_hash(const char* key, uint32_t hash) {
     if (!key || d_size == 0 || d_count == 0) return nullptr;
-    const _hash_entry* entry = d_index[find_slot(key, static_cast<uint32_t>(hash_fun(key)))];
+    const _hash_entry* entry = d_index[find_slot(key, hash)];
     return entry ? entry->info : nullptr;
 }
 

@@ -31,8 +31,12 @@ class LiravaHash {
     // for an existing entry; 1 on success, 0 (with a message) for a null
     // record or when memory runs out.
     int set_hash(const char* key, _obj_info* info);
+    // set_hash with hash_fun(key) known already.
+    int set_hash(const char* key, _obj_info* info, uint32_t hash);
     // The first record (in chain order) whose path equals `key`, or null.
     _obj_info* get_hash(const char* key);
+    // get_hash with hash_fun(key) known already.
+    _obj_info* get_hash(const char* key, uint32_t hash);
     // Unlinks the first entry whose record's path equals `key`; the record stays.
     void delete_hash(const char* key);
     // Calls fn(record, user) for every entry, bucket 0 first, each chain from

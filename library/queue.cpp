@@ -60,7 +60,20 @@ LiravaQueue::~LiravaQueue() {
 }
 
 _object* LiravaQueue::allocate_node(const char* title, unsigned long flags) {
-    _object* node = static_cast<_object*>(calloc(1, sizeof(_object)));
+    return new_node(title, false, flags);
+}
+
+void LiravaQueue::free_node(_object* node) {
+    CascadeLock guard(d_node_slab_mutex);
+    d_node_slab.release(node);
+}
+
+_object* LiravaQueue::new_node(const char* title, bool pooled, unsigned long flags) {
+    _object* node;
+    {
+        CascadeLock guard(d_node_slab_mutex);
+        node = static_cast<_object*>(d_node_slab.allocate());
+    }
     if (!node) {
         dbg_printf("allocate_node: Failed to allocate memory\n");
         return nullptr;
@@ -68,11 +81,12 @@ _object* LiravaQueue::allocate_node(const char* title, unsigned long flags) {
     if (!title) {
         dbg_printf("allocate_node: Invalid title pointer\n");
         title = MISSING_TEXT;
+        pooled = false;
     }
-    node->title = pool_text(title);
+    node->title = pooled ? const_cast<char*>(title) : pool_text(title);
     if (!node->title) {
         dbg_printf("allocate_node: Failed to allocate memory\n");
-        free(node);
+        free_node(node);
         return nullptr;
     }
     node->flags = static_cast<uint32_t>(flags);

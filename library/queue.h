@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "library/hash.h"
+#include "library/object_slab.h"
 #include "library/queue_listener.h"
 #include "library/song.h"
 #include "platform/cascade_mutex.h"
@@ -68,7 +69,8 @@ constexpr long QUEUE_SONG_LIST_STEP = 1024;
 class LiravaQueue {
   public:
     LiravaQueue(const char* name, unsigned long mode);
-    // Frees every node; records are never freed here.
+    // Frees every node, and the records this queue's path hash made: those
+    // live in the queue's blocks (see delete_queues_and_records).
     ~LiravaQueue();
     LiravaQueue(const LiravaQueue&) = delete;
     LiravaQueue& operator=(const LiravaQueue&) = delete;
@@ -78,6 +80,11 @@ class LiravaQueue {
     // path) when missing; null with a message for a null path or when memory
     // runs out.
     _obj_info* alloc_song_info(const char* path) EXCLUDES(d_hash_mutex);
+    // alloc_song_info for a path that is a pooled text already (the database
+    // reader's), which is not pooled again.
+    _obj_info* alloc_pooled_song_info(char* pooled_path) EXCLUDES(d_hash_mutex) {
+        return find_or_make_record(pooled_path, pooled_path);
+    }
     // Removes the record from the path hash and frees it. A record that is not
     // this queue's is left alone, with a message.
     void delete_song_info(_obj_info* info) EXCLUDES(d_hash_mutex);
@@ -91,8 +98,11 @@ class LiravaQueue {
     _object* get_head() { return &d_head; }
     char* get_queue_name() { return d_head.title; }
     // A new unlinked node; a null title becomes "[N/A]". Null (with a message)
-    // when memory runs out.
-    _object* allocate_node(const char* title, unsigned long flags);
+    // when memory runs out. Nodes live in the queue's blocks: they are given
+    // back by the deletions, or by free_node, and go with the queue.
+    _object* allocate_node(const char* title, unsigned long flags) EXCLUDES(d_node_slab_mutex);
+    // Gives back a node from allocate_node that is in no tree; null does nothing.
+    void free_node(_object* node) EXCLUDES(d_node_slab_mutex);
     // A new menu put in front of the head's children; null beyond ten menus.
     // Takes d_mutex.
     _object* add_menu_node(const char* name, unsigned long flags) EXCLUDES(d_mutex);
@@ -204,6 +214,9 @@ class LiravaQueue {
     std::atomic<unsigned long> d_clear_count{0};
 
   private:
+    // alloc_song_info once the path is pooled; `path` is the caller's text,
+    // for the log.
+    _obj_info* find_or_make_record(char* pooled_path, const char* path) EXCLUDES(d_hash_mutex);
     // Sets (`on` non-zero) or clears `bit` of d_mode under d_mutex, then logs
     // "Setting <name> to 0x<mode>" at level 5.
     void set_mode_bit(unsigned long bit, unsigned long on, const char* name) EXCLUDES(d_mutex);
@@ -225,9 +238,15 @@ class LiravaQueue {
     void copy_subtree(_object* parent, _object* source) REQUIRES(d_mutex);
     // Files `info` under one menu of the library.
     void file_in_menu(_object* menu, _obj_info* info) REQUIRES(d_mutex);
+    // allocate_node, with `title` taken as it is when `pooled` says it is
+    // already a pooled text (a record's texts are).
+    _object* new_node(const char* title, bool pooled, unsigned long flags)
+        EXCLUDES(d_node_slab_mutex);
     // A new song entry for `info` under `parent`, also appended to the song
-    // list; false (with a message) when memory runs out.
-    bool file_entry(_object* parent, const char* title, _obj_info* info) REQUIRES(d_mutex);
+    // list; false (with a message) when memory runs out. `title_pooled` as
+    // for new_node.
+    bool file_entry(_object* parent, const char* title, bool title_pooled, _obj_info* info)
+        REQUIRES(d_mutex);
     // Files `info` under the named playlist; 0 when there is no playlist menu.
     int file_in_playlist(_obj_info* info, const char* playlist) REQUIRES(d_mutex);
     // What pop does at the end of the queue; runs without d_mutex.
@@ -255,6 +274,11 @@ class LiravaQueue {
     void release_all(unsigned long clear_filed, bool wait_for_player) REQUIRES(d_mutex);
 
     CascadeMutex d_hash_mutex;
+    // The records alloc_song_info makes.
+    ObjectSlab d_record_slab GUARDED_BY(d_hash_mutex){sizeof(_obj_info)};
+    // Every node of the tree. A leaf lock: nodes are made with and without d_mutex.
+    CascadeMutex d_node_slab_mutex;
+    ObjectSlab d_node_slab GUARDED_BY(d_node_slab_mutex){sizeof(_object)};
     LiravaQueueListener* d_listener = nullptr;
     // Per parent with a long child list, the index that finds a new child's
     // place and a category's title without walking the list; guarded by d_mutex.

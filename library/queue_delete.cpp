@@ -101,5 +101,5 @@ void LiravaQueue::release_node(_object* node, unsigned long clear_filed, bool wa
         // Filed again by the next scan.
         node->info->flags &= ~SONG_IN_LIBRARY;
     }
-    free(node);
+    free_node(node);
 }

@@ -123,7 +123,7 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
         char* title = (d_mode & QUEUE_TITLE_FIRST) ? join_titles(info->title, info->artist)
                                                    : join_titles(info->artist, info->title);
         if (!title) return;
-        file_entry(menu, title, info);
+        file_entry(menu, title, false, info);
         free(title);
         return;
     }
@@ -137,16 +137,18 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
         parent = match(parent, field_text(info, category.field), category.flags);
         if (!parent) return;
     }
-    file_entry(parent, info->title, info);
+    // The record's title is pooled already: the node shares it.
+    file_entry(parent, info->title, true, info);
 }
 
 // Needs d_mutex.
-bool LiravaQueue::file_entry(_object* parent, const char* title, _obj_info* info) {
-    _object* entry = allocate_node(title, NODE_ENTRY);
+bool LiravaQueue::file_entry(_object* parent, const char* title, bool title_pooled,
+                             _obj_info* info) {
+    _object* entry = new_node(title, title_pooled, NODE_ENTRY);
     if (!entry) return false;
     entry->info = info;
     if (!add_to_songlist(entry)) {
-        free(entry);
+        free_node(entry);
         return false;
     }
     add_child(parent, entry);
@@ -176,7 +178,7 @@ int LiravaQueue::file_in_playlist(_obj_info* info, const char* playlist) {
     // Playlist entries read artist first whatever the mode.
     char* title = join_titles(info->artist, info->title);
     if (!title) return 1;
-    if (file_entry(list, title, info)) info->flags |= SONG_IN_PLAYLIST;
+    if (file_entry(list, title, false, info)) info->flags |= SONG_IN_PLAYLIST;
     free(title);
     return 1;
 }

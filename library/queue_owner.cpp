@@ -3,16 +3,9 @@
 #include <cstdlib>
 
 void delete_queues_and_records(const std::vector<LiravaQueue*>& queues) {
-    std::vector<_obj_info*> records;
-    auto collect = [](_obj_info* info, void* user) {
-        static_cast<std::vector<_obj_info*>*>(user)->push_back(info);
-    };
-    for (LiravaQueue* queue : queues) {
-        if (!queue) continue;
-        queue->enumerate_records(collect, &records);
-        delete queue;
-    }
-    for (_obj_info* info : records) free(info);
+    // Nodes are freed before the records go, and no queue's deletion reads a
+    // record, so each queue takes its records along whatever the order.
+    for (LiravaQueue* queue : queues) delete queue;
 }
 
 LiravaQueueOwner::~LiravaQueueOwner() {

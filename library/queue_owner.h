@@ -1,15 +1,15 @@
 #pragma once
 // Ownership of song trees. A song record is shared by the nodes of every tree
-// that shows it and is freed by none of them, so trees go first and their
-// records after, all together, in one place.
+// that shows it and lives in the blocks of the tree whose path hash made it,
+// so trees that show each other's records go all together, in one place.
 
 #include <memory>
 #include <vector>
 
 #include "library/queue.h"
 
-// Deletes each of `queues` (null ones are skipped), then every record any of
-// them held. No other thread may use them any more.
+// Deletes each of `queues` (null ones are skipped), and with them every
+// record they made. No other thread may use them any more.
 void delete_queues_and_records(const std::vector<LiravaQueue*>& queues);
 
 // Owns song trees and, through them, their records.

@@ -8,6 +8,7 @@
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "library/queue.h"
+#include "library/stringhash.h"
 
 _obj_info* LiravaQueue::alloc_song_info(const char* path) {
     if (!path) {
@@ -17,22 +18,27 @@ _obj_info* LiravaQueue::alloc_song_info(const char* path) {
     // Pooled before the hash lock is taken: d_hash_mutex is a leaf lock.
     char* pooled_path = pool_text(path);
     if (!pooled_path) return nullptr;
+    return find_or_make_record(pooled_path, path);
+}
 
+_obj_info* LiravaQueue::find_or_make_record(char* pooled_path, const char* path) {
+    // The pool keeps each text's hash, which is the path hash's too.
+    uint32_t hash = LiravaStringHash::pooled_hash(pooled_path);
     CascadeLock guard(d_hash_mutex);
-    _obj_info* info = d_hash.get_hash(pooled_path);
+    _obj_info* info = d_hash.get_hash(pooled_path, hash);
     if (info) {
         LIRAVA_LOG(7, "Song info already exist, not allocating a new record.\n");
         LIRAVA_LOG(8, "   -> %s (%s)\n", info->path, path);
         return info;
     }
-    info = static_cast<_obj_info*>(calloc(1, sizeof(_obj_info)));
+    info = static_cast<_obj_info*>(d_record_slab.allocate());
     if (!info) {
         dbg_printf("alloc_song_info: Failed to allocate a new record.\n");
         return nullptr;
     }
     info->path = pooled_path;
-    if (!d_hash.set_hash(pooled_path, info)) {
-        free(info);
+    if (!d_hash.set_hash(pooled_path, info, hash)) {
+        d_record_slab.release(info);
         return nullptr;
     }
     d_num_records++;
@@ -51,7 +57,7 @@ void LiravaQueue::delete_song_info(_obj_info* info) {
     }
     d_hash.delete_hash(info->path);
     d_num_records--;
-    free(info);
+    d_record_slab.release(info);
 }
 
 unsigned long LiravaQueue::get_record_count() {

@@ -64,14 +64,42 @@ std::unique_ptr<SiblingIndex> SiblingIndex::build(_object* parent, SiblingOrder 
     return index;
 }
 
-void SiblingIndex::append_leader(_object* node) {
+SiblingIndex::Leader SiblingIndex::leader_of(_object* node) const {
+    if (d_order == SiblingOrder::TRACK) return Leader{{track_number(node), 0}, node};
+    Leader leader{{0, 0}, node};
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(node->title);
+    for (uint64_t& key : leader.key) {
+        for (int i = 0; i < 8; i++) {
+            unsigned byte = *c;
+            if (byte) {
+                if (d_order == SiblingOrder::TITLE_IGNORING_CASE)
+                    byte = static_cast<unsigned char>(tolower(static_cast<int>(byte)));
+                c++;
+            }
+            key = (key << 8) | byte;
+        }
+    }
+    return leader;
+}
+
+bool SiblingIndex::leads_before(const Leader& a, const Leader& b) const {
+    // Byte-wise (or folded) comparison of the first sixteen bytes is what
+    // strcmp (strcasecmp) decides on when they differ; equal keys ending in a
+    // zero byte are equal titles.
+    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
+    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
+    if (d_order == SiblingOrder::TRACK || (a.key[1] & 0xff) == 0) return false;
+    return sorts_before(d_order, a.node, b.node);
+}
+
+void SiblingIndex::append_leader(const Leader& leader) {
     if (d_leaders.empty() || d_leaders.back().size() >= LEADER_CHUNK_MAX) {
         d_leaders.emplace_back();
         d_leaders.back().reserve(LEADER_CHUNK_MAX);
-        d_chunk_last.push_back(node);
+        d_chunk_last.push_back(leader);
     }
-    d_leaders.back().push_back(node);
-    d_chunk_last.back() = node;
+    d_leaders.back().push_back(leader);
+    d_chunk_last.back() = leader;
 }
 
 void SiblingIndex::reorder(SiblingOrder order) {
@@ -82,20 +110,21 @@ void SiblingIndex::reorder(SiblingOrder order) {
     d_last = nullptr;
     for (_object* child = d_parent->child; child; child = child->next) {
         if (d_last && sorts_before(order, child, d_last)) d_sorted = false;
-        if (order != SiblingOrder::INSERTION &&
-            (d_chunk_last.empty() || sorts_before(order, d_chunk_last.back(), child))) {
-            append_leader(child);
+        if (order != SiblingOrder::INSERTION) {
+            Leader leader = leader_of(child);
+            if (d_chunk_last.empty() || leads_before(d_chunk_last.back(), leader))
+                append_leader(leader);
         }
         d_last = child;
     }
 }
 
-std::pair<size_t, size_t> SiblingIndex::leader_bound(const _object* node) const {
+std::pair<size_t, size_t> SiblingIndex::leader_bound(const Leader& node) const {
     // The first array whose last leader the node does not sort after...
     size_t low = 0, high = d_chunk_last.size();
     while (low < high) {
         size_t middle = low + (high - low) / 2;
-        if (sorts_before(d_order, d_chunk_last[middle], node)) {
+        if (leads_before(d_chunk_last[middle], node)) {
             low = middle + 1;
         } else {
             high = middle;
@@ -103,11 +132,11 @@ std::pair<size_t, size_t> SiblingIndex::leader_bound(const _object* node) const 
     }
     if (low == d_chunk_last.size()) return {low, 0};
     // ...and in it, the first such leader.
-    const std::vector<_object*>& chunk = d_leaders[low];
+    const std::vector<Leader>& chunk = d_leaders[low];
     size_t first = 0, last = chunk.size();
     while (first < last) {
         size_t middle = first + (last - first) / 2;
-        if (sorts_before(d_order, chunk[middle], node)) {
+        if (leads_before(chunk[middle], node)) {
             first = middle + 1;
         } else {
             last = middle;
@@ -118,8 +147,8 @@ std::pair<size_t, size_t> SiblingIndex::leader_bound(const _object* node) const 
 
 _object* SiblingIndex::insertion_point(_object* node) const {
     if (d_order == SiblingOrder::INSERTION) return nullptr;
-    auto [chunk, offset] = leader_bound(node);
-    return chunk == d_leaders.size() ? nullptr : d_leaders[chunk][offset];
+    auto [chunk, offset] = leader_bound(leader_of(node));
+    return chunk == d_leaders.size() ? nullptr : d_leaders[chunk][offset].node;
 }
 
 void SiblingIndex::note_inserted(_object* node, _object* next) {
@@ -127,19 +156,20 @@ void SiblingIndex::note_inserted(_object* node, _object* next) {
     if (d_order != SiblingOrder::INSERTION) {
         // The node sorts after every child before it, so it leads; the old
         // leader it went in front of stops leading when the two are equal.
-        auto [chunk, offset] = leader_bound(node);
+        Leader leader = leader_of(node);
+        auto [chunk, offset] = leader_bound(leader);
         if (chunk == d_leaders.size()) {
-            append_leader(node);
+            append_leader(leader);
         } else {
-            std::vector<_object*>& leaders = d_leaders[chunk];
-            if (!sorts_before(d_order, node, leaders[offset])) {
-                leaders[offset] = node;
+            std::vector<Leader>& leaders = d_leaders[chunk];
+            if (!leads_before(leader, leaders[offset])) {
+                leaders[offset] = leader;
             } else {
-                leaders.insert(leaders.begin() + static_cast<std::ptrdiff_t>(offset), node);
+                leaders.insert(leaders.begin() + static_cast<std::ptrdiff_t>(offset), leader);
             }
             d_chunk_last[chunk] = leaders.back();
             if (leaders.size() > LEADER_CHUNK_MAX) {
-                std::vector<_object*> upper(leaders.begin() + LEADER_CHUNK_MAX / 2, leaders.end());
+                std::vector<Leader> upper(leaders.begin() + LEADER_CHUNK_MAX / 2, leaders.end());
                 upper.reserve(LEADER_CHUNK_MAX);
                 leaders.resize(LEADER_CHUNK_MAX / 2);
                 d_chunk_last.insert(d_chunk_last.begin() + static_cast<std::ptrdiff_t>(chunk),

@@ -66,11 +66,24 @@ class SiblingIndex {
     enum class Placement { BEFORE, AFTER, UNKNOWN };
     Placement place_against(const _object* node, const _object* first, const _object* next) const;
 
+    // A leader with the start of its sort key beside it, so that most
+    // comparisons of a search read the arrays only: the track number, or the
+    // first sixteen bytes of the title (folded to lower case for
+    // TITLE_IGNORING_CASE) in big-endian order, zero-padded after the NUL.
+    struct Leader {
+        uint64_t key[2];
+        _object* node;
+    };
+    Leader leader_of(_object* node) const;
+    // sorts_before(d_order, a, b), decided by the keys when they differ or
+    // tell the whole order.
+    bool leads_before(const Leader& a, const Leader& b) const;
+
     // The leader position of the first leader that `node` does not sort
     // after: (chunk, offset), or (chunk count, 0) when there is none.
-    std::pair<size_t, size_t> leader_bound(const _object* node) const;
+    std::pair<size_t, size_t> leader_bound(const Leader& node) const;
     // Appends a leader behind every other.
-    void append_leader(_object* node);
+    void append_leader(const Leader& leader);
 
     _object* d_parent;
     SiblingOrder d_order;
@@ -81,10 +94,10 @@ class SiblingIndex {
     // sort after is always one of them (every child before it sorts before
     // the node, so before it too), hence a lower bound here finds the walk's
     // stop on any list, sorted or not. Empty for INSERTION. Kept as short
-    // sorted arrays (a pointer a leader, few cache lines a search) with the
+    // sorted arrays (a key and a pointer a leader, few cache lines a search) with the
     // last leader of each beside them for the search among the arrays.
-    std::vector<std::vector<_object*>> d_leaders;
-    std::vector<_object*> d_chunk_last;
+    std::vector<std::vector<Leader>> d_leaders;
+    std::vector<Leader> d_chunk_last;
     _object* d_last;
     // The first child of each title ignoring case, in sibling order: an
     // open-addressed table by a hash of the case-folded title.

@@ -31,7 +31,7 @@ unsigned long home_slot(uint32_t hash, unsigned long size) {
 
 LiravaStringHash::LiravaStringHash() : d_slots(nullptr), d_size(0), d_count(0) {
     CascadeLock guard(d_lock);
-    d_slots = static_cast<char**>(calloc(STRING_POOL_INITIAL_SLOTS, sizeof(char*)));
+    d_slots = static_cast<uint32_t*>(calloc(STRING_POOL_INITIAL_SLOTS, sizeof(uint32_t)));
     if (!d_slots) {
         dbg_printf("Hash table initialization failed!\n");
         return;
@@ -44,6 +44,10 @@ LiravaStringHash::~LiravaStringHash() {
     LIRAVA_LOG(5, "String table: Freeing string table\n");
     CascadeLock guard(d_lock);
     free(d_slots);  // the texts go with the arena
+}
+
+uint32_t LiravaStringHash::pooled_hash(const char* pooled) {
+    return stored_hash(pooled);
 }
 
 unsigned long LiravaStringHash::hash_fun(const char* text) {
@@ -96,8 +100,8 @@ char* LiravaStringHash::alloc_string(const char* text, int len) {
 unsigned long LiravaStringHash::find_slot(const char* text, size_t length, uint32_t hash) const {
     unsigned long mask = d_size - 1;
     for (unsigned long slot = home_slot(hash, d_size);; slot = (slot + 1) & mask) {
-        const char* pooled = d_slots[slot];
-        if (!pooled) return slot;
+        if (!d_slots[slot]) return slot;
+        const char* pooled = text_of(d_slots[slot]);
         if (stored_hash(pooled) == hash && memcmp(pooled, text, length + 1) == 0) return slot;
     }
 }
@@ -108,7 +112,7 @@ char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t ha
         return nullptr;
     }
     unsigned long slot = find_slot(text, length, hash);
-    if (d_slots[slot]) return d_slots[slot];
+    if (d_slots[slot]) return text_of(d_slots[slot]);
 
     if ((d_count + 1) * STRING_POOL_LOAD_DENOMINATOR > d_size * STRING_POOL_LOAD_NUMERATOR) {
         // A table that cannot grow still works while it has room, only slower.
@@ -119,7 +123,8 @@ char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t ha
             return nullptr;
         }
     }
-    auto* stored = static_cast<char*>(d_arena.allocate(sizeof(hash) + length + 1));
+    uint32_t handle = 0;
+    auto* stored = static_cast<char*>(d_arena.allocate(sizeof(hash) + length + 1, &handle));
     if (!stored) {
         dbg_printf("alloc_string: Failed to allocate memory for string.\n");
         return nullptr;
@@ -127,22 +132,22 @@ char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t ha
     memcpy(stored, &hash, sizeof(hash));
     char* pooled = stored + sizeof(hash);
     memcpy(pooled, text, length + 1);
-    d_slots[slot] = pooled;
+    d_slots[slot] = handle;
     d_count++;
     return pooled;
 }
 
 bool LiravaStringHash::grow() {
-    if (d_size > SIZE_MAX / 2 / sizeof(char*)) return false;
+    if (d_size > SIZE_MAX / 2 / sizeof(uint32_t)) return false;
     unsigned long size = d_size * 2;
-    auto* slots = static_cast<char**>(calloc(size, sizeof(char*)));
+    auto* slots = static_cast<uint32_t*>(calloc(size, sizeof(uint32_t)));
     if (!slots) return false;
     for (unsigned long old = 0; old < d_size; old++) {
-        char* pooled = d_slots[old];
-        if (!pooled) continue;
-        unsigned long slot = home_slot(stored_hash(pooled), size);
+        uint32_t handle = d_slots[old];
+        if (!handle) continue;
+        unsigned long slot = home_slot(stored_hash(text_of(handle)), size);
         while (slots[slot]) slot = (slot + 1) & (size - 1);
-        slots[slot] = pooled;
+        slots[slot] = handle;
     }
     free(d_slots);
     d_slots = slots;
@@ -164,13 +169,13 @@ void LiravaStringHash::delete_hash(const char* text) {
     // Backward-shift deletion: every text behind the hole that may move into
     // it does, so probes never stop early at an emptied slot.
     unsigned long mask = d_size - 1;
-    d_slots[hole] = nullptr;
+    d_slots[hole] = 0;
     for (unsigned long slot = (hole + 1) & mask; d_slots[slot]; slot = (slot + 1) & mask) {
-        unsigned long home = home_slot(stored_hash(d_slots[slot]), d_size);
+        unsigned long home = home_slot(stored_hash(text_of(d_slots[slot])), d_size);
         // Moves when its home is not cyclically within (hole, slot].
         if (((slot - home) & mask) >= ((slot - hole) & mask)) {
             d_slots[hole] = d_slots[slot];
-            d_slots[slot] = nullptr;
+            d_slots[slot] = 0;
             hole = slot;
         }
     }

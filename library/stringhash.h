@@ -5,8 +5,9 @@
 // pooling call holds the pool's lock for its whole run.
 //
 // Nothing ever walks the pool, so its layout is free: an open-addressed table
-// that doubles as it fills (a lookup costs one probe or two at any size), and
-// the texts carved from large blocks, each preceded by its 32-bit hash.
+// of 32-bit arena handles that doubles as it fills (a lookup costs one probe
+// or two at any size), and the texts carved from large blocks, each preceded
+// by its 32-bit hash.
 
 #include <cstdint>
 
@@ -23,6 +24,8 @@ class LiravaStringHash {
 
     // h = h * 65599 + c over the bytes taken as signed, 32-bit wrapping.
     static unsigned long hash_fun(const char* text);
+    // hash_fun of a text this pool returned, read from beside it.
+    static uint32_t pooled_hash(const char* pooled);
     // The pooled text equal to `text`, added when missing; null (with a message)
     // for a null text or when memory runs out.
     char* alloc_string(const char* text);
@@ -41,7 +44,12 @@ class LiravaStringHash {
     // Doubles the table; false (table unchanged) when memory runs out.
     bool grow() REQUIRES(d_lock);
 
-    char** d_slots GUARDED_BY(d_lock);        // pooled texts; null marks an empty slot
+    // The pooled text of a slot's handle.
+    char* text_of(uint32_t handle) const REQUIRES(d_lock) {
+        return d_arena.at(handle) + sizeof(uint32_t);
+    }
+
+    uint32_t* d_slots GUARDED_BY(d_lock);     // arena handles of the pooled texts; 0: empty
     unsigned long d_size GUARDED_BY(d_lock);  // slots, a power of two; 0 when creation failed
     unsigned long d_count GUARDED_BY(d_lock);
     TextArena d_arena GUARDED_BY(d_lock);

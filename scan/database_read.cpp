@@ -297,6 +297,7 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
     char* empty = pool_text("");
     bool old_format = header->version == DB_VERSION_0_3;
     size_t position = size < DB_HEADER_SIZE ? size : DB_HEADER_SIZE;
+    PlaylistClaims claims;
     for (uint32_t number = 0; number < header->count || position < size; ++number) {
         if (d_host->scan_aborted()) {
             LIRAVA_LOG(4, "read_database: Exiting...\n");
@@ -315,6 +316,7 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
             case RecordCheck::FIXED_CUT:
                 printf("Failed trying to read record # %u\n", number);
                 d_database_damaged = true;
+                file_playlist_claims(claims, queue);
                 return 1;
             case RecordCheck::BLOCK_CUT:
                 printf("read_database: Failed to read full record (%zu).\n", view.block_size);
@@ -330,16 +332,17 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
         if (check != RecordCheck::WHOLE) {
             d_database_damaged = true;
             position = resume_after_damage(file, position, check, view);
-            if (position == size) return 1;
+            if (position == size) break;
             continue;
         }
         position = view.end(position);
-        if (!file_stored_record(stored_record(view, old_format, empty), queue)) return 1;
+        if (!file_stored_record(stored_record(view, old_format, empty), queue, claims)) break;
     }
+    file_playlist_claims(claims, queue);
     return 1;
 }
 
-bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue) {
+bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, PlaylistClaims& claims) {
     if (!record.path) return true;
     if (!validate_tags(&record, record.path)) return true;
     uint32_t stored = record.flags;
@@ -347,7 +350,7 @@ bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue) {
         LIRAVA_LOG(6, "read: NOT IN QUEUE: %s\n", record.path);
         return true;
     }
-    _obj_info* live = queue->alloc_song_info(record.path);
+    _obj_info* live = queue->alloc_pooled_song_info(record.path);
     if (!live) {
         printf("Failed to allocate a song info record\n");
         return false;
@@ -358,13 +361,23 @@ bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue) {
         queue->add_child_node(live, nullptr);
     }
     if (stored & SONG_IN_PLAYLIST) {
+        bool first_copy = claims.seen.insert(live).second;
         if (record.playlist) {
             adopt(live, record, SONG_IN_PLAYLIST);
             LIRAVA_LOG(6, "read: Adding %s to playlist %s\n", record.path, record.playlist);
-            queue->add_child_node(live, record.playlist);
+            if (first_copy) {
+                claims.deferred.emplace_back(live, record.playlist);
+            } else {
+                queue->add_child_node(live, record.playlist);
+            }
         } else {
             LIRAVA_LOG(6, "read: NULL Playlist for %s\n", record.path);
         }
     }
     return true;
+}
+
+void LiravaScan::file_playlist_claims(const PlaylistClaims& claims, LiravaQueue* queue) {
+    // A record already placed by its playlist copy is found there and stays.
+    for (const auto& [live, playlist] : claims.deferred) queue->add_child_node(live, playlist);
 }

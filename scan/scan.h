@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <set>
 #include <string>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "library/file_types.h"
 #include "library/queue.h"
@@ -164,10 +166,24 @@ class LiravaScan : public CascadeThread {
     // Imports the local playlist `path` named on the command line or by a
     // remote command into the once queue; other extensions load nothing.
     void load_playlist(char* path, const char* extension);
+    // The playlist names that the first copies of records carry. A record's
+    // first copy is its library copy, written in path-hash order with the name
+    // of the last playlist it was written under; its playlist copies follow,
+    // each playlist in its own order. Filing the first copy's playlist at once
+    // would put the playlist in path-hash order, so it is filed after the
+    // whole file was read, where the playlist copies have already placed it
+    // (or, without such a copy, at the playlist's end).
+    struct PlaylistClaims {
+        std::unordered_set<const _obj_info*>
+            seen;  // records whose first playlist-marked copy was read
+        std::vector<std::pair<_obj_info*, char*>> deferred;  // record, pooled playlist name
+    };
     // Files one record read from the database into `queue`, or drops it (no
     // path, rejected by validate_tags, in no tree); false when no live record
     // can be made.
-    bool file_stored_record(_obj_info record, LiravaQueue* queue);
+    bool file_stored_record(_obj_info record, LiravaQueue* queue, PlaylistClaims& claims);
+    // Files the deferred playlist claims in the order they were read.
+    static void file_playlist_claims(const PlaylistClaims& claims, LiravaQueue* queue);
     // Walks the directory `dir` (already marked as walked), `depth` levels
     // below the scan path.
     void walk_directory(char* dir, int depth);

@@ -58,14 +58,14 @@ TEST(Menus, NewNodesHavePooledTitlesAndNullBecomesNotAvailable) {
     EXPECT_EQ(node->flags, NODE_CATEGORY);
     EXPECT_EQ(node->child, nullptr);
     EXPECT_EQ(node->link, nullptr);
-    free(node);
+    queue.free_node(node);
 
     testing::internal::CaptureStdout();
     node = queue.allocate_node(nullptr, NODE_ENTRY);
     std::string output = testing::internal::GetCapturedStdout();
     EXPECT_STREQ(node->title, "[N/A]");
     EXPECT_EQ(output, "allocate_node: Invalid title pointer\n");
-    free(node);
+    queue.free_node(node);
 }
 
 }  // namespace

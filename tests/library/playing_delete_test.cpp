@@ -96,7 +96,7 @@ TEST(DeletePlaying, FinishingMarksTheEntryPlayed) {
     EXPECT_EQ(node_flags_load(node), NODE_ENTRY | NODE_QUEUED | NODE_PLAYING);
     LiravaQueue::finish_playing(node);
     EXPECT_EQ(node_flags_load(node), NODE_ENTRY | NODE_QUEUED | NODE_PLAYED);
-    free(node);
+    queue.free_node(node);
 }
 
 TEST(DeletePlaying, AQueueGoingAwayDoesNotWaitForAPlayerThatHasGone) {

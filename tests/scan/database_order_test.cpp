@@ -103,9 +103,8 @@ TEST_P(DatabaseOrder, FileFollowsThePlainChainsAndRoundTripsByteForByte) {
         library_part.push_back(file.records[i].texts[5].value_or(""));
     EXPECT_EQ(library_part, expected);
 
-    // A read files each playlist song into its playlist as its library record
-    // comes, so the first read gives the playlists in walk order; from then
-    // on every write is the one before, byte for byte, records in the same order.
+    // From the first read on every write is the one before, byte for byte,
+    // records in the same order.
     std::string previous = written;
     for (int start = 0; start < 2; start++) {
         SCOPED_TRACE(start);
@@ -158,6 +157,47 @@ TEST_F(DatabaseOrder, PlaylistsSurviveManyStarts) {
         ASSERT_NE(restored, nullptr);
         EXPECT_EQ(restored->flags & (SONG_IN_LIBRARY | SONG_IN_PLAYLIST),
                   SONG_IN_LIBRARY | SONG_IN_PLAYLIST);
+    }
+    delete_queue(library);
+}
+
+// A playlist keeps the order of its file through any number of starts,
+// whichever order the path hash puts its songs in; a song of two playlists
+// keeps its place in both.
+TEST_F(DatabaseOrder, PlaylistsKeepTheirOrderAcrossStarts) {
+    LiravaQueue* library = app.d_root_q;
+    std::vector<std::string> paths;
+    for (int i = 0; i < 40; i++) {
+        paths.push_back("/music/A/B/" + std::to_string(i) + ".mp3");
+        add_song(library, paths.back(), "A", "B", ("Song " + std::to_string(i)).c_str(),
+                 static_cast<uint32_t>(i % 9), 1000);
+    }
+    // Playlist order: reversed for one list, every third song for the other.
+    std::vector<std::string> party(paths.rbegin(), paths.rend()), quiet;
+    for (size_t i = 0; i < paths.size(); i += 3) quiet.push_back(paths[(i * 7) % paths.size()]);
+    for (const std::string& path : party)
+        library->add_child_node(library->d_hash.get_hash(path.c_str()), "party");
+    for (const std::string& path : quiet)
+        library->add_child_node(library->d_hash.get_hash(path.c_str()), "quiet");
+
+    auto entries = [](_object* list) {
+        std::vector<std::string> order;
+        for (_object* node = list ? list->child : nullptr; node; node = node->next)
+            order.push_back(node->info->path);
+        return order;
+    };
+    std::string path = dir / "db";
+    for (int start = 0; start < 3; start++) {
+        SCOPED_TRACE(start);
+        testing::internal::CaptureStdout();
+        scan.write_database(path.data(), library);
+        LiravaQueue* next = new_library();
+        EXPECT_EQ(scan.read_database(path.data(), next), 1);
+        testing::internal::GetCapturedStdout();
+        if (library != app.d_root_q) delete_queue(library);
+        library = next;
+        EXPECT_EQ(entries(child(menu(library, MENU_PLAYLIST), "party")), party);
+        EXPECT_EQ(entries(child(menu(library, MENU_PLAYLIST), "quiet")), quiet);
     }
     delete_queue(library);
 }
