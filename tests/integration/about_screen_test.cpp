@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "tests/integration/golden.h"
+#include "tests/integration/screen_fixture.h"
 #include "tests/support/ecp_client.h"
 #include "tests/support/http_test_server.h"
 #include "tests/support/lirava_process.h"
@@ -24,21 +25,7 @@ constexpr CascadeRect SCAN_LINE{110, 295, 660, 45};
 // The main window's status bar, whose state and time the player sets.
 constexpr CascadeRect STATUS_BAR{0, 672, 1280, 48};
 
-class AboutScreenTest : public testing::Test {
-  protected:
-    std::string Command(const std::string& line) {
-        return client.Command(line).value_or("(no reply)");
-    }
-    std::string Shot(const std::string& name) {
-        std::string path = dir / (name + ".png");
-        EXPECT_EQ(Command("cascade screenshot " + path), "OK\n");
-        return path;
-    }
-    void Key(const std::string& name) { EXPECT_EQ(Command("cascade key " + name), "OK\n"); }
-
-    TempDir dir;
-    EcpClient client;
-};
+using AboutScreenTest = ScreenFixture;
 
 TEST_F(AboutScreenTest, GoldenDuringAHeldScanThenIndexedAndClosedByAnyKey) {
     auto server = std::make_unique<HttpTestServer>();

@@ -16,31 +16,16 @@
 #include <vector>
 
 #include "tests/integration/golden.h"
+#include "tests/integration/screen_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/ecp_client.h"
+#include "tests/support/ffmpeg_tone.h"
 #include "tests/support/lirava_process.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-// Makes `path`, a tagged MP3 tone; false when ffmpeg cannot.
-bool make_tagged_tone(const std::string& path, const std::vector<std::string>& tags) {
-    std::string ffmpeg = FindOnPath("ffmpeg");
-    if (ffmpeg.empty()) return false;
-    std::vector<std::string> args = {
-        ffmpeg, "-loglevel", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=30"};
-    for (const std::string& tag : tags) {
-        args.push_back("-metadata");
-        args.push_back(tag);
-    }
-    args.push_back(path);
-    ChildProcess process;
-    if (!process.Start(args, CleanEnvironmentWith({}))) return false;
-    std::optional<int> code = process.WaitForExit();
-    return code && *code == 0;
-}
-
-class BrowseScreenTest : public testing::Test {
+class BrowseScreenTest : public ScreenFixture {
   protected:
     void SetUp() override {
         if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
@@ -52,25 +37,10 @@ class BrowseScreenTest : public testing::Test {
              "genre=Ambient", "date=1999"},
             {"artist=Second Band", "title=Evening", "album=Later On", "track=1", "genre=Jazz"}};
         for (size_t i = 0; i < songs.size(); ++i) {
-            ASSERT_TRUE(make_tagged_tone(dir / ("music/" + std::to_string(i) + ".mp3"), songs[i]));
+            ASSERT_TRUE(
+                make_tagged_tone(dir / ("music/" + std::to_string(i) + ".mp3"), 30, songs[i]));
         }
-        lirava =
-            std::make_unique<LiravaProcess>(std::vector<std::string>{"-i", "-s", dir / "music"});
-        ASSERT_TRUE(lirava->WaitForLine("^After loading all songs")) << lirava->Output();
-        ASSERT_TRUE(client.Connect(lirava->WaitForControlPort()));
-    }
-    std::string Command(const std::string& line) {
-        return client.Command(line).value_or("(no reply)");
-    }
-    void Keys(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            EXPECT_EQ(Command("cascade key " + name), "OK\n") << name;
-        }
-    }
-    std::string Shot(const std::string& name) {
-        std::string path = dir / (name + ".png");
-        EXPECT_EQ(Command("cascade screenshot " + path), "OK\n");
-        return path;
+        Start({"-i", "-s", dir / "music"});
     }
     // With the focus on the main window's Browse button: presses Save and
     // returns the file names the exported play queue lists (none when the
@@ -92,10 +62,6 @@ class BrowseScreenTest : public testing::Test {
         Keys({"KEY_WEST", "KEY_WEST", "KEY_WEST", "KEY_WEST", "KEY_WEST"});
         return names;
     }
-
-    TempDir dir;
-    std::unique_ptr<LiravaProcess> lirava;
-    EcpClient client;
 };
 
 using Names = std::vector<std::string>;

@@ -17,6 +17,7 @@
 #include "platform/cascade_bitmap.h"
 #include "tests/integration/golden.h"
 #include "tests/integration/scan_helpers.h"
+#include "tests/integration/screen_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/ecp_client.h"
 #include "tests/support/http_test_server.h"
@@ -33,40 +34,8 @@ constexpr CascadeRect STATUS_TEXT_AREA{15, 680, 300, 36};
 constexpr const char* FIXED_MUSIC_PATH = "/lirava-test-music";
 constexpr const char* SETTINGS_FILE = "settings/org.lirava.player";
 
-class OptionsTest : public testing::Test {
+class OptionsTest : public ScreenFixture {
   protected:
-    // Starts the program; `wait_for_scan` waits for the first scan's end.
-    void Start(const std::vector<std::string>& args, bool wait_for_scan = true) {
-        lirava = std::make_unique<LiravaProcess>(args);
-        if (wait_for_scan) {
-            ASSERT_TRUE(lirava->WaitForLine("^After loading all songs")) << lirava->Output();
-        }
-        ASSERT_TRUE(client.Connect(lirava->WaitForControlPort()));
-    }
-    std::string Command(const std::string& line) {
-        return client.Command(line).value_or("(no reply)");
-    }
-    std::string Shot(const std::string& name) {
-        std::string path = dir / (name + ".png");
-        EXPECT_EQ(Command("cascade screenshot " + path), "OK\n");
-        return path;
-    }
-    void Keys(const std::vector<std::string>& names) {
-        for (const std::string& name : names) {
-            EXPECT_EQ(Command("cascade key " + name), "OK\n") << name;
-        }
-    }
-    template <typename Done>
-    std::string WaitForReply(const std::string& command, Done done) {
-        std::string reply;
-        for (int i = 0; i < 300; ++i) {
-            reply = Command(command);
-            if (done(reply)) return reply;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ADD_FAILURE() << command << " kept answering " << reply;
-        return reply;
-    }
     std::string SettingsPath() { return lirava->home() + "/" + SETTINGS_FILE; }
     // Ends the program with the exit key (options window, then main window).
     void ExitWithKeys(bool options_open) {
@@ -89,10 +58,6 @@ class OptionsTest : public testing::Test {
         }
         return true;
     }
-
-    TempDir dir;
-    std::unique_ptr<LiravaProcess> lirava;
-    EcpClient client;
 };
 
 TEST_F(OptionsTest, GoldenOptionsWindowWithTheDefaultSettings) {

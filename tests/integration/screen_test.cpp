@@ -15,6 +15,7 @@
 
 #include "platform/cascade_bitmap.h"
 #include "tests/integration/golden.h"
+#include "tests/integration/screen_fixture.h"
 #include "tests/support/child_process.h"
 #include "tests/support/ecp_client.h"
 #include "tests/support/ffmpeg_tone.h"
@@ -27,23 +28,6 @@ namespace {
 constexpr CascadeRect TIME_AREA{700, 672, 580, 48};
 constexpr CascadeRect STATUS_TEXT_AREA{15, 680, 300, 36};
 constexpr CascadeRect SHUFFLE_ICON_AREA{500, 685, 40, 30};
-
-// Makes `path`, a tagged MP3 tone of `seconds` ("key=value" tags); with
-// `picture`, the JPEG is embedded as the tag's front cover (ID3v2.3).
-bool make_tagged_tone(const std::string& path, double seconds, const std::vector<std::string>& tags,
-                      const std::string& picture = "") {
-    std::vector<std::string> options;
-    if (!picture.empty()) {
-        // The picture as a second input, kept as it is and marked as the cover.
-        options = {"-i", picture, "-map", "0", "-map", "1", "-c:v", "copy"};
-        options.insert(options.end(), {"-disposition:v", "attached_pic", "-id3v2_version", "3"});
-    }
-    for (const std::string& tag : tags) {
-        options.push_back("-metadata");
-        options.push_back(tag);
-    }
-    return make_tone(path, seconds, options);
-}
 
 // Makes `path`, a JPEG of ffmpeg's test picture `source` (with its size).
 bool make_picture(const std::string& path, const std::string& source) {
@@ -68,34 +52,8 @@ int focused_button(const std::string& png) {
     return found;
 }
 
-class ScreenTest : public testing::Test {
+class ScreenTest : public ScreenFixture {
   protected:
-    void Start(const std::vector<std::string>& args, const std::vector<std::string>& env = {}) {
-        lirava = std::make_unique<LiravaProcess>(args, env);
-        ASSERT_TRUE(lirava->WaitForLine("^After loading all songs")) << lirava->Output();
-        ASSERT_TRUE(client.Connect(lirava->WaitForControlPort()));
-    }
-    std::string Command(const std::string& line) {
-        return client.Command(line).value_or("(no reply)");
-    }
-    // A screenshot in the test's directory.
-    std::string Shot(const std::string& name) {
-        std::string path = dir / (name + ".png");
-        EXPECT_EQ(Command("cascade screenshot " + path), "OK\n");
-        return path;
-    }
-    // Asks `command` until its reply satisfies `done` (within 20 s).
-    template <typename Done>
-    std::string WaitForReply(const std::string& command, Done done) {
-        std::string reply;
-        for (int i = 0; i < 200; ++i) {
-            reply = Command(command);
-            if (done(reply)) return reply;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        ADD_FAILURE() << command << " kept answering " << reply;
-        return reply;
-    }
     // Photographs the screen until it matches `golden` (the cover art is
     // loaded after a song starts), for at most 10 s; the last comparison's
     // failure, "" on a match.
@@ -111,7 +69,6 @@ class ScreenTest : public testing::Test {
         }
         return failure;
     }
-    void Key(const std::string& name) { EXPECT_EQ(Command("cascade key " + name), "OK\n"); }
     bool MakeSongs(const std::string& folder) {
         std::filesystem::create_directories(dir / folder);
         return make_tagged_tone(dir / (folder + "/a.mp3"), 30,
@@ -121,10 +78,6 @@ class ScreenTest : public testing::Test {
                                 {"artist=Second Band", "title=Evening", "album=Later On", "track=2",
                                  "genre=Jazz"});
     }
-
-    TempDir dir;
-    std::unique_ptr<LiravaProcess> lirava;
-    EcpClient client;
 };
 
 TEST_F(ScreenTest, GoldenEmptyLibraryStopped) {

@@ -22,3 +22,18 @@ bool make_tone(const std::string& path, double seconds, const std::vector<std::s
     args.push_back(path);
     return run_ffmpeg(args);
 }
+
+bool make_tagged_tone(const std::string& path, double seconds, const std::vector<std::string>& tags,
+                      const std::string& picture) {
+    std::vector<std::string> options;
+    if (!picture.empty()) {
+        // The picture as a second input, kept as it is and marked as the cover.
+        options = {"-i", picture, "-map", "0", "-map", "1", "-c:v", "copy"};
+        options.insert(options.end(), {"-disposition:v", "attached_pic", "-id3v2_version", "3"});
+    }
+    for (const std::string& tag : tags) {
+        options.push_back("-metadata");
+        options.push_back(tag);
+    }
+    return make_tone(path, seconds, options);
+}
