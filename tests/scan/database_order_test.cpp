@@ -35,6 +35,18 @@ class DatabaseOrder : public ScanFixture, public testing::WithParamInterface<Ord
         testing::internal::GetCapturedStdout();
         return read_file(path);
     }
+    // A start: writes `library` to `path`, reads it back into a new library
+    // (the read must succeed) and deletes `library` unless it is the
+    // application's; the new library.
+    LiravaQueue* restart(LiravaQueue* library, std::string path) {
+        testing::internal::CaptureStdout();
+        scan.write_database(path.data(), library);
+        LiravaQueue* next = new_library();
+        EXPECT_EQ(scan.read_database(path.data(), next), 1);
+        testing::internal::GetCapturedStdout();
+        if (library != app.d_root_q) delete_queue(library);
+        return next;
+    }
     TempDir dir;
 };
 
@@ -143,13 +155,7 @@ TEST_F(DatabaseOrder, PlaylistsSurviveManyStarts) {
     LiravaQueue* library = app.d_root_q;
     for (int start = 0; start < 4; start++) {
         SCOPED_TRACE(start);
-        testing::internal::CaptureStdout();
-        scan.write_database(path.data(), library);
-        LiravaQueue* next = new_library();
-        EXPECT_EQ(scan.read_database(path.data(), next), 1);
-        testing::internal::GetCapturedStdout();
-        if (library != app.d_root_q) delete_queue(library);
-        library = next;
+        library = restart(library, path);
         _object* party = child(menu(library, MENU_PLAYLIST), "party");
         ASSERT_NE(party, nullptr);
         EXPECT_EQ(child_count(party), 1);
@@ -189,13 +195,7 @@ TEST_F(DatabaseOrder, PlaylistsKeepTheirOrderAcrossStarts) {
     std::string path = dir / "db";
     for (int start = 0; start < 3; start++) {
         SCOPED_TRACE(start);
-        testing::internal::CaptureStdout();
-        scan.write_database(path.data(), library);
-        LiravaQueue* next = new_library();
-        EXPECT_EQ(scan.read_database(path.data(), next), 1);
-        testing::internal::GetCapturedStdout();
-        if (library != app.d_root_q) delete_queue(library);
-        library = next;
+        library = restart(library, path);
         EXPECT_EQ(entries(child(menu(library, MENU_PLAYLIST), "party")), party);
         EXPECT_EQ(entries(child(menu(library, MENU_PLAYLIST), "quiet")), quiet);
     }

@@ -10,26 +10,10 @@
 #include <vector>
 
 #include "tests/scan/scan_fixture.h"
+#include "tests/scan/tagged_mp3.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
-
-// An ID3v2.3 tag with the given text frames (ISO-8859-1), then a little audio.
-std::string tagged_mp3(const std::vector<std::pair<std::string, std::string>>& frames) {
-    std::string body;
-    for (const auto& [id, text] : frames) {
-        uint32_t size = static_cast<uint32_t>(text.size() + 1);
-        body += id;
-        for (int shift = 24; shift >= 0; shift -= 8)
-            body += static_cast<char>((size >> shift) & 0xff);
-        body += std::string(2, '\0') + std::string(1, '\0') + text;
-    }
-    std::string header = "ID3" + std::string("\x03\x00\x00", 3);
-    uint32_t size = static_cast<uint32_t>(body.size());
-    for (int shift = 21; shift >= 0; shift -= 7)
-        header += static_cast<char>((size >> shift) & 0x7f);
-    return header + body + std::string(256, '\xff');
-}
 
 class DirectoryWalkTest : public ScanFixture {
   protected:
