@@ -18,8 +18,8 @@
 #include "library/queue_owner.h"
 #include "library/stringhash.h"
 #include "platform/cascade_app.h"
-#include "platform/cascade_bitmap.h"
 #include "platform/cascade_mutex.h"
+#include "platform/cascade_pixels.h"
 #include "platform/cascade_settings.h"
 #include "platform/cascade_string.h"
 #include "platform/directory_lock.h"
@@ -164,6 +164,12 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // Stops playback.
     void playing_entry_deleted(LiravaQueue* queue) override;
 
+    // A copy of a song record that other threads may be writing: taken under
+    // the locks of the three queues, since a writer holds the lock of the
+    // queue it files into (the scanner) or plays from (the player). Takes
+    // those locks; the caller holds none of them.
+    _obj_info copy_song_record(const _obj_info& record);
+
     // --- track time, bitrate and playlist export ---
     // Starts the time of a new song (elapsed 0, its duration). Takes
     // d_time_mutex; `song` is the player's copy of the record.
@@ -239,12 +245,18 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     std::atomic<long> d_playback_result{0};
     std::atomic<long> d_bitrate{0};  // bit/s of the song playing
     std::atomic<long> d_songs_played{0};
-    // Cover art of the song playing. The player thread decodes into a bitmap
-    // of its own and swaps it in under d_album_art_mutex (a leaf lock); the
-    // windows paint it under the same lock, so a paint never meets half a
-    // picture.
-    CascadeMutex d_album_art_mutex;
-    CascadeBitmap d_album_art GUARDED_BY(d_album_art_mutex);
+    // Cover art of the song playing, handed from the player thread to the
+    // screen as plain memory: the player decodes a picture of its own and
+    // sets it; the main window takes it when the serial has moved and makes
+    // its own bitmap of it on the framework thread. Leaf lock.
+    void set_album_art(CascadePixels picture) EXCLUDES(d_album_art_mutex);
+    // The cover art set last, or null when none; `serial` is set to the
+    // number of its setting.
+    std::shared_ptr<const CascadePixels> album_art(unsigned long* serial) const
+        EXCLUDES(d_album_art_mutex);
+    mutable CascadeMutex d_album_art_mutex;
+    std::shared_ptr<const CascadePixels> d_album_art GUARDED_BY(d_album_art_mutex);
+    unsigned long d_album_art_serial GUARDED_BY(d_album_art_mutex) = 0;
     CascadeRect d_art_rect{0, 0, 327, 327};  // the frame of the cover art
     // Loads the cover art of a song (any thread); its default image comes
     // from d_image_dir.

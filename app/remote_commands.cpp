@@ -151,18 +151,9 @@ void LiravaApp::OnECPCommand(const CascadeString& command, CascadeString& reply)
             d_active_q = d_root_q;
         }
     }
-    // A copy of the song's record, taken under the lock of the queue the
-    // player plays from, which it writes under.
     _obj_info* record = d_player ? d_player->get_song_record() : nullptr;
     _obj_info copy{};
-    if (record) {
-        if (LiravaQueue* queue = d_active_q) {
-            CascadeLock guard(queue->d_mutex);
-            copy = *record;
-        } else {
-            copy = *record;
-        }
-    }
+    if (record) copy = copy_song_record(*record);
     _obj_info* song = record ? &copy : nullptr;
     auto song_text = [&](const char* text, const char* without) {
         reply = CascadeString(song ? printable(text) : without);

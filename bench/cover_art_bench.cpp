@@ -56,7 +56,7 @@ std::string make_cover() {
 void BM_LoadJpegCover(benchmark::State& state) {
     const std::string cover = make_cover();
     LiravaCoverArt art;  // opens the zone
-    CascadeBitmap target;
+    CascadePixels target;
     target.Create({LiravaCoverArt::ART_SIDE, LiravaCoverArt::ART_SIDE});
     for (auto _ : state) {
         CascadeMemoryStream stream;

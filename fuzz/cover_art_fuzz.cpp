@@ -10,9 +10,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static LiravaCoverArt art;  // keeps the zone open
-    CascadeBitmap bitmap;
-    bitmap.Create({LiravaCoverArt::ART_SIDE, LiravaCoverArt::ART_SIDE});
+    CascadePixels picture;
+    picture.Create({LiravaCoverArt::ART_SIDE, LiravaCoverArt::ART_SIDE});
     _obj_info song{};
-    LiravaID3::get_apic_tag(data, &song, size, &bitmap);
+    LiravaID3::get_apic_tag(data, &song, size, &picture);
     return 0;
 }

@@ -33,27 +33,6 @@ bool png_size_acceptable(const char* path) {
     return side_fits(read_be32(head + 16)) && side_fits(read_be32(head + 20));
 }
 
-// The part of `wanted` that fits both a source of `source_size` at `source`
-// and a target of `target_size` when drawn at `at`; `at` moves with the cut.
-CascadeRect clip_copy(CascadePoint& at, CascadeRect wanted, CascadeDims source_size,
-                      CascadeDims target_size) {
-    CascadeRect from = wanted.Intersect({0, 0, source_size.width, source_size.height});
-    if (from.IsEmpty()) return {};
-    int64_t x = int64_t{at.x} + (from.x - wanted.x);
-    int64_t y = int64_t{at.y} + (from.y - wanted.y);
-    if (x > INT32_MAX || y > INT32_MAX || x < INT32_MIN || y < INT32_MIN) return {};
-    CascadeRect to =
-        CascadeRect{static_cast<int>(x), static_cast<int>(y), from.width, from.height}.Intersect(
-            {0, 0, target_size.width, target_size.height});
-    if (to.IsEmpty()) return {};
-    from.x += to.x - static_cast<int>(x);
-    from.y += to.y - static_cast<int>(y);
-    from.width = to.width;
-    from.height = to.height;
-    at = {to.x, to.y};
-    return from;
-}
-
 }  // namespace
 
 bool CascadeBitmap::Create(CascadeDims size) {
@@ -80,6 +59,14 @@ bool CascadeBitmap::CreateFromBitmapFile(const char* path) {
     SDL_FreeSurface(loaded);
     if (!converted) return false;
     d_surface = converted;
+    return true;
+}
+
+bool CascadeBitmap::CreateFromPixels(const CascadePixels& pixels) {
+    const CascadeRect rect = pixels.GetRect();
+    Destroy();
+    if (pixels.IsEmpty() || !Create({rect.width, rect.height})) return false;
+    CopyPixels({0, 0}, pixels.GetPixels(), {rect.width, rect.height}, rect);
     return true;
 }
 
@@ -128,7 +115,7 @@ uint32_t CascadeBitmap::GetPixel(int x, int y) const {
 void CascadeBitmap::CopyPixels(CascadePoint at, const uint32_t* pixels, CascadeDims size,
                                CascadeRect source) {
     if (!d_surface || !pixels || size.width <= 0 || size.height <= 0) return;
-    CascadeRect from = clip_copy(at, source, size, {d_surface->w, d_surface->h});
+    CascadeRect from = ClipCopy(at, source, size, {d_surface->w, d_surface->h});
     if (from.IsEmpty()) return;
     uint32_t* target = GetPixels();
     for (int row = 0; row < from.height; ++row) {

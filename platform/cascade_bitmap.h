@@ -1,10 +1,13 @@
 #pragma once
-// A picture in memory: 32-bit pixels that windows draw on and draw with.
+// A picture in memory: 32-bit pixels that windows draw on and draw with. A
+// bitmap is an SDL surface: it is made, drawn and freed on the framework
+// thread alone (pictures made elsewhere travel as CascadePixels).
 
 #include <cstdint>
 #include <utility>
 
 #include "platform/cascade_geometry.h"
+#include "platform/cascade_pixels.h"
 #include "platform/cascade_string.h"
 
 class CascadeFont;
@@ -29,6 +32,10 @@ class CascadeBitmap {
     // the bitmap empty) when the file cannot be read or decoded or is larger
     // than MAX_SIDE a side; prints nothing.
     bool CreateFromBitmapFile(const char* path);
+    // Replaces the contents with a copy of `pixels` (the framework thread
+    // only, as every bitmap). False, and the bitmap empty, when `pixels` is
+    // empty or memory runs out.
+    bool CreateFromPixels(const CascadePixels& pixels);
     // Drops the contents; the bitmap is empty afterwards.
     void Destroy();
     // Replaces the contents with the same picture stretched (or shrunk) to

@@ -25,6 +25,12 @@ struct CascadeRect {
     CascadeRect Intersect(const CascadeRect& other) const;
 };
 
+// The part of `wanted` that fits both a source picture of `source_size` and a
+// target of `target_size` when drawn at `at`; `at` moves with the cut. Empty
+// when nothing of it is drawn.
+CascadeRect ClipCopy(CascadePoint& at, CascadeRect wanted, CascadeDims source_size,
+                     CascadeDims target_size);
+
 struct CascadeColor {
     uint8_t red = 0;
     uint8_t green = 0;

@@ -56,3 +56,26 @@ class SCOPED_CAPABILITY CascadeLockBoth {
     CascadeMutex& d_first;
     CascadeMutex& d_second;
 };
+
+// Holds three mutexes from construction to destruction, taken together as
+// CascadeLockBoth takes two.
+class SCOPED_CAPABILITY CascadeLockThree {
+  public:
+    CascadeLockThree(CascadeMutex& first, CascadeMutex& second, CascadeMutex& third)
+        ACQUIRE(first, second, third)
+        : d_first(first), d_second(second), d_third(third) {
+        std::lock(d_first, d_second, d_third);
+    }
+    ~CascadeLockThree() RELEASE() {
+        d_third.Unlock();
+        d_second.Unlock();
+        d_first.Unlock();
+    }
+    CascadeLockThree(const CascadeLockThree&) = delete;
+    CascadeLockThree& operator=(const CascadeLockThree&) = delete;
+
+  private:
+    CascadeMutex& d_first;
+    CascadeMutex& d_second;
+    CascadeMutex& d_third;
+};

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "library/library_text.h"
 #include "platform/cascade_file.h"
@@ -254,13 +255,9 @@ bool LiravaThread::start_song() {
 }
 
 void LiravaThread::load_cover_art(const _obj_info& song) {
-    CascadeBitmap art;
+    CascadePixels art;
     d_app.d_cover_art.get_album_art(&song, &art);
-    {
-        CascadeLock guard(d_app.d_album_art_mutex);
-        d_app.d_album_art.Swap(art);
-    }
-    d_app.request_redraw();
+    d_app.set_album_art(std::move(art));
 }
 
 LiravaThread::SongEnd LiravaThread::play_song() {

@@ -60,10 +60,10 @@ class LiravaThread : public CascadeThread, public LiravaPlayerControl {
     // program exits.
     SongEnd play_song();
     // Decodes the cover art of `song` (a copy of the record taken under its
-    // queue's lock) into a bitmap of its own, then swaps it into d_album_art
-    // under d_album_art_mutex and asks for a repaint: a paint never meets a
-    // picture half made, and no queue lock is held while it is decoded.
-    void load_cover_art(const _obj_info& song) EXCLUDES(d_app.d_album_art_mutex);
+    // queue's lock) into plain memory and hands it to the application for
+    // the screen: no queue lock is held while it is decoded, and no SDL
+    // object is made or freed on this thread.
+    void load_cover_art(const _obj_info& song);
     // Applies a volume handed over by set_volume, if any.
     void apply_volume();
     // Marks the entry played and no longer playing.

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "library/song.h"
-#include "platform/cascade_bitmap.h"
 #include "platform/cascade_mutex.h"
+#include "platform/cascade_pixels.h"
 #include "platform/cascade_shared_mem_zone.h"
 #include "platform/cascade_stream.h"
 
@@ -40,14 +40,14 @@ class LiravaCoverArt {
     // first that loads ending the search; else the default image drawn on a
     // black ART_SIDE square (left black when it cannot be loaded, with a
     // message at every call); a picture of another size is scaled to
-    // ART_SIDE square. Any thread; the picture files of embedded art and the
-    // zone serialise themselves.
-    void get_album_art(const _obj_info* song, CascadeBitmap* target) EXCLUDES(d_default_mutex);
+    // ART_SIDE square. Any thread: the picture is plain memory, and the
+    // picture files of embedded art and the zone serialise themselves.
+    void get_album_art(const _obj_info* song, CascadePixels* target) EXCLUDES(d_default_mutex);
     // Decodes the JPEG picture in `stream` to ART_SIDE x ART_SIDE into
     // `target`, already created at that size, through the zone. False, with a
     // message, when the decoder cannot start on it, the zone is not open, or
     // the picture cannot be decoded (`target` then unchanged).
-    static bool load_jpg(CascadeStream* stream, CascadeBitmap* target);
+    static bool load_jpg(CascadeStream* stream, CascadePixels* target);
 
     // Cover-art file names, tried in this order; a null entry ends the table.
     // The first five are JPEG pictures, the rest PNG.
@@ -80,16 +80,16 @@ class LiravaCoverArt {
 
   private:
     // get_album_art before the scaling: each source in turn, at its size.
-    void find_album_art(const _obj_info* song, CascadeBitmap* target) EXCLUDES(d_default_mutex);
+    void find_album_art(const _obj_info* song, CascadePixels* target) EXCLUDES(d_default_mutex);
     // Tries the cover-art file the song recorded; true when it loaded.
-    bool load_art_file(const _obj_info* song, CascadeBitmap* target);
+    bool load_art_file(const _obj_info* song, CascadePixels* target);
     // Draws the default picture (loaded at the first call that needs it).
-    void load_default(CascadeBitmap* target) EXCLUDES(d_default_mutex);
+    void load_default(CascadePixels* target) EXCLUDES(d_default_mutex);
 
     // How many of art_names, from the first, are JPEG pictures.
     const long d_num_jpeg_names = 5;
     CascadeMutex d_default_mutex;
     long d_default_loaded GUARDED_BY(d_default_mutex) = 0;
-    CascadeBitmap d_default_image GUARDED_BY(d_default_mutex);
+    CascadePixels d_default_image GUARDED_BY(d_default_mutex);
     std::string d_image_dir GUARDED_BY(d_default_mutex);
 };

@@ -23,7 +23,7 @@ long initialized GUARDED_BY(art_sm_lock) = 0;
 long instances GUARDED_BY(art_sm_lock) = 0;
 
 // A target made afresh as a black ART_SIDE square.
-void create_art(CascadeBitmap* target) {
+void create_art(CascadePixels* target) {
     target->Create({LiravaCoverArt::ART_SIDE, LiravaCoverArt::ART_SIDE});
 }
 
@@ -53,7 +53,7 @@ void LiravaCoverArt::set_image_dir(const char* directory) {
     d_image_dir = directory ? directory : "";
 }
 
-bool LiravaCoverArt::load_jpg(CascadeStream* stream, CascadeBitmap* target) {
+bool LiravaCoverArt::load_jpg(CascadeStream* stream, CascadePixels* target) {
     JpegZoneResult result;
     {
         CascadeLock guard(art_sm_lock);
@@ -74,14 +74,14 @@ bool LiravaCoverArt::load_jpg(CascadeStream* stream, CascadeBitmap* target) {
     return false;
 }
 
-void LiravaCoverArt::get_album_art(const _obj_info* song, CascadeBitmap* target) {
+void LiravaCoverArt::get_album_art(const _obj_info* song, CascadePixels* target) {
     if (!target) return;
     find_album_art(song, target);
     // PNG pictures come at their own size; the frame shows ART_SIDE square.
     target->ScaleTo({ART_SIDE, ART_SIDE});
 }
 
-void LiravaCoverArt::find_album_art(const _obj_info* song, CascadeBitmap* target) {
+void LiravaCoverArt::find_album_art(const _obj_info* song, CascadePixels* target) {
     if (song && (song->flags & SONG_ART_ID3)) {
         target->Destroy();
         LIRAVA_LOG(5, "Attempting to load ID3 embedded artwork.\n");
@@ -107,7 +107,7 @@ void LiravaCoverArt::find_album_art(const _obj_info* song, CascadeBitmap* target
     load_default(target);
 }
 
-bool LiravaCoverArt::load_art_file(const _obj_info* song, CascadeBitmap* target) {
+bool LiravaCoverArt::load_art_file(const _obj_info* song, CascadePixels* target) {
     target->Destroy();
     const int index =
         static_cast<int>((song->flags & SONG_ART_FILE_MASK) >> SONG_ART_FILE_SHIFT) - 1;
@@ -115,7 +115,7 @@ bool LiravaCoverArt::load_art_file(const _obj_info* song, CascadeBitmap* target)
     if (!path) return false;
     if (index >= d_num_jpeg_names) {
         LIRAVA_LOG(2, "Getting PNG album cover %s\n", path.get());
-        if (target->CreateFromBitmapFile(path.get())) return true;
+        if (target->CreateFromPngFile(path.get())) return true;
         printf("Failed to create bitmap from %s\n", path.get());
         fflush(stdout);
         return false;
@@ -134,11 +134,11 @@ bool LiravaCoverArt::load_art_file(const _obj_info* song, CascadeBitmap* target)
     return false;
 }
 
-void LiravaCoverArt::load_default(CascadeBitmap* target) {
+void LiravaCoverArt::load_default(CascadePixels* target) {
     CascadeLock guard(d_default_mutex);
     if (!d_default_loaded) {
         std::string path = d_image_dir + DEFAULT_IMAGE;
-        if (d_default_image.CreateFromBitmapFile(path.c_str())) {
+        if (d_default_image.CreateFromPngFile(path.c_str())) {
             d_default_loaded = 1;
         } else {
             printf("Failed to create bitmap for no_cover.png\n");
@@ -148,5 +148,5 @@ void LiravaCoverArt::load_default(CascadeBitmap* target) {
     LIRAVA_LOG(2, "Loading default image\n");
     target->Destroy();
     create_art(target);
-    if (d_default_loaded) target->Blit({0, 0}, d_default_image, d_default_image.GetRect());
+    if (d_default_loaded) target->Blend({0, 0}, d_default_image);
 }

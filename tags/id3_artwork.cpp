@@ -34,7 +34,7 @@ unsigned long past_text(const unsigned char* data, unsigned long pos, unsigned l
 
 // Decodes the picture of the APIC frame body `data` of `size` bytes: encoding
 // byte, MIME type, picture type byte, description, picture.
-int load_apic_picture(const unsigned char* data, unsigned long size, CascadeBitmap* bitmap) {
+int load_apic_picture(const unsigned char* data, unsigned long size, CascadePixels* target) {
     if (size < 2) return 0;
     const unsigned char encoding = data[0];
     const unsigned long mime_end = past_text(data, 1, size, false);
@@ -43,40 +43,40 @@ int load_apic_picture(const unsigned char* data, unsigned long size, CascadeBitm
     LIRAVA_LOG(4, "     type = 0x%x:\n", data[mime_end]);
     const bool wide = encoding == ENCODING_UTF16 || encoding == ENCODING_UTF16BE;
     const unsigned long description = mime_end + 1;
-    const unsigned long picture = past_text(data, description, size, wide);
-    if (picture == 0) return 0;
+    const unsigned long picture_at = past_text(data, description, size, wide);
+    if (picture_at == 0) return 0;
     // Only the bytes of a narrow description are a printable text.
     if (!wide)
         LIRAVA_LOG(4, "     desc = %s:\n", reinterpret_cast<const char*>(data + description));
-    const unsigned long picture_size = size - picture;
+    const unsigned long picture_size = size - picture_at;
     LIRAVA_LOG(4, "     pic_size = %lu:\n", picture_size);
 
     CascadeMemoryStream stream;
-    if (!stream.AttachMemory(data + picture, picture_size)) {
+    if (!stream.AttachMemory(data + picture_at, picture_size)) {
         printf("Embedded artwork failed to create a memory stream.\n");
         fflush(stdout);
         return 0;
     }
-    return LiravaCoverArt::load_jpg(&stream, bitmap) ? 1 : 0;
+    return LiravaCoverArt::load_jpg(&stream, target) ? 1 : 0;
 }
 
 }  // namespace
 
 int LiravaID3::get_apic_tag(const unsigned char* frames, const _obj_info* info, unsigned long size,
-                            CascadeBitmap* bitmap, int major_version) {
-    if (!frames || !bitmap) return 0;
+                            CascadePixels* picture, int major_version) {
+    if (!frames || !picture) return 0;
     if (size > ID3V2_MAX_TAG_SIZE) size = ID3V2_MAX_TAG_SIZE;
     unsigned long pos = 0;
     Id3Frame frame;
     while (next_id3_frame(frames, size, &pos, major_version, &frame)) {
         if (frame.size > 1 && memcmp(frame.id, "APIC", ID3V2_FRAME_ID_SIZE) == 0)
-            return load_apic_picture(frame.data, frame.size, bitmap);
+            return load_apic_picture(frame.data, frame.size, picture);
     }
     return 0;
 }
 
-int LiravaID3::get_id3_artwork(const _obj_info* info, CascadeBitmap* bitmap) {
-    if (!info || !info->path || !bitmap) return 0;
+int LiravaID3::get_id3_artwork(const _obj_info* info, CascadePixels* picture) {
+    if (!info || !info->path || !picture) return 0;
     CascadeFileStream stream;
     if (!stream.Open(info->path)) return 0;
     int major_version = 0;
@@ -84,7 +84,7 @@ int LiravaID3::get_id3_artwork(const _obj_info* info, CascadeBitmap* bitmap) {
     unsigned long size = 0;
     unsigned char* frames = read_v2_frames(&stream, info->path, &size);
     if (!frames) return 0;
-    int loaded = get_apic_tag(frames, info, size, bitmap, major_version);
+    int loaded = get_apic_tag(frames, info, size, picture, major_version);
     free(frames);
     return loaded;
 }

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "library/song.h"
-#include "platform/cascade_bitmap.h"
+#include "platform/cascade_pixels.h"
 #include "platform/cascade_stream.h"
 
 class LiravaID3 {
@@ -41,14 +41,14 @@ class LiravaID3 {
                                          unsigned long* got);
 
     // Decodes the first APIC picture of the ID3v2 tag of the song's file into
-    // `bitmap` (already created at the cover-art size) through
+    // `picture` (already created at the cover-art size) through
     // LiravaCoverArt::load_jpg; non-zero when it loaded. 0 when the file
     // cannot be opened or has no tag or picture.
-    static int get_id3_artwork(const _obj_info* info, CascadeBitmap* bitmap);
+    static int get_id3_artwork(const _obj_info* info, CascadePixels* picture);
     // The APIC search over a frames buffer of `size` bytes: the frames are
     // walked as by parse_v2_tag and the first APIC frame's picture decoded;
     // never reads past `size`. 0 when there is no APIC frame, its texts do
     // not end inside it, or its picture does not load.
     static int get_apic_tag(const unsigned char* frames, const _obj_info* info, unsigned long size,
-                            CascadeBitmap* bitmap, int major_version = 3);
+                            CascadePixels* picture, int major_version = 3);
 };

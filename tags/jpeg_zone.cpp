@@ -27,7 +27,7 @@ void expand_packed_pixels(void* pixels, size_t count) {
 }
 
 JpegZoneResult load_jpeg_through_zone(CascadeSharedMemZone& zone, CascadeStream* stream,
-                                      CascadeBitmap* target) {
+                                      CascadePixels* target) {
     const CascadeRect rect = target->GetRect();
     CascadeJpegFile jpeg;
     if (rect.IsEmpty() || !jpeg.Init(stream, DECODER_NAME)) return JpegZoneResult::INIT_FAILED;

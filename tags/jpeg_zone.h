@@ -1,11 +1,11 @@
 #pragma once
-// A JPEG picture decoded into a bitmap through a shared zone: the decoder
+// A JPEG picture decoded into plain memory through a shared zone: the decoder
 // writes packed 3-byte pixels into the zone, which are widened in place to the
-// bitmap's 32-bit words and copied into the bitmap, all under the zone's lock.
+// picture's 32-bit words and copied into the picture, all under the zone's lock.
 
 #include <cstddef>
 
-#include "platform/cascade_bitmap.h"
+#include "platform/cascade_pixels.h"
 #include "platform/cascade_shared_mem_zone.h"
 #include "platform/cascade_stream.h"
 
@@ -20,7 +20,7 @@ enum class JpegZoneResult {
 // created) through `zone`, which must hold 4 bytes a pixel. `target` changes
 // only when the result is LOADED. Takes the zone's lock.
 JpegZoneResult load_jpeg_through_zone(CascadeSharedMemZone& zone, CascadeStream* stream,
-                                      CascadeBitmap* target);
+                                      CascadePixels* target);
 
 // Widens `count` packed pixels (b0, b1, b2) at the start of `pixels` in place
 // to the words (b2 << 24) | (b0 << 16) | (b1 << 8) | 0xFF, last pixel first.

@@ -44,7 +44,7 @@ bool TagProcessor::SetImageScaleDimensions(CascadeDims size) {
     return true;
 }
 
-bool TagProcessor::LoadJPGIntoBitmap(CascadeStream* stream, CascadeBitmap* target) {
+bool TagProcessor::LoadJPGIntoBitmap(CascadeStream* stream, CascadePixels* target) {
     const CascadeDims size = GetImageScaleDimensions();
     if (!target || !target->Create(size)) return false;
     CascadeSharedMemZone zone;
@@ -53,7 +53,7 @@ bool TagProcessor::LoadJPGIntoBitmap(CascadeStream* stream, CascadeBitmap* targe
     return load_jpeg_through_zone(zone, stream, target) == JpegZoneResult::LOADED;
 }
 
-bool TagProcessor::GetArtwork(CascadeBitmap* target) {
+bool TagProcessor::GetArtwork(CascadePixels* target) {
     if (!target || !d_valid || !d_has_image) return false;
     ProcessImageRestore restore(*this);
     // The format flags go too: the MP4 walk ends at once while d_has_mp4 is
@@ -80,7 +80,7 @@ bool TagProcessor::GetArtwork(CascadeBitmap* target) {
     file.SetName(path);
     bool loaded = false;
     if (d_image_type == TAG_IMAGE_PNG) {
-        loaded = target->CreateFromBitmapFile(path);
+        loaded = target->CreateFromPngFile(path);
     } else {
         CascadeFileStream stream;
         if (stream.Open(file)) loaded = LoadJPGIntoBitmap(&stream, target);

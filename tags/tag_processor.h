@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/cascade_bitmap.h"
 #include "platform/cascade_geometry.h"
+#include "platform/cascade_pixels.h"
 #include "platform/cascade_stream.h"
 
 // Picture types of d_image_type.
@@ -79,11 +79,11 @@ class TagProcessor {
     // False when no valid tag holds a picture, the tag cannot be read again,
     // or the picture does not load. Takes the picture files' lock, so loads on
     // several threads take turns; the picture switch is left as it was.
-    bool GetArtwork(CascadeBitmap* target);
+    bool GetArtwork(CascadePixels* target);
     // Creates `target` at the scale dimensions and decodes the JPEG in
     // `stream` into it through the zone "album_art"; false when the target or
     // the zone cannot be made or the picture cannot be decoded.
-    bool LoadJPGIntoBitmap(CascadeStream* stream, CascadeBitmap* target);
+    bool LoadJPGIntoBitmap(CascadeStream* stream, CascadePixels* target);
     // Sets the size GetArtwork decodes a JPEG to; false (nothing changed)
     // unless both sides are in 1..TAG_ART_MAX_SCALE.
     bool SetImageScaleDimensions(CascadeDims size);

@@ -34,17 +34,7 @@ LiravaSongInfo::~LiravaSongInfo() {
 
 _obj_info LiravaSongInfo::song_copy() const {
     LiravaApp* app = lirava_app();
-    LiravaQueue* library = app ? app->d_root_q : nullptr;
-    LiravaQueue* playing = app ? app->d_active_q.load() : nullptr;
-    if (library && playing && playing != library) {
-        CascadeLockBoth guard(library->d_mutex, playing->d_mutex);
-        return *d_song;
-    }
-    if (LiravaQueue* queue = library ? library : playing) {
-        CascadeLock guard(queue->d_mutex);
-        return *d_song;
-    }
-    return *d_song;
+    return app ? app->copy_song_record(*d_song) : *d_song;
 }
 
 void LiravaSongInfo::OnMaterialize() {
@@ -53,7 +43,9 @@ void LiravaSongInfo::OnMaterialize() {
     d_background_image.CreateFromBitmapFile((dir + "song_info.png").c_str());
     if (app && d_song && !d_cover_loaded) {
         _obj_info song = song_copy();
-        app->d_cover_art.get_album_art(&song, &d_cover_image);
+        CascadePixels picture;
+        app->d_cover_art.get_album_art(&song, &picture);
+        d_cover_image.CreateFromPixels(picture);
         d_cover_loaded = true;
     }
     SetFocus(true);

@@ -76,6 +76,9 @@ class LiravaWindow : public CascadeWindow {
   private:
     // The song area: the song playing and the next one, or a hint.
     void paint_song_area(CascadeBitmap& bitmap);
+    // Draws the cover art of the song playing, first making d_cover_art anew
+    // from the application's picture when that has changed since.
+    void paint_cover_art(CascadeBitmap& bitmap);
     // Opens the browse window over the head of `queue` in `mode` (a
     // tree_mode) unless one is open.
     void open_browse(LiravaQueue* queue, int mode);
@@ -106,4 +109,8 @@ class LiravaWindow : public CascadeWindow {
     CascadeBitmap d_shuffle_icon;
     CascadeBitmap d_repeat_icon;
     CascadeBitmap d_no_shuffle_icon;
+    // The application's cover art as a bitmap of this window's own, and the
+    // serial of the picture it was made from.
+    CascadeBitmap d_cover_art;
+    unsigned long d_cover_art_serial = 0;
 };

@@ -1,6 +1,7 @@
 // The main window's painting: images, the song area, the cover art and the
 // status bar.
 
+#include <memory>
 #include <string>
 
 #include "app/lirava.h"
@@ -28,16 +29,6 @@ const char* text_or_empty(const char* text) {
 
 CascadeString quoted(const char* text) {
     return CascadeString("\"") + text_or_empty(text) + "\"";
-}
-
-// A copy of `record`, taken under the lock of the queue the player plays
-// from, which the player writes it under.
-_obj_info copy_record(LiravaApp& app, const _obj_info* record) {
-    if (LiravaQueue* queue = app.d_active_q) {
-        CascadeLock guard(queue->d_mutex);
-        return *record;
-    }
-    return *record;
 }
 
 }  // namespace
@@ -81,7 +72,7 @@ void LiravaWindow::paint_song_area(CascadeBitmap& bitmap) {
         }
         return;
     }
-    _obj_info song = copy_record(*app, record);
+    _obj_info song = app->copy_song_record(*record);
     line(text_or_empty(song.artist), WHITE);
     line(quoted(song.title), WHITE);
     line(text_or_empty(song.album), WHITE);
@@ -93,15 +84,30 @@ void LiravaWindow::paint_song_area(CascadeBitmap& bitmap) {
     _object* next = app->d_player->get_next_song_in_queue();
     _obj_info* next_record = next ? next->info : nullptr;
     if (next_record) {
-        _obj_info coming = copy_record(*app, next_record);
+        _obj_info coming = app->copy_song_record(*next_record);
         box = {FIRST_LINE.x, box.y + 2 * LINE_STEP, FIRST_LINE.width, FIRST_LINE.height};
         line("Up next:", WHITE);
         line(text_or_empty(coming.artist), GREY);
         line(quoted(coming.title), GREY);
         line(text_or_empty(coming.album), GREY);
     }
-    CascadeLock guard(app->d_album_art_mutex);
-    bitmap.Blit(ART_AT, app->d_album_art, app->d_art_rect);
+    paint_cover_art(bitmap);
+}
+
+void LiravaWindow::paint_cover_art(CascadeBitmap& bitmap) {
+    LiravaApp* app = lirava_app();
+    if (!app) return;
+    unsigned long serial = 0;
+    std::shared_ptr<const CascadePixels> picture = app->album_art(&serial);
+    if (serial != d_cover_art_serial) {
+        d_cover_art_serial = serial;
+        if (picture) {
+            d_cover_art.CreateFromPixels(*picture);
+        } else {
+            d_cover_art.Destroy();
+        }
+    }
+    bitmap.Blit(ART_AT, d_cover_art, app->d_art_rect);
 }
 
 CascadeString LiravaWindow::status_text() {
@@ -145,7 +151,7 @@ void LiravaWindow::status_bar(CascadeBitmap& bitmap) {
     if (app->is_state(STATE_PLAY)) {
         const _obj_info* record = app->d_player ? app->d_player->get_song_record() : nullptr;
         if (record) {
-            _obj_info song = copy_record(*app, record);
+            _obj_info song = app->copy_song_record(*record);
             const char* codec = app->d_file_types.get_extension_by_id(song.flags & SONG_TYPE_MASK);
             bitmap.TextOut({325, height - 33}, text_or_empty(codec), d_small_font, ORANGE, 0);
             // Only MP3 headers give a bitrate: "0 kbps" would be wrong, not unknown.

@@ -28,14 +28,14 @@ constexpr uint32_t GREEN = 0x00ff00;
 constexpr uint32_t BLUE = 0x0000ff;
 constexpr uint32_t WHITE = 0xffffff;
 
-// True when every 16th pixel of `bitmap` is within JPEG's tolerance of
+// True when every 16th pixel of `picture` is within JPEG's tolerance of
 // `rgb` (0xRRGGBB) and opaque.
-bool shows(const CascadeBitmap& bitmap, uint32_t rgb) {
-    if (bitmap.IsEmpty()) return false;
-    const CascadeRect rect = bitmap.GetRect();
+bool shows(const CascadePixels& picture, uint32_t rgb) {
+    if (picture.IsEmpty()) return false;
+    const CascadeRect rect = picture.GetRect();
     for (int y = 0; y < rect.height; y += 16) {
         for (int x = 0; x < rect.width; x += 16) {
-            const uint32_t pixel = bitmap.GetPixel(x, y);
+            const uint32_t pixel = picture.GetPixel(x, y);
             if ((pixel & 0xff) != 0xff) return false;
             for (int shift : {8, 16, 24}) {
                 int got = (pixel >> shift) & 0xff;
@@ -47,9 +47,9 @@ bool shows(const CascadeBitmap& bitmap, uint32_t rgb) {
     return true;
 }
 
-bool is_art_sized(const CascadeBitmap& bitmap) {
-    return bitmap.GetRect().width == LiravaCoverArt::ART_SIDE &&
-           bitmap.GetRect().height == LiravaCoverArt::ART_SIDE;
+bool is_art_sized(const CascadePixels& picture) {
+    return picture.GetRect().width == LiravaCoverArt::ART_SIDE &&
+           picture.GetRect().height == LiravaCoverArt::ART_SIDE;
 }
 
 // A PNG of `side` x `side` in `rgb`, saved by SDL_image.
@@ -89,7 +89,7 @@ class CoverArtLoadTest : public ::testing::Test {
     }
 
     // The song's art as get_album_art loads it, with what it printed.
-    CascadeBitmap& load(std::string* printed = nullptr) {
+    CascadePixels& load(std::string* printed = nullptr) {
         testing::internal::CaptureStdout();
         d_art.get_album_art(&d_song, &d_target);
         std::string out = testing::internal::GetCapturedStdout();
@@ -101,7 +101,7 @@ class CoverArtLoadTest : public ::testing::Test {
     std::string d_path;
     _obj_info d_song{};
     LiravaCoverArt d_art;
-    CascadeBitmap d_target;
+    CascadePixels d_target;
 };
 
 TEST_F(CoverArtLoadTest, LastFileFoundIsShownAndThmIsDecodedAsJpeg) {
@@ -159,17 +159,17 @@ TEST_F(CoverArtLoadTest, Id3PictureLoadsAndABrokenOneFallsToTheFile) {
 }
 
 TEST_F(CoverArtLoadTest, ApicSearchStaysInsideTheBuffer) {
-    CascadeBitmap bitmap;
-    ASSERT_TRUE(bitmap.Create({LiravaCoverArt::ART_SIDE, LiravaCoverArt::ART_SIDE}));
+    CascadePixels picture;
+    ASSERT_TRUE(picture.Create({LiravaCoverArt::ART_SIDE, LiravaCoverArt::ART_SIDE}));
     // A frame claiming more bytes than the buffer holds, and a buffer ending
     // inside an APIC frame's header.
     std::string claiming = id3v2_frame_header("APIC", 1000) + apic_body('\0', "", "x");
     EXPECT_EQ(LiravaID3::get_apic_tag(reinterpret_cast<const unsigned char*>(claiming.data()),
-                                      &d_song, claiming.size(), &bitmap),
+                                      &d_song, claiming.size(), &picture),
               0);
     std::string cut = id3v2_frame("TIT2", "ab") + "APIC";
     EXPECT_EQ(LiravaID3::get_apic_tag(reinterpret_cast<const unsigned char*>(cut.data()), &d_song,
-                                      cut.size(), &bitmap),
+                                      cut.size(), &picture),
               0);
 }
 
@@ -216,7 +216,7 @@ TEST(TagProcessorArtwork, ApePictureLoadsAtTheScaleSize) {
     TagProcessor tags;
     ASSERT_EQ(tags.SetInputStream(&stream), 1);
     ASSERT_TRUE(tags.SetImageScaleDimensions({40, 30}));
-    CascadeBitmap target;
+    CascadePixels target;
     ASSERT_TRUE(tags.GetArtwork(&target));
     EXPECT_EQ(target.GetRect().width, 40);
     EXPECT_EQ(target.GetRect().height, 30);
@@ -290,7 +290,7 @@ TEST_F(EmbeddedArtTest, M4aCoverLoadsThroughGetAlbumArt) {
         _obj_info song{};
         song.path = path.data();
         song.flags = SONG_ART_TAG;
-        CascadeBitmap target;
+        CascadePixels target;
         art.get_album_art(&song, &target);
         EXPECT_EQ(target.GetRect().width, side);
         EXPECT_TRUE(shows(target, rgb)) << std::hex << target.GetPixel(3, 3);
@@ -309,7 +309,7 @@ TEST_F(EmbeddedArtTest, ThreadsLoadingEmbeddedArtEachGetTheirOwn) {
         for (int round = 0; round < ROUNDS; ++round) {
             CascadeFileStream stream;
             TagProcessor tags;
-            CascadeBitmap target;
+            CascadePixels target;
             if (!stream.Open(path.c_str()) || !tags.SetInputStream(&stream) ||
                 !tags.GetArtwork(&target) || !shows(target, rgb))
                 ++wrong[which];
