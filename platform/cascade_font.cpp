@@ -1,6 +1,7 @@
 #include "platform/cascade_font.h"
 
 #include <SDL_ttf.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,19 @@ namespace {
 constexpr const char* DEFAULT_SYSTEM_FONT = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* SYSTEM_FONT_PACKAGE = "fonts-dejavu-core";
 
+// The fallback chain behind every font, in the order tried. DejaVu Sans
+// itself covers Latin, Greek, Cyrillic, Arabic and Hebrew.
+struct FallbackFont {
+    const char* path;
+    const char* package;
+};
+constexpr FallbackFont FALLBACK_FONTS[] = {
+    // Chinese, Japanese kana and Korean Hangul in one small font.
+    {"/usr/share/fonts/truetype/wqy/wqy-microhei.ttc", "fonts-wqy-microhei"},
+    // Emoji (drawn in one colour) and symbols.
+    {"/usr/share/fonts/truetype/ancient-scripts/Symbola_hint.ttf", "fonts-symbola"},
+};
+
 using FontKey = std::tuple<std::string, int, bool>;
 
 // Opened fonts, shared by every CascadeFont that asks for the same one.
@@ -22,7 +36,9 @@ class FontCache {
   public:
     ~FontCache() { CloseAll(); }
 
-    TTF_Font* Get(const std::string& path, int size, bool bold) {
+    // The font of `path` at `size`, opened on first use; null (one message
+    // per file unless `quiet`) when it cannot be opened.
+    TTF_Font* Get(const std::string& path, int size, bool bold, bool quiet = false) {
         CascadeLock guard(d_mutex);
         FontKey key{path, size, bold};
         auto found = d_fonts.find(key);
@@ -36,7 +52,7 @@ class FontCache {
         }
         TTF_Font* font = TTF_OpenFont(path.c_str(), size);
         if (!font) {
-            if (d_reported.insert(path).second) {
+            if (!quiet && d_reported.insert(path).second) {
                 printf("Font %s cannot be opened: %s\n", path.c_str(), TTF_GetError());
                 fflush(stdout);
             }
@@ -90,6 +106,32 @@ std::string CascadeFont::FilePath() const {
 
 TTF_Font* CascadeFont::GetTTFFont() const {
     return cache().Get(FilePath(), d_attributes.size, (d_attributes.flags & FONT_BOLD) != 0);
+}
+
+std::vector<TTF_Font*> CascadeFont::GetFontChain() const {
+    std::vector<TTF_Font*> chain;
+    TTF_Font* own = GetTTFFont();
+    if (!own) return chain;
+    chain.push_back(own);
+    const bool bold = (d_attributes.flags & FONT_BOLD) != 0;
+    for (const FallbackFont& fallback : FALLBACK_FONTS) {
+        // A missing fallback is reported once, at the start, by
+        // MissingFallbackFonts: not at every line drawn.
+        if (TTF_Font* font = cache().Get(fallback.path, d_attributes.size, bold, true)) {
+            chain.push_back(font);
+        }
+    }
+    return chain;
+}
+
+std::vector<std::string> CascadeFont::MissingFallbackFonts() {
+    std::vector<std::string> missing;
+    for (const FallbackFont& fallback : FALLBACK_FONTS) {
+        if (access(fallback.path, R_OK) != 0) {
+            missing.push_back(std::string(fallback.path) + " (" + fallback.package + ")");
+        }
+    }
+    return missing;
 }
 
 int CascadeFont::GetLineHeight() const {

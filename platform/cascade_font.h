@@ -4,8 +4,13 @@
 // file CASCADE_SYSTEM_FONT names); any other name is the path of a TrueType
 // file. The font file is opened on first use and shared by every CascadeFont
 // of the same file, weight and size.
+//
+// Behind every font stands a chain of fallback fonts for the scripts it
+// lacks (Chinese, Japanese and Korean; emoji and symbols): text is drawn
+// with the first font of the chain that has each character.
 
 #include <string>
+#include <vector>
 
 #include "platform/cascade_string.h"
 
@@ -37,6 +42,10 @@ class CascadeFont {
     // The opened font for drawing, on the framework thread only; null (with
     // one message per file on standard output) when the file cannot be opened.
     TTF_Font* GetTTFFont() const;
+    // The font itself, then each fallback font whose file is installed, at
+    // the same size and weight; on the framework thread only. Empty when the
+    // font itself cannot be opened.
+    std::vector<TTF_Font*> GetFontChain() const;
     // Height of a line of this font in pixels; 0 when it cannot be opened.
     int GetLineHeight() const;
 
@@ -45,6 +54,9 @@ class CascadeFont {
     // True when the system font can be opened; otherwise `error` says which
     // file is missing and which package provides it.
     static bool CheckSystemFont(std::string& error);
+    // The fallback fonts that are not installed, each as "file (package)";
+    // empty when all are.
+    static std::vector<std::string> MissingFallbackFonts();
     // Closes every opened font and the font engine (the end of the run); a
     // later use opens them again.
     static void CloseAll();

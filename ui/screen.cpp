@@ -1,5 +1,8 @@
 #include "ui/screen.h"
 
+#include <cstdio>
+#include <string>
+
 #include "app/lirava.h"
 #include "platform/cascade_display.h"
 #include "platform/cascade_screen.h"
@@ -41,6 +44,9 @@ void LiravaScreen::setup_fonts() {
 
 bool LiravaScreen::open_main_window(std::string& error) {
     if (!CascadeFont::CheckSystemFont(error)) return false;
+    for (const std::string& missing : CascadeFont::MissingFallbackFonts()) {
+        printf("Font for other scripts missing, their text shows as boxes: %s\n", missing.c_str());
+    }
     d_window = std::make_unique<LiravaWindow>();
     d_window_open.store(true);
     d_window->SetRectAbsolute(CascadeScreen().GetRect());

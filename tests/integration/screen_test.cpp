@@ -145,6 +145,46 @@ TEST_F(ScreenTest, AFormatWithoutABitrateShowsNone) {
     EXPECT_EQ(OrangePixels(shot, {385, 685, 100, 30}), 0) << "no bitrate";
 }
 
+// Songs in Japanese with Korean, in Russian, in Arabic (right to left) and
+// with emoji, Greek and Hebrew: every script is drawn, none as boxes.
+TEST_F(ScreenTest, GoldenSongsInEveryScript) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    struct Song {
+        const char* artist;
+        const char* title;
+        const char* album;
+    };
+    const Song songs[] = {
+        {"宇多田ヒカル", "花束を君に 한국어 노래", "中文专辑"},
+        {"Земфира", "Хочешь?", "Прости меня моя любовь"},
+        {"فيروز", "نسم علينا الهوى", "مرحبا بالعالم"},
+        {"The Emoji Band 🎵😀", "Happy 🎶 Song ❤", "Ελληνικά שלום"},
+    };
+    std::vector<std::string> args;
+    for (size_t i = 0; i < std::size(songs); ++i) {
+        std::string path = dir / (std::to_string(i) + ".ogg");
+        ASSERT_TRUE(make_tone(path, 30,
+                              {"-metadata", std::string("artist=") + songs[i].artist, "-metadata",
+                               std::string("title=") + songs[i].title, "-metadata",
+                               std::string("album=") + songs[i].album}));
+        args.insert(args.end(), {"-f", path});
+    }
+    Start(args);
+    for (size_t i = 0; i < std::size(songs); i += 2) {
+        if (i > 0) {
+            EXPECT_EQ(Command("liravaApp next"), "OK\n");
+            EXPECT_EQ(Command("liravaApp next"), "OK\n");
+        }
+        const std::string title = std::string(songs[i].title) + "\n";
+        WaitForReply("liravaApp CurrentTitle", [&](const std::string& r) { return r == title; });
+        EXPECT_EQ(Command("liravaApp pause"), "OK\n");
+        const std::string golden =
+            i == 0 ? "main-scripts-cjk-cyrillic" : "main-scripts-arabic-emoji";
+        EXPECT_EQ(ShotMatching(golden, golden, {TIME_AREA}), "");
+        EXPECT_EQ(Command("liravaApp play"), "OK\n");
+    }
+}
+
 TEST_F(ScreenTest, KeysMoveTheFocusAndDriveButtonsAndPlayback) {
     if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
     ASSERT_TRUE(MakeSongs("music"));
