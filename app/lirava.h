@@ -178,11 +178,12 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     void update_track_time(unsigned long position_ms) EXCLUDES(d_time_mutex);
     // "elapsed / duration" (see time_text). Takes d_time_mutex.
     CascadeString track_time() EXCLUDES(d_time_mutex);
-    // The bitrate in bit/s of an MP3 song from its frame header; 0 for other
-    // types and unreadable headers.
+    // The bitrate in bit/s of an MP3 song's audio (the average for VBR); 0
+    // for other types and unreadable audio.
     long get_bitrate(_obj_info* song);
-    // Sets the duration of an MP3 song from its frame header; other types and
-    // unreadable headers keep theirs.
+    // Sets the duration of an MP3 song measured from its audio (for records
+    // from databases written before the scanner measured it); other types
+    // and unreadable audio keep theirs.
     void get_duration(_obj_info* song);
     // True when the song's type is the codec "MP3" (any case).
     bool is_mp3(const _obj_info* song);

@@ -1,5 +1,6 @@
 // The elapsed and total time of the song playing, as the status bar and the
-// remote commands show them, and the bitrate of MP3 songs.
+// remote commands show them, and the bitrate of MP3 songs measured from their
+// audio.
 
 #include <strings.h>
 
@@ -8,7 +9,8 @@
 #include <cstring>
 
 #include "app/lirava.h"
-#include "tags/mp3_header.h"
+#include "platform/cascade_file.h"
+#include "tags/mp3_info.h"
 
 namespace {
 
@@ -17,6 +19,12 @@ constexpr unsigned long MS_PER_MINUTE = 60000;
 constexpr unsigned long MS_PER_SECOND = 1000;
 // Hours are split off only from 100 minutes on.
 constexpr unsigned long HOURS_FROM_MS = 6000000;
+
+// read_mp3_info on the file at `path`; false when it cannot be opened.
+bool read_mp3_file_info(const char* path, Mp3Info* info) {
+    CascadeFileStream file;
+    return path && file.Open(path) && read_mp3_info(&file, info);
+}
 
 }  // namespace
 
@@ -63,20 +71,15 @@ bool LiravaApp::is_mp3(const _obj_info* song) {
 
 long LiravaApp::get_bitrate(_obj_info* song) {
     if (!is_mp3(song)) return 0;
-    LIRAVA_LOG(10, "Check MP3 headers for song bitrate.\n");
-    LiravaMp3Header header{};
-    if (!read_mp3_header(song->path, &header)) return 0;
-    return static_cast<long>(header.vbr_bitrate ? header.vbr_bitrate : header.bitrate);
+    Mp3Info audio{};
+    if (!read_mp3_file_info(song->path, &audio)) return 0;
+    return static_cast<long>(audio.bitrate);
 }
 
 void LiravaApp::get_duration(_obj_info* song) {
     if (!is_mp3(song)) return;
-    LIRAVA_LOG(10, "Check MP3 headers for song duration.\n");
-    LiravaMp3Header header{};
-    if (!read_mp3_header(song->path, &header)) return;
-    printf("MP3 Header: time = %lu\n", header.seconds);
-    song->duration = static_cast<uint32_t>(header.seconds * MS_PER_SECOND);
-    printf("MP3 Header: bitrate = %lu\n", header.bitrate);
-    printf("MP3 Header: vbr_bitrate = %lu\n", header.vbr_bitrate);
-    fflush(stdout);
+    Mp3Info audio{};
+    if (!read_mp3_file_info(song->path, &audio)) return;
+    LIRAVA_LOG(5, "MP3 audio: %u ms at %u bit/s\n", audio.duration_ms, audio.bitrate);
+    song->duration = audio.duration_ms;
 }

@@ -1,6 +1,7 @@
 // Feeds arbitrary bytes to the tag processor from memory, as a FLAC file, as
-// an Ogg file and with no extension, so that the Vorbis comment checks and
-// reader (and every other check on the way) see them.
+// an Ogg file, as an Opus file and with no extension, so that the Vorbis
+// comment checks and reader, the Ogg page walk and packet reassembly (and
+// every other check on the way) see them; a picture found is loaded too.
 
 #include <cstdint>
 #include <vector>
@@ -11,14 +12,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's size, so a read past the end is caught.
     std::vector<unsigned char> bytes(data, data + size);
-    for (const char* extension : {"flac", "ogg", static_cast<const char*>(nullptr)}) {
+    for (const char* extension : {"flac", "ogg", "opus", static_cast<const char*>(nullptr)}) {
         CascadeMemoryStream stream;
         stream.AttachMemory(bytes.data(), bytes.size());
         TagProcessor tags;
-        if (extension)
-            tags.SetInputStream(&stream, extension);
-        else
-            tags.SetInputStream(&stream);
+        int found =
+            extension ? tags.SetInputStream(&stream, extension) : tags.SetInputStream(&stream);
+        if (found && tags.GetHasImage()) {
+            CascadePixels picture;
+            tags.GetArtwork(&picture);
+        }
     }
     return 0;
 }

@@ -83,6 +83,9 @@ void LiravaFileTypes::add_codec_libraries() {
         if (extension == "wavpack") extension = CascadeString("wv");
         dbg_printf("Adding codec %s (.%s) to table\n", codec.c_str(), extension.c_str());
         add_codec(codec.c_str(), extension.c_str());
+        // Ogg audio of any codec is also named .oga; the decoder tells the
+        // codec from the data.
+        if (extension == "ogg") add_codec(codec.c_str(), "oga");
     }
     add_codec("MP3", STREAM_EXTENSION);
 }

@@ -11,6 +11,7 @@
 #include "platform/cascade_file.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/id3_format.h"
+#include "tags/mp3_info.h"
 #include "tags/tag_text.h"
 
 namespace {
@@ -116,6 +117,10 @@ int LiravaID3::read_tags(CascadeStream* stream, const char* path, _obj_info* inf
         char* unknown = pool_text(UNKNOWN_GENRE);
         if (unknown) info->genre = unknown;
     }
+    // The audio's own length wins over a TLEN frame, which taggers copy
+    // from elsewhere and seldom correct.
+    Mp3Info audio{};
+    if (read_mp3_info(stream, &audio)) info->duration = audio.duration_ms;
     return count != 0;
 }
 

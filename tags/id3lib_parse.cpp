@@ -13,6 +13,7 @@
 #include "library/library_text.h"
 #include "platform/cascade_file.h"
 #include "tags/id3lib_stream_reader.h"
+#include "tags/mp3_info.h"
 
 namespace {
 
@@ -97,5 +98,9 @@ int LiravaID3lib::find_id3(char* path, _obj_info* info) {
     if (get_field(tag, ID3FID_PICTURE, text) &&
         (strcasecmp(text, "image/jpeg") == 0 || strcasecmp(text, "image/jpg") == 0))
         info->flags |= SONG_ART_ID3;
+    // Measured from the audio once id3lib is done with the file, as the
+    // built-in reader does; a TLEN frame stands only when that fails.
+    Mp3Info audio{};
+    if (file.IsOpen() && read_mp3_info(&file, &audio)) info->duration = audio.duration_ms;
     return 1;
 }

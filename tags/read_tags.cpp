@@ -40,6 +40,7 @@ void TagProcessor::CleanSweep() {
     d_duration_ms = 0;
     d_file_size = 0;
     d_comment_offset = 0;
+    d_ogg_comment.clear();
     d_image_type = TAG_IMAGE_NONE;
 }
 
@@ -59,7 +60,8 @@ int TagProcessor::SetInputStream(CascadeStream* stream, const char* extension) {
     if (extension_is(extension, "flac")) {
         result = CheckForFLACTags();
         d_tried_flac = 1;
-    } else if (extension_is(extension, "ogg")) {
+    } else if (extension_is(extension, "ogg") || extension_is(extension, "oga") ||
+               extension_is(extension, "opus")) {
         result = CheckForOggTags();
         d_tried_ogg = 1;
     } else if (extension_is(extension, "mpc") || extension_is(extension, "wv")) {

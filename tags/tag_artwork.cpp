@@ -55,6 +55,7 @@ bool TagProcessor::LoadJPGIntoBitmap(CascadeStream* stream, CascadePixels* targe
 
 bool TagProcessor::GetArtwork(CascadePixels* target) {
     if (!target || !d_valid || !d_has_image) return false;
+    if (d_has_vorbis && load_vorbis_picture(target)) return true;
     ProcessImageRestore restore(*this);
     // The format flags go too: the MP4 walk ends at once while d_has_mp4 is
     // set, and would never reach the picture.

@@ -11,10 +11,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/cascade_geometry.h"
 #include "platform/cascade_pixels.h"
 #include "platform/cascade_stream.h"
+#include "tags/ogg_packets.h"
 
 // Picture types of d_image_type.
 constexpr long TAG_IMAGE_NONE = 0;
@@ -72,8 +74,9 @@ class TagProcessor {
     void SetProcessImage(bool on) { d_process_image = on ? 1 : 0; }
 
     // --- embedded pictures (tag_artwork.cpp) ---
-    // Loads the picture of the valid tag into `target`: reads the tag again
-    // (MP4, else APEv2, else ASF) with the picture switch on, so that the
+    // Loads the picture of the valid tag into `target`. A Vorbis comment's
+    // picture is read again and decoded from memory. Otherwise reads the tag
+    // again (MP4, else APEv2, else ASF) with the picture switch on, so that the
     // reader writes the picture file, then loads that file and deletes it. A
     // PNG keeps its own size; a JPEG is decoded to the scale dimensions.
     // False when no valid tag holds a picture, the tag cannot be read again,
@@ -212,6 +215,30 @@ class TagProcessor {
     // table and copies its value, cut to the target's capacity, into the
     // target buffer; true when a key matched.
     bool store_vorbis_field(const unsigned char* field, size_t size);
+    // Reads the comment body at d_comment_offset of the input; 1 when a field
+    // was stored, 0 when none was or the body falls short.
+    int read_vorbis_comment();
+    // Sets d_has_image and d_image_type (first picture only) when the field's
+    // first `size` bytes are a METADATA_BLOCK_PICTURE of a JPEG or PNG.
+    void note_vorbis_picture(const unsigned char* field, size_t size);
+    // Loads the first METADATA_BLOCK_PICTURE of the comment into `target`
+    // (vorbis_picture_load.cpp); false when there is none, it is damaged or
+    // its picture does not decode. Allocates at most the field's size,
+    // itself capped and never beyond what the stream holds.
+    bool load_vorbis_picture(CascadePixels* target);
+    // Points the tag processor's input at another stream (an Ogg packet) for
+    // its lifetime.
+    class InputSwap {
+      public:
+        InputSwap(CascadeStream*& input, CascadeStream* replacement);
+        ~InputSwap();
+        InputSwap(const InputSwap&) = delete;
+        InputSwap& operator=(const InputSwap&) = delete;
+
+      private:
+        CascadeStream*& d_input;
+        CascadeStream* d_saved;
+    };
     // Walks the FLAC metadata blocks that follow STREAMINFO up to the
     // VORBIS_COMMENT block; true with the stream at the start of its body,
     // false when the last block passes or the stream falls short
@@ -299,6 +326,8 @@ class TagProcessor {
     CascadeStream* d_input = nullptr;  // not owned
     uint64_t d_file_size = 0;
     uint64_t d_comment_offset = 0;  // start of a Vorbis comment body
+    // Where an Ogg comment packet lies; d_comment_offset then counts in it.
+    std::vector<OggRun> d_ogg_comment;
     long d_image_type = TAG_IMAGE_NONE;
     unsigned long d_scale_height = TAG_ART_SIZE;
     unsigned long d_scale_width = TAG_ART_SIZE;

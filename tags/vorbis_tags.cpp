@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tags/ogg_packets.h"
 #include "tags/tag_processor.h"
+#include "tags/vorbis_picture.h"
 
 namespace {
 
@@ -20,6 +22,15 @@ struct VorbisKey {
 };
 
 }  // namespace
+
+TagProcessor::InputSwap::InputSwap(CascadeStream*& input, CascadeStream* replacement)
+    : d_input(input), d_saved(input) {
+    d_input = replacement;
+}
+
+TagProcessor::InputSwap::~InputSwap() {
+    d_input = d_saved;
+}
 
 bool TagProcessor::store_vorbis_field(const unsigned char* field, size_t size) {
     const VorbisKey keys[] = {
@@ -44,6 +55,14 @@ bool TagProcessor::store_vorbis_field(const unsigned char* field, size_t size) {
 }
 
 int TagProcessor::Read_Vorbis_Tags() {
+    if (d_ogg_comment.empty()) return read_vorbis_comment();
+    // An Ogg comment packet spans pages: read through a stream over its runs.
+    OggPacketStream packet(*d_input, d_ogg_comment);
+    InputSwap swap(d_input, &packet);
+    return read_vorbis_comment();
+}
+
+int TagProcessor::read_vorbis_comment() {
     unsigned char word[4];
     if (!SeekTo(d_comment_offset) || !ReadExact(word, sizeof(word))) return 0;
     uint64_t vendor_size = ReadLE32(word);
@@ -51,7 +70,8 @@ int TagProcessor::Read_Vorbis_Tags() {
     unsigned long field_count = ReadLE32(word);
 
     // The count comes from the file: a false one ends at the stream's end,
-    // since every field costs at least its four length bytes.
+    // since every field costs at least its four length bytes. A picture's
+    // value is skipped past, never stored.
     bool found = false;
     unsigned char field[VORBIS_FIELD_MAX];
     for (unsigned long i = 0; i < field_count; ++i) {
@@ -61,6 +81,19 @@ int TagProcessor::Read_Vorbis_Tags() {
         if (!ReadExact(field, kept)) return 0;
         if (field_size > kept && !Skip(field_size - kept)) return 0;
         if (store_vorbis_field(field, kept)) found = true;
+        note_vorbis_picture(field, kept);
     }
     return found ? 1 : 0;
+}
+
+void TagProcessor::note_vorbis_picture(const unsigned char* field, size_t size) {
+    if (d_has_image || size < VORBIS_PICTURE_KEY_SIZE ||
+        !MatchTagIgnoreCase(field, VORBIS_PICTURE_KEY, VORBIS_PICTURE_KEY_SIZE))
+        return;
+    std::vector<unsigned char> block;
+    base64_decode(field + VORBIS_PICTURE_KEY_SIZE, size - VORBIS_PICTURE_KEY_SIZE, &block);
+    long type = flac_picture_type(block.data(), block.size());
+    if (type == TAG_IMAGE_NONE) return;
+    d_has_image = 1;
+    d_image_type = type;
 }

@@ -51,7 +51,8 @@ TEST_F(Id3libTest, Id3v23TagIsRead) {
     EXPECT_EQ(song.track, 5u);
     EXPECT_STREQ(song.year, "2004");
     EXPECT_STREQ(song.genre, "Rock");
-    EXPECT_EQ(song.duration, 0u);
+    // Measured from the audio: one second of tone.
+    EXPECT_NEAR(song.duration, 1000u, 100u);
     EXPECT_EQ(song.flags, 0u);
 }
 

@@ -64,7 +64,7 @@ const Encoder ENCODERS[] = {
      [](const std::string& wav, const std::string& out) {
          return ffmpeg_command(wav, out, {"-c:a", "libvorbis"});
      },
-     0},
+     1000},
     {"oggenc", "oggenc", "oggenc.ogg",
      [](const std::string& wav, const std::string& out) {
          return std::vector<std::string>{
@@ -72,7 +72,7 @@ const Encoder ENCODERS[] = {
              "-G",     "Jazz", "-d", "2001", "-N", "3/12",       "-c", "COMMENT=Made by a test",
              "-o",     out,    wav};
      },
-     0},
+     1000},
     {"flac", "flac", "flac.flac",
      [](const std::string& wav, const std::string& out) {
          std::vector<std::string> argv = {"flac", "-s", "-f", "-o", out};

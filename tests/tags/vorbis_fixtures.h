@@ -76,13 +76,55 @@ inline std::string ogg_page_header(const std::string& segment_table) {
     return "OggS" + std::string(22, '\0') + static_cast<char>(segment_table.size()) + segment_table;
 }
 
+// The lacing values of a packet of `size` bytes.
+inline std::string ogg_lacing(size_t size) {
+    return std::string(size / 255, '\xff') + static_cast<char>(size % 255);
+}
+
 // The first page with its identification packet of 30 bytes, then the second
-// page (segment table of two bytes) starting with the comment header.
+// page starting with the comment header, then a packet of 16 bytes.
 inline std::string ogg_vorbis_file(const std::string& body) {
     std::string identification = "\x01vorbis" + std::string(23, '\x11');
     std::string first = ogg_page_header(std::string(1, '\x1e')) + identification;
     std::string comment = "\x03vorbis" + body;
-    return first + ogg_page_header("\xff\x10") + comment + std::string(16, '\x05');
+    return first + ogg_page_header(ogg_lacing(comment.size()) + '\x10') + comment +
+           std::string(16, '\x05');
+}
+
+// One Ogg page of stream `serial`.
+inline std::string ogg_page(unsigned char type, uint64_t granule, uint32_t serial,
+                            const std::string& segment_table, const std::string& data) {
+    std::string page = "OggS";
+    page += '\0';
+    page += static_cast<char>(type);
+    page += le32(static_cast<uint32_t>(granule)) + le32(static_cast<uint32_t>(granule >> 32));
+    page += le32(serial) + le32(0) + le32(0);
+    return page + static_cast<char>(segment_table.size()) + segment_table + data;
+}
+
+// `packets` of stream `serial` in pages, each packet starting a page and going
+// on to further pages after `segments_per_page` segments. The last page's
+// granule position is `last_granule`, the others' 0 (-1 on a page where no
+// packet ends).
+inline std::string ogg_stream(uint32_t serial, const std::vector<std::string>& packets,
+                              size_t segments_per_page, uint64_t last_granule) {
+    std::string file;
+    for (size_t p = 0; p < packets.size(); ++p) {
+        const std::string lacing = ogg_lacing(packets[p].size());
+        size_t data_at = 0;
+        for (size_t at = 0; at < lacing.size(); at += segments_per_page) {
+            std::string table = lacing.substr(at, segments_per_page);
+            size_t size = 0;
+            for (char c : table) size += static_cast<unsigned char>(c);
+            bool ends = at + segments_per_page >= lacing.size();
+            bool last = ends && p + 1 == packets.size();
+            unsigned char type = (at > 0 ? 1 : 0) | (p == 0 && at == 0 ? 2 : 0) | (last ? 4 : 0);
+            uint64_t granule = last ? last_granule : ends ? 0 : UINT64_MAX;
+            file += ogg_page(type, granule, serial, table, packets[p].substr(data_at, size));
+            data_at += size;
+        }
+    }
+    return file;
 }
 
 // Reads fixture bytes through a fresh TagProcessor, as a file would be.
