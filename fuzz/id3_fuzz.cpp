@@ -1,6 +1,7 @@
-// Feeds arbitrary bytes to the built-in ID3 reader three ways: as an ID3v2
-// frames buffer, as the ID3v1 block at their end, and as a whole file read
-// from memory, as find_id3 reads one from disk.
+// Feeds arbitrary bytes to the built-in ID3 reader: as an ID3v2 frames buffer
+// of every version (v2.2 too), as a tag whose first byte picks the version and
+// the unsynchronisation and extended-header flags, as the ID3v1 block at their
+// end, and as a whole file read from memory, as find_id3 reads one from disk.
 
 #include <cstdint>
 #include <cstdio>
@@ -45,7 +46,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Copies of exactly the input's size, so a read past the end is caught.
     std::vector<unsigned char> bytes(data, data + size);
     _obj_info info{};
-    LiravaID3::parse_v2_tag(bytes.data(), &info, bytes.size());
+    // The frames walk of every version, and the header flags' preparation
+    // (unsynchronisation, extended headers) on a copy.
+    for (int major_version : {2, 3, 4}) {
+        info = {};
+        LiravaID3::parse_v2_tag(bytes.data(), &info, bytes.size(), major_version);
+    }
+    if (size > 0) {
+        std::vector<unsigned char> tag(data + 1, data + size);
+        int major_version = 2 + data[0] % 3;
+        unsigned char flags = data[0] & 0xc0;
+        unsigned long frames =
+            LiravaID3::prepare_v2_frames(tag.data(), tag.size(), major_version, flags);
+        info = {};
+        LiravaID3::parse_v2_tag(tag.data(), &info, frames, major_version);
+    }
 
     if (size >= ID3V1_TAG_SIZE) {
         std::vector<unsigned char> block(data + size - ID3V1_TAG_SIZE, data + size);

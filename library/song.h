@@ -27,7 +27,7 @@ struct _obj_info {
 constexpr uint32_t SONG_TYPE_MASK = 0xffff;       // file-type code of the codec name
 constexpr uint32_t SONG_ART_FILE_MASK = 0xf0000;  // 1 + index of the cover-art file name
 constexpr uint32_t SONG_ART_FILE_SHIFT = 16;
-constexpr uint32_t SONG_ART_ID3 = 0x100000;         // ID3v2 tag holds a JPEG picture
+constexpr uint32_t SONG_ART_ID3 = 0x100000;         // ID3v2 tag holds a JPEG or PNG picture
 constexpr uint32_t SONG_ART_DIR = 0x200000;         // a picture named after the directory
 constexpr uint32_t SONG_ART_TAG = 0x400000;         // the tag processor found a picture
 constexpr uint32_t SONG_IN_LIBRARY = 0x1000000;     // filed under the root queue's menus

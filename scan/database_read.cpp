@@ -22,6 +22,7 @@
 #include "library/library_text.h"
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"
+#include "platform/utf8_text.h"
 #include "scan/db_format.h"
 #include "scan/scan.h"
 
@@ -194,8 +195,15 @@ uint32_t old_cover_art_field(const char* name) {
 // The stored record as a song record with pooled texts: `empty` stands for
 // absent tag texts, null for an absent path or playlist.
 _obj_info stored_record(const RecordView& view, bool old_format, char* empty) {
+    // Paths stay the bytes they are, to open the file by.
+    auto path = [&](int i) {
+        return view.texts[i] ? pool_text(reinterpret_cast<const char*>(view.texts[i])) : nullptr;
+    };
+    // Databases written before texts were UTF-8 hold Latin-1: read as such.
     auto text = [&](int i, char* absent) {
-        return view.texts[i] ? pool_text(reinterpret_cast<const char*>(view.texts[i])) : absent;
+        if (!view.texts[i]) return absent;
+        const char* stored = reinterpret_cast<const char*>(view.texts[i]);
+        return pool_text(utf8_or_latin1(stored, strlen(stored)).c_str());
     };
     _obj_info record{};
     record.flags = get_le32(view.fixed + DB_OFFSET_FLAGS);
@@ -206,9 +214,9 @@ _obj_info stored_record(const RecordView& view, bool old_format, char* empty) {
     record.title = text(DB_TEXT_TITLE, empty);
     record.genre = text(DB_TEXT_GENRE, empty);
     record.year = text(DB_TEXT_YEAR, empty);
-    record.path = text(DB_TEXT_PATH, nullptr);
+    record.path = path(DB_TEXT_PATH);
     if (!old_format) {
-        record.playlist = text(DB_TEXT_PLAYLIST, nullptr);
+        record.playlist = path(DB_TEXT_PLAYLIST);
     } else if (const auto* art = reinterpret_cast<const char*>(view.texts[DB_TEXT_PLAYLIST])) {
         uint32_t field = old_cover_art_field(art);
         if (field)

@@ -11,6 +11,7 @@
 #include "library/library_text.h"
 #include "platform/cascade_token_array.h"
 #include "platform/decimal.h"
+#include "platform/utf8_text.h"
 #include "scan/scan.h"
 
 namespace {
@@ -18,9 +19,10 @@ namespace {
 // Track numbers live in 16 bits; a longer run of digits is not a track number.
 constexpr unsigned long MAX_TRACK = TRACK_NUMBER_MASK;
 
-// Sets `*field` to the pooled `text` when the field is still empty.
+// Sets `*field` to the pooled `text` when the field is still empty. A path is
+// shown as UTF-8: a name that is not UTF-8 is read as Latin-1.
 void fill(char** field, const char* text) {
-    if (!*field && *text) *field = pool_text(text);
+    if (!*field && *text) *field = pool_text(utf8_or_latin1(text, strlen(text)).c_str());
 }
 
 // Reads the track number at the start of `token` from its digits alone, sets

@@ -79,8 +79,11 @@ class LiravaScan : public CascadeThread {
     // Loads one command-line file, stream address (http or https) or playlist
     // (M3U, PLS, or PLS over HTTP) into the once queue.
     void load_files(char* path);
-    // 1 when the record is usable (gaps filled from the path, genre normalised);
-    // 0 when it must be dropped (counted in the root queue's d_num_bad_tags).
+    // 1 when the record is usable: gaps are filled from the path pattern, then
+    // a missing title from the file name without its extension, a missing
+    // artist or album with MISSING_TEXT, a missing genre with "Unknown";
+    // numeric genres are named. 0 when it must be dropped (no path; counted
+    // in the root queue's d_num_bad_tags).
     int validate_tags(_obj_info* info, char* path);
     // Fills empty record fields from `path` by the file-format pattern.
     void parse_path(char* path, _obj_info* info);

@@ -2,10 +2,12 @@
 // names.
 
 #include <cstring>
+#include <string>
 
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "platform/decimal.h"
+#include "platform/utf8_text.h"
 #include "scan/scan.h"
 
 namespace {
@@ -44,11 +46,35 @@ int numeric_genre(const char* genre) {
     return number >= GENRE_PLAIN_LIMIT ? GENRE_OTHER : number;
 }
 
+// The file name of `path` without its directories and extension, shown as
+// UTF-8 (a name that is not UTF-8 is read as Latin-1); "" for none.
+std::string file_title(const char* path) {
+    std::string name(path);
+    size_t slash = name.rfind('/');
+    if (slash != std::string::npos) name.erase(0, slash + 1);
+    size_t dot = name.rfind('.');
+    if (dot != std::string::npos && dot > 0) name.resize(dot);
+    return utf8_or_latin1(name.data(), name.size());
+}
+
+// Gives a playable song what the tags and the path pattern left missing: the
+// file name as its title, the placeholder for unknown texts as its artist and
+// album, so that such songs share one category.
+void fill_missing_texts(_obj_info* info, const char* path) {
+    if (!info->title && path) {
+        std::string title = file_title(path);
+        if (!title.empty()) info->title = pool_text(title.c_str());
+    }
+    if (!info->artist) info->artist = pool_text(MISSING_TEXT);
+    if (!info->album) info->album = pool_text(MISSING_TEXT);
+}
+
 }  // namespace
 
 int LiravaScan::validate_tags(_obj_info* info, char* path) {
     if (!info->artist || !info->album || !info->title || !info->path) {
         parse_path(path, info);
+        fill_missing_texts(info, path);
         if (!info->artist || !info->album || !info->title || !info->path) {
             if (LiravaDebug::debug_flag >= 7) {
                 dbg_printf("Ignoring song %s because of bad meta data\n", printable(path));

@@ -9,9 +9,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "platform/utf8_text.h"
 #include "tags/tag_processor.h"
+#include "tags/tag_text.h"
 
 namespace {
 
@@ -143,8 +146,9 @@ void TagProcessor::read_ape_items(const unsigned char* items, size_t size, unsig
         bool taken_as_text = false;
         for (const TextKey& text : text_keys) {
             if (strcasecmp(key_text, text.key) != 0) continue;
-            size_t length = value_length < text.limit ? value_length : text.limit;
-            memcpy_crop(text.target, value, static_cast<unsigned>(length));
+            std::string utf8 = utf8_validated(reinterpret_cast<const char*>(value), value_length);
+            store_text(text.target, text.limit + 1,
+                       text.target == d_year ? year_of_date(utf8) : utf8);
             taken_as_text = true;
             break;
         }

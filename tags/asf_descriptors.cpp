@@ -1,13 +1,18 @@
 // The tag processor's reader of the ASF Extended Content Description: named
 // descriptors for album, genre, track, year and the embedded picture.
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
+#include "platform/utf8_text.h"
 #include "tags/asf_format.h"
 #include "tags/tag_processor.h"
+#include "tags/tag_text.h"
 
 namespace {
 
@@ -19,9 +24,6 @@ constexpr size_t TYPE_AND_LENGTH_SIZE = 4;
 // before the MIME type.
 constexpr size_t PICTURE_LENGTH_AT = 1;
 constexpr size_t PICTURE_MIME_AT = 5;
-// Room for the MIME type, its NUL included; the longest one compared has 10
-// characters.
-constexpr size_t MIME_WORK_SIZE = 64;
 
 struct FreeBytes {
     void operator()(unsigned char* bytes) const { free(bytes); }
@@ -33,21 +35,9 @@ Bytes allocate_bytes(size_t size) {
     return Bytes(static_cast<unsigned char*>(malloc(size + 1)));
 }
 
-// Turns the UTF-16LE text of `size` bytes at `text` into 8-bit text in place,
-// each code unit giving its low byte; a lone last byte is dropped. The buffer
-// holds size + 1 bytes. Returns the count of characters, before the NUL.
-size_t narrow_in_place(unsigned char* text, size_t size) {
-    size_t count = size / 2;
-    for (size_t i = 0; i < count; ++i) text[i] = text[2 * i];
-    text[count] = '\0';
-    return count;
-}
-
-// True when the descriptor name of `length` characters begins with `word`,
-// compared case-sensitively byte by byte.
-bool name_begins_with(const unsigned char* name, size_t length, const char* word) {
-    size_t word_length = strlen(word);
-    return length >= word_length && TagProcessor::MatchTag(name, word, word_length);
+// The UTF-8 text of `size` bytes of UTF-16LE at `text`, up to a zero unit.
+std::string utf16le_text(const unsigned char* text, size_t size) {
+    return utf8_from_utf16(text, size, Utf16Order::LITTLE);
 }
 
 // Where a text descriptor goes.
@@ -72,22 +62,19 @@ bool read_number(unsigned type, const unsigned char* value, size_t size, uint64_
     return true;
 }
 
-// Reads low bytes of the UTF-16LE code units from `*offset` up to a zero unit
-// or to `limit`, and steps past the zero unit. Keeps at most `size` - 1
-// characters in `text` (none when null) and ends it with a NUL.
-void scan_text(const unsigned char* value, size_t limit, size_t* offset, char* text, size_t size) {
-    size_t stored = 0;
-    while (*offset + 2 <= limit) {
-        unsigned char low = value[*offset], high = value[*offset + 1];
-        *offset += 2;
-        if (low == 0 && high == 0) break;
-        if (text && stored + 1 < size) text[stored++] = static_cast<char>(low);
+// The offset just past the UTF-16LE text that starts at `offset` and ends with
+// a zero unit, or `limit` when no zero unit comes before it.
+size_t past_utf16_text(const unsigned char* value, size_t limit, size_t offset) {
+    while (offset + 2 <= limit) {
+        bool zero = value[offset] == 0 && value[offset + 1] == 0;
+        offset += 2;
+        if (zero) return offset;
     }
-    if (text) text[stored] = '\0';
+    return limit;
 }
 
 // The picture type of a MIME type; TAG_IMAGE_NONE for one not shown.
-long picture_type(const char* mime) {
+long picture_type(const std::string& mime) {
     struct Row {
         const char* prefix;
         long type;
@@ -96,10 +83,8 @@ long picture_type(const char* mime) {
         {"image/jpeg", TAG_IMAGE_JPEG}, {"image/jpg", TAG_IMAGE_JPEG}, {"jpeg", TAG_IMAGE_JPEG},
         {"jpg", TAG_IMAGE_JPEG},        {"image/png", TAG_IMAGE_PNG},  {"png", TAG_IMAGE_PNG},
     };
-    const unsigned char* text = reinterpret_cast<const unsigned char*>(mime);
     for (const Row& row : rows) {
-        unsigned char length = static_cast<unsigned char>(strlen(row.prefix));
-        if (TagProcessor::MatchTagIgnoreCase(text, row.prefix, length)) return row.type;
+        if (strncasecmp(mime.c_str(), row.prefix, strlen(row.prefix)) == 0) return row.type;
     }
     return TAG_IMAGE_NONE;
 }
@@ -122,9 +107,8 @@ bool TagProcessor::read_asf_descriptor(bool* found) {
     unsigned char length_bytes[NAME_LENGTH_SIZE];
     if (!ReadExact(length_bytes, sizeof(length_bytes))) return false;
     size_t name_size = ReadLE16(length_bytes);
-    Bytes name = allocate_bytes(name_size);
-    if (!name || !ReadExact(name.get(), name_size)) return false;
-    size_t name_length = narrow_in_place(name.get(), name_size);
+    std::string name;
+    if (!read_utf16le_text(name_size, &name)) return false;
 
     unsigned char type_bytes[TYPE_AND_LENGTH_SIZE];
     if (!ReadExact(type_bytes, sizeof(type_bytes))) return false;
@@ -134,8 +118,7 @@ bool TagProcessor::read_asf_descriptor(bool* found) {
     Bytes value = allocate_bytes(value_size);
     if (!value || !ReadExact(value.get(), value_size)) return false;
 
-    const unsigned char* n = name.get();
-    const bool is_track = name_begins_with(n, name_length, "WM/TrackNumber");
+    const bool is_track = name.rfind("WM/TrackNumber", 0) == 0;
     if (type != ASF_TYPE_STRING && type != ASF_TYPE_BYTES) {
         uint64_t number = 0;
         if (is_track && read_number(type, value.get(), value_size, &number)) {
@@ -144,7 +127,7 @@ bool TagProcessor::read_asf_descriptor(bool* found) {
         }
         return true;
     }
-    if (name_begins_with(n, name_length, "WM/Picture")) {
+    if (name.rfind("WM/Picture", 0) == 0) {
         read_asf_picture(value.get(), value_size);
         return true;
     }
@@ -156,9 +139,10 @@ bool TagProcessor::read_asf_descriptor(bool* found) {
         {"WM/Year", d_year, TAG_YEAR_MAX},
     };
     for (const TextTarget& target : targets) {
-        if (!name_begins_with(n, name_length, target.name)) continue;
-        narrow_in_place(value.get(), value_size);
-        memcpy_crop(target.buffer, value.get(), target.limit);
+        if (name.rfind(target.name, 0) != 0) continue;
+        std::string text = utf16le_text(value.get(), value_size);
+        store_text(target.buffer, target.limit + 1,
+                   target.buffer == d_year ? year_of_date(text) : text);
         *found = true;
         if (is_track) {
             d_track_number = atoi(d_track);
@@ -176,10 +160,9 @@ void TagProcessor::read_asf_picture(const unsigned char* value, size_t size) {
     // The picture bytes close the value, so the texts end before them.
     const size_t texts_end = size - static_cast<size_t>(picture_size);
     if (texts_end < PICTURE_MIME_AT) return;
-    size_t offset = PICTURE_MIME_AT;
-    char mime[MIME_WORK_SIZE];
-    scan_text(value, texts_end, &offset, mime, sizeof(mime));
-    scan_text(value, texts_end, &offset, nullptr, 0);  // the description
+    size_t mime_end = past_utf16_text(value, texts_end, PICTURE_MIME_AT);
+    const std::string mime = utf16le_text(value + PICTURE_MIME_AT, mime_end - PICTURE_MIME_AT);
+    size_t offset = past_utf16_text(value, texts_end, mime_end);  // past the description
 
     const long type = picture_type(mime);
     if (type == TAG_IMAGE_NONE) return;

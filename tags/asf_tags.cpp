@@ -2,6 +2,7 @@
 // file and the children of it that hold the song's texts and its duration.
 
 #include <cstring>
+#include <string>
 
 #include "tags/asf_format.h"
 #include "tags/tag_processor.h"
@@ -13,9 +14,6 @@ constexpr size_t HEADER_COUNT_SIZE = 6;
 // Content Description: five 16-bit lengths (title, author, copyright,
 // description, rating) before the texts.
 constexpr size_t CONTENT_LENGTHS_SIZE = 10;
-// Work buffers of the Content Description texts, their NUL included.
-constexpr int TITLE_WORK_SIZE = 256;
-constexpr int DESCRIPTION_WORK_SIZE = 512;
 // File Properties: file identifier, file size, creation date and data packet
 // count come before the play duration.
 constexpr uint64_t PROPERTIES_SKIPPED = 16 + 8 + 8 + 8;
@@ -71,26 +69,29 @@ int TagProcessor::Read_ASF_Tags() {
 bool TagProcessor::read_asf_content_description(bool* found) {
     unsigned char lengths[CONTENT_LENGTHS_SIZE];
     if (!ReadExact(lengths, sizeof(lengths))) return false;
-    const int title_length = static_cast<int>(ReadLE16(lengths));
-    const int author_length = static_cast<int>(ReadLE16(lengths + 2));
+    const size_t title_length = ReadLE16(lengths);
+    const size_t author_length = ReadLE16(lengths + 2);
     const unsigned copyright_length = ReadLE16(lengths + 4);
-    const int description_length = static_cast<int>(ReadLE16(lengths + 6));
+    const size_t description_length = ReadLE16(lengths + 6);
 
-    unsigned char work[DESCRIPTION_WORK_SIZE];
-    get_str16_nolen(title_length, work, TITLE_WORK_SIZE);
-    if (work[0]) {
-        memcpy_crop(d_title, work, TAG_TEXT_MAX);
-        *found = true;
-    }
-    get_str16_nolen(author_length, work, TITLE_WORK_SIZE);
-    if (work[0]) {
-        memcpy_crop(d_artist, work, TAG_TEXT_MAX);
-        *found = true;
-    }
-    if (!Skip(copyright_length)) return false;
-    get_str16_nolen(description_length, work, DESCRIPTION_WORK_SIZE);
-    if (work[0]) {
-        memcpy_crop(d_comment, work, TAG_COMMENT_MAX);
+    // Lengths are 16-bit, so no text exceeds 64 KiB.
+    std::string title, author, description;
+    if (!read_utf16le_text(title_length, &title) || !read_utf16le_text(author_length, &author) ||
+        !Skip(copyright_length) || !read_utf16le_text(description_length, &description))
+        return false;
+    struct Target {
+        const std::string& text;
+        char* buffer;
+        size_t capacity;
+    };
+    const Target targets[] = {
+        {title, d_title, sizeof(d_title)},
+        {author, d_artist, sizeof(d_artist)},
+        {description, d_comment, sizeof(d_comment)},
+    };
+    for (const Target& target : targets) {
+        if (target.text.empty()) continue;
+        store_text(target.buffer, target.capacity, target.text);
         *found = true;
     }
     return true;

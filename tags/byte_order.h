@@ -9,6 +9,12 @@ inline uint16_t read_be16(const unsigned char* bytes) {
     return static_cast<uint16_t>((bytes[0] << 8) | bytes[1]);
 }
 
+// The 24-bit big-endian number in bytes[0..2].
+inline uint32_t read_be24(const unsigned char* bytes) {
+    return (static_cast<uint32_t>(bytes[0]) << 16) | (static_cast<uint32_t>(bytes[1]) << 8) |
+           static_cast<uint32_t>(bytes[2]);
+}
+
 // The 32-bit big-endian number in bytes[0..3].
 inline uint32_t read_be32(const unsigned char* bytes) {
     return (static_cast<uint32_t>(bytes[0]) << 24) | (static_cast<uint32_t>(bytes[1]) << 16) |

@@ -1,8 +1,9 @@
-// The built-in ID3 reader's picture side: the first APIC frame of the ID3v2
-// tag, decoded as the song's cover art.
+// The built-in ID3 reader's picture side: the first APIC (ID3v2.2: PIC) frame
+// of the ID3v2 tag, decoded as the song's cover art.
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "app/debug.h"
 #include "platform/cascade_file.h"
@@ -10,12 +11,13 @@
 #include "tags/coverart.h"
 #include "tags/id3_format.h"
 #include "tags/id3_parse.h"
+#include "tags/id3v2_frame_data.h"
 
 namespace {
 
-// APIC text encodings whose texts end with two zero bytes (UTF-16).
-constexpr unsigned char ENCODING_UTF16 = 1;
-constexpr unsigned char ENCODING_UTF16BE = 2;
+// ID3v2.2's PIC names its picture format in three letters, not a MIME type.
+constexpr unsigned long V22_FORMAT_SIZE = 3;
+constexpr unsigned char PNG_SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
 
 // The offset just past the text that starts at `pos` in `size` bytes and ends
 // with one zero byte, or with two on a 2-byte boundary when `wide`; 0 when the
@@ -32,32 +34,37 @@ unsigned long past_text(const unsigned char* data, unsigned long pos, unsigned l
     return 0;
 }
 
-// Decodes the picture of the APIC frame body `data` of `size` bytes: encoding
-// byte, MIME type, picture type byte, description, picture.
-int load_apic_picture(const unsigned char* data, unsigned long size, CascadePixels* target) {
-    if (size < 2) return 0;
-    const unsigned char encoding = data[0];
-    const unsigned long mime_end = past_text(data, 1, size, false);
-    if (mime_end == 0 || mime_end >= size) return 0;
-    LIRAVA_LOG(4, "Found embedded picture type: %s\n", reinterpret_cast<const char*>(data + 1));
-    LIRAVA_LOG(4, "     type = 0x%x:\n", data[mime_end]);
-    const bool wide = encoding == ENCODING_UTF16 || encoding == ENCODING_UTF16BE;
-    const unsigned long description = mime_end + 1;
-    const unsigned long picture_at = past_text(data, description, size, wide);
-    if (picture_at == 0) return 0;
-    // Only the bytes of a narrow description are a printable text.
-    if (!wide)
-        LIRAVA_LOG(4, "     desc = %s:\n", reinterpret_cast<const char*>(data + description));
-    const unsigned long picture_size = size - picture_at;
-    LIRAVA_LOG(4, "     pic_size = %lu:\n", picture_size);
-
+// Decodes the picture bytes: a PNG by its signature, anything else as JPEG.
+int load_picture(const unsigned char* bytes, unsigned long size, CascadePixels* target) {
+    if (size >= sizeof(PNG_SIGNATURE) && memcmp(bytes, PNG_SIGNATURE, sizeof(PNG_SIGNATURE)) == 0)
+        return target->CreateFromPng(bytes, size) ? 1 : 0;
     CascadeMemoryStream stream;
-    if (!stream.AttachMemory(data + picture_at, picture_size)) {
+    if (!stream.AttachMemory(bytes, size)) {
         printf("Embedded artwork failed to create a memory stream.\n");
         fflush(stdout);
         return 0;
     }
     return LiravaCoverArt::load_jpg(&stream, target) ? 1 : 0;
+}
+
+// Decodes the picture of an APIC frame body `data` of `size` bytes (encoding
+// byte, MIME type, picture type byte, description, picture), or of a v2.2 PIC
+// frame body (the same with a 3-letter format for the MIME type).
+int load_frame_picture(const unsigned char* data, unsigned long size, bool v22,
+                       CascadePixels* target) {
+    if (size < 2) return 0;
+    const unsigned char encoding = data[0];
+    const unsigned long type_end = v22 ? (1 + V22_FORMAT_SIZE < size ? 1 + V22_FORMAT_SIZE : 0)
+                                       : past_text(data, 1, size, false);
+    if (type_end == 0 || type_end >= size) return 0;
+    LIRAVA_LOG(4, "Found embedded picture type: %.*s\n", static_cast<int>(type_end - 1), data + 1);
+    LIRAVA_LOG(4, "     type = 0x%x:\n", data[type_end]);
+    const bool wide = encoding == ID3_ENCODING_UTF16 || encoding == ID3_ENCODING_UTF16BE;
+    const unsigned long picture_at = past_text(data, type_end + 1, size, wide);
+    if (picture_at == 0) return 0;
+    const unsigned long picture_size = size - picture_at;
+    LIRAVA_LOG(4, "     pic_size = %lu:\n", picture_size);
+    return load_picture(data + picture_at, picture_size, target);
 }
 
 }  // namespace
@@ -68,9 +75,14 @@ int LiravaID3::get_apic_tag(const unsigned char* frames, const _obj_info* info, 
     if (size > ID3V2_MAX_TAG_SIZE) size = ID3V2_MAX_TAG_SIZE;
     unsigned long pos = 0;
     Id3Frame frame;
+    std::vector<unsigned char> scratch;
     while (next_id3_frame(frames, size, &pos, major_version, &frame)) {
-        if (frame.size > 1 && memcmp(frame.id, "APIC", ID3V2_FRAME_ID_SIZE) == 0)
-            return load_apic_picture(frame.data, frame.size, picture);
+        const bool v22 = strcmp(frame.id, "PIC") == 0;
+        if (!v22 && strcmp(frame.id, "APIC") != 0) continue;
+        const unsigned char* data = nullptr;
+        unsigned long data_size = 0;
+        if (!id3_frame_data(frame, major_version, &scratch, &data, &data_size)) continue;
+        return load_frame_picture(data, data_size, v22, picture);
     }
     return 0;
 }

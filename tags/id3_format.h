@@ -31,6 +31,37 @@ inline bool id3_starts_frame_id(unsigned char byte) {
 // The major version of the tags whose frame sizes are syncsafe (ID3v2.4).
 constexpr int ID3V2_SYNCSAFE_FRAMES_VERSION = 4;
 
+// --- ID3v2.2: 3-character frame ids and 3-byte big-endian sizes, no flags ---
+constexpr int ID3V2_2 = 2;
+constexpr size_t ID3V22_FRAME_HEADER_SIZE = 6;
+constexpr size_t ID3V22_FRAME_ID_SIZE = 3;
+
+// --- the tag header's flag byte ---
+// v2.2 and v2.3: the whole tag after the header is unsynchronised; v2.4:
+// every frame is.
+constexpr unsigned char ID3V2_TAG_UNSYNCHRONISED = 0x80;
+// v2.3 and v2.4: an extended header comes first. v2.2: the tag is compressed
+// by a scheme never defined, so it cannot be read.
+constexpr unsigned char ID3V2_TAG_EXTENDED_HEADER = 0x40;
+// v2.3: the extended header's size, not counting its own 4 bytes.
+constexpr size_t ID3V23_EXTENDED_SIZE_BYTES = 4;
+
+// --- a frame's second flag byte (its format flags) ---
+constexpr unsigned char ID3V23_FRAME_COMPRESSED = 0x80;
+constexpr unsigned char ID3V23_FRAME_ENCRYPTED = 0x40;
+constexpr unsigned char ID3V23_FRAME_GROUPED = 0x20;
+constexpr unsigned char ID3V24_FRAME_GROUPED = 0x40;
+constexpr unsigned char ID3V24_FRAME_COMPRESSED = 0x08;
+constexpr unsigned char ID3V24_FRAME_ENCRYPTED = 0x04;
+constexpr unsigned char ID3V24_FRAME_UNSYNCHRONISED = 0x02;
+constexpr unsigned char ID3V24_FRAME_DATA_LENGTH = 0x01;
+// The group id byte and the v2.4 data length that flagged frames carry
+// before their data.
+constexpr size_t ID3V2_GROUP_ID_SIZE = 1;
+constexpr size_t ID3V24_DATA_LENGTH_SIZE = 4;
+// Where the format flags lie in a v2.3/v2.4 frame header.
+constexpr size_t ID3V2_FRAME_FORMAT_FLAGS_OFFSET = 9;
+
 // --- ID3v1: the last 128 bytes of the file ---
 constexpr size_t ID3V1_TAG_SIZE = 128;
 constexpr size_t ID3V1_TITLE_OFFSET = 3;
@@ -63,33 +94,21 @@ inline unsigned long id3_frame_size(const unsigned char* bytes, int major_versio
 
 // One frame of an ID3v2 frames buffer.
 struct Id3Frame {
-    const unsigned char* id = nullptr;    // its four id characters
-    const unsigned char* data = nullptr;  // its `size` data bytes
+    // Its id as ID3v2.3 names it (a v2.2 id that has a v2.3 equivalent is
+    // given that one, "TT2" reads "TIT2"; any other v2.2 id keeps its three
+    // characters), NUL-terminated.
+    char id[ID3V2_FRAME_ID_SIZE + 1] = {};
+    const unsigned char* data = nullptr;  // its `size` data bytes, as stored
     unsigned long size = 0;
-    bool overruns = false;  // set when the walk ended at a frame running past the buffer
+    unsigned char format_flags = 0;  // the second flag byte; 0 in v2.2
+    bool overruns = false;           // set when the walk ended at a frame running past the buffer
 };
 
 // Takes the frame at `*pos` (0 for the first) of the `size` bytes at `frames`
-// of a tag of `major_version` into `frame` and moves `*pos` past it. False at
-// the end of the frames: fewer bytes left than a frame header, padding (an id
-// not starting with a capital or a digit), or a frame whose data runs past
-// the buffer (`frame->overruns` then). Never reads past `size`; `*pos` must
-// not exceed it.
-inline bool next_id3_frame(const unsigned char* frames, unsigned long size, unsigned long* pos,
-                           int major_version, Id3Frame* frame) {
-    frame->overruns = false;
-    if (ID3V2_FRAME_HEADER_SIZE > size - *pos) return false;
-    const unsigned char* id = frames + *pos;
-    if (!id3_starts_frame_id(id[0])) return false;
-    unsigned long frame_size = id3_frame_size(id + ID3V2_FRAME_SIZE_OFFSET, major_version);
-    unsigned long data_pos = *pos + ID3V2_FRAME_HEADER_SIZE;
-    frame->id = id;
-    frame->size = frame_size;
-    if (frame_size > size - data_pos) {
-        frame->overruns = true;
-        return false;
-    }
-    frame->data = frames + data_pos;
-    *pos = data_pos + frame_size;
-    return true;
-}
+// of a tag of `major_version` (2: 6-byte frame headers) into `frame` and moves
+// `*pos` past it. False at the end of the frames: fewer bytes left than a
+// frame header, padding (an id not starting with a capital or a digit), or a
+// frame whose data runs past the buffer (`frame->overruns` then). Never reads
+// past `size`; `*pos` must not exceed it.
+bool next_id3_frame(const unsigned char* frames, unsigned long size, unsigned long* pos,
+                    int major_version, Id3Frame* frame);

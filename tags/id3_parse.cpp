@@ -11,6 +11,7 @@
 #include "platform/cascade_file.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/id3_format.h"
+#include "tags/id3v2_frame_data.h"
 #include "tags/mp3_info.h"
 #include "tags/tag_text.h"
 
@@ -54,9 +55,20 @@ bool read_v1_tag(CascadeStream* stream, _obj_info* info) {
 unsigned char* LiravaID3::read_v2_frames(CascadeStream* stream, const char* path,
                                          unsigned long* got) {
     *got = 0;
-    unsigned char rest[ID3V2_HEADER_REST_SIZE];
-    if (stream->Read(rest, sizeof(rest)) != sizeof(rest)) return nullptr;
-    unsigned long size = id3_syncsafe32(rest + ID3V2_SIZE_OFFSET_IN_REST);
+    // The major version byte that the caller has just passed, then the rest
+    // of the header.
+    uint64_t after_version = stream->GetPosition();
+    unsigned char header[1 + ID3V2_HEADER_REST_SIZE];
+    if (after_version == 0 || !stream->Seek(after_version - 1) ||
+        stream->Read(header, sizeof(header)) != sizeof(header))
+        return nullptr;
+    const int major_version = header[0];
+    const unsigned char flags = header[2];
+    unsigned long size = id3_syncsafe32(header + 1 + ID3V2_SIZE_OFFSET_IN_REST);
+    if (major_version == ID3V2_2 && (flags & ID3V2_TAG_EXTENDED_HEADER)) {
+        LIRAVA_LOG(4, "find_id3: the ID3v2.2 tag of %s is compressed\n", path);
+        return nullptr;
+    }
 
     uint64_t start = stream->GetPosition();
     uint64_t length = stream->GetLength();
@@ -79,8 +91,44 @@ unsigned char* LiravaID3::read_v2_frames(CascadeStream* stream, const char* path
         return nullptr;
     }
     // The file may have shrunk since its size was taken: keep what arrived.
-    *got = stream->Read(frames, size);
+    unsigned long read = stream->Read(frames, size);
+    *got = prepare_v2_frames(frames, read, major_version, flags);
     return frames;
+}
+
+unsigned long LiravaID3::prepare_v2_frames(unsigned char* tag, unsigned long size,
+                                           int major_version, unsigned char flags) {
+    const bool unsynchronised = (flags & ID3V2_TAG_UNSYNCHRONISED) != 0;
+    // Before ID3v2.4 the whole tag is unsynchronised, the extended header and
+    // the frame headers too; from v2.4 on each frame is, within its size.
+    if (unsynchronised && major_version < ID3V2_SYNCSAFE_FRAMES_VERSION)
+        size = id3_resynchronise(tag, size);
+
+    if (major_version > ID3V2_2 && (flags & ID3V2_TAG_EXTENDED_HEADER)) {
+        if (ID3V23_EXTENDED_SIZE_BYTES > size) return 0;
+        // v2.3 counts the bytes after the size; v2.4 the whole extended header.
+        unsigned long skipped =
+            major_version < ID3V2_SYNCSAFE_FRAMES_VERSION ? read_be32(tag) : id3_syncsafe32(tag);
+        if (major_version < ID3V2_SYNCSAFE_FRAMES_VERSION) {
+            if (skipped > size - ID3V23_EXTENDED_SIZE_BYTES) return 0;
+            skipped += ID3V23_EXTENDED_SIZE_BYTES;
+        }
+        if (skipped > size) return 0;
+        memmove(tag, tag + skipped, size - skipped);
+        size -= skipped;
+    }
+
+    if (unsynchronised && major_version >= ID3V2_SYNCSAFE_FRAMES_VERSION) {
+        // The tag's flag stands for every frame's: mark each as unsynchronised.
+        unsigned long pos = 0;
+        Id3Frame frame;
+        for (;;) {
+            unsigned long header_at = pos;
+            if (!next_id3_frame(tag, size, &pos, major_version, &frame)) break;
+            tag[header_at + ID3V2_FRAME_FORMAT_FLAGS_OFFSET] |= ID3V24_FRAME_UNSYNCHRONISED;
+        }
+    }
+    return size;
 }
 
 int LiravaID3::header(CascadeStream* stream, int* major_version) {

@@ -1,5 +1,6 @@
 // The id3lib-based reader: frames found by id3lib, their texts converted to
-// single-byte characters and pooled into the song record.
+// UTF-8 and pooled into the song record. id3lib reads no ID3v2.4 tag; those
+// go to the built-in reader.
 
 #include "tags/id3lib_parse.h"
 
@@ -8,12 +9,17 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "platform/cascade_file.h"
+#include "platform/utf8_text.h"
+#include "tags/id3_format.h"
+#include "tags/id3_parse.h"
 #include "tags/id3lib_stream_reader.h"
 #include "tags/mp3_info.h"
+#include "tags/tag_text.h"
 
 namespace {
 
@@ -38,20 +44,41 @@ void read_text_frame(ID3_Tag* tag, ID3_FrameID id, char* buffer, char** field,
         LIRAVA_LOG(FRAME_LOG_LEVEL, "%s", missing);
 }
 
+// The text of `field` as UTF-8. id3lib keeps a UTF-16 text as big-endian
+// units without their byte-order mark, ended by a zero unit within Size()
+// bytes; single-byte texts as they were stored.
+std::string field_text(const ID3_Field* field) {
+    const ID3_TextEnc encoding = field->GetEncoding();
+    if (ID3TE_IS_DOUBLE_BYTE_ENC(encoding)) {
+        const auto* units = reinterpret_cast<const unsigned char*>(field->GetRawUnicodeText());
+        return units ? utf8_from_utf16(units, field->Size(), Utf16Order::BIG) : std::string();
+    }
+    const char* text = field->GetRawText();
+    if (!text) return std::string();
+    size_t size = strnlen(text, field->Size());
+    if (encoding == ID3TE_UTF8) return utf8_validated(text, size);
+    return utf8_from_latin1(reinterpret_cast<const unsigned char*>(text), size);
+}
+
+// True when `file` starts with an ID3v2 tag of a version id3lib cannot read
+// (ID3v2.4 and later); the file is left at its start.
+bool has_unreadable_v2_tag(CascadeFileStream& file) {
+    int major_version = 0;
+    bool newer = file.Seek(0) && LiravaID3::header(&file, &major_version) == 0 &&
+                 major_version >= ID3V2_SYNCSAFE_FRAMES_VERSION;
+    file.Seek(0);
+    return newer;
+}
+
 }  // namespace
 
 int LiravaID3lib::get_field(ID3_Tag* tag, ID3_FrameID id, char* buffer) {
     memset(buffer, 0, ID3LIB_TEXT_BUFFER_SIZE);
     const ID3_Frame* frame = tag->Find(id);
     if (!frame) return 0;
-    ID3_Field* text = frame->GetField(ID3FN_TEXT);
-    if (!text) return 0;
-    if (text->GetEncoding() == ID3TE_UTF8) text->SetEncoding(ID3TE_UTF16);
-    text->SetEncoding(ID3TE_ISO8859_1);
-    // The buffer's last byte stays the NUL, however long the text.
-    size_t limit = text->Size() + 1;
-    if (limit > ID3LIB_TEXT_BUFFER_SIZE - 1) limit = ID3LIB_TEXT_BUFFER_SIZE - 1;
-    text->Get(buffer, limit);
+    const ID3_Field* field = frame->GetField(ID3FN_TEXT);
+    if (!field) return 0;
+    utf8_copy_limited(buffer, ID3LIB_TEXT_BUFFER_SIZE, field_text(field));
     return 1;
 }
 
@@ -65,6 +92,12 @@ int LiravaID3lib::find_id3(char* path, _obj_info* info) {
     // refused before id3lib could wait on it; such a file reads as untagged.
     CascadeFileStream file;
     if (path && file.Open(path)) {
+        // id3lib reads no ID3v2.4 tag: the built-in reader does.
+        if (has_unreadable_v2_tag(file)) {
+            LIRAVA_LOG(3, "id3lib: reading the ID3v2.4 tag of %s with the built-in reader\n", path);
+            LiravaID3::read_tags(&file, path, info);
+            return 1;
+        }
         Id3libStreamReader reader(file);
         tag->Link(reader, ALL_TAG_TYPES);
     }
@@ -86,8 +119,8 @@ int LiravaID3lib::find_id3(char* path, _obj_info* info) {
     else
         LIRAVA_LOG(FRAME_LOG_LEVEL, "id3lib: No length frame found.\n");
 
-    if (get_field(tag, ID3FID_YEAR, text)) {
-        info->year = pool_text(text);
+    if (get_field(tag, ID3FID_YEAR, text) || get_field(tag, ID3FID_RECORDINGTIME, text)) {
+        info->year = pool_tag_text(year_of_date(text));
     } else {
         LIRAVA_LOG(FRAME_LOG_LEVEL, "id3lib: No year frame found.\n");
         info->year = pool_text(NO_YEAR);

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "app/debug.h"
+#include "platform/utf8_text.h"
 #include "tags/id3_format.h"
 #include "tags/id3_parse.h"
 #include "tags/tag_text.h"
@@ -22,7 +23,8 @@ bool is_empty(const char* text) {
 // be named from its path.
 void fill_text(char*& field, const unsigned char* bytes, int len, const char* name) {
     if (!is_empty(field) || bytes[0] == 0) return;
-    char* pooled = pool_tag_text(bytes, len);
+    // ID3v1 texts are ISO-8859-1.
+    char* pooled = pool_tag_text(utf8_from_latin1(bytes, static_cast<size_t>(len)));
     if (!pooled) return;
     field = pooled;
     LIRAVA_LOG(10, "ID3v1: %s = %s\n", name, field);

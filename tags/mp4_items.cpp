@@ -3,11 +3,14 @@
 // value is taken as the rest of the item and never read past it.
 
 #include <cstdio>
+#include <string>
 
+#include "platform/utf8_text.h"
 #include "tags/byte_order.h"
 #include "tags/genres.h"
 #include "tags/mp4_atoms.h"
 #include "tags/tag_processor.h"
+#include "tags/tag_text.h"
 
 namespace {
 
@@ -20,6 +23,8 @@ constexpr uint32_t TRKN_NUMBER_END = 4;
 constexpr uint32_t GNRE_CODE_SIZE = 2;
 // The bytes that tell a picture's type.
 constexpr uint32_t PICTURE_MAGIC_SIZE = 4;
+// The longest UTF-8 character.
+constexpr size_t UTF8_MAX_CHARACTER = 4;
 
 }  // namespace
 
@@ -44,10 +49,14 @@ void TagProcessor::read_chunk_text_item(uint32_t chunk_len, const char* item_nam
                                         unsigned limit) {
     uint32_t value_len = 0;
     if (!read_chunk_generic_content(chunk_len, item_name, &value_len)) return;
-    unsigned char text[TAG_COMMENT_MAX];  // the largest limit
-    unsigned size = value_len < limit ? value_len : limit;
-    if (size > sizeof(text) || !ReadExact(text, size)) return;
-    memcpy_crop(target, text, size);
+    // One character more than fits is read, so that a cut text can end at a
+    // character boundary.
+    char text[TAG_COMMENT_MAX + UTF8_MAX_CHARACTER];
+    size_t size = value_len < sizeof(text) ? value_len : sizeof(text);
+    if (limit > TAG_COMMENT_MAX || !ReadExact(text, size)) return;
+    if (size < value_len) size = utf8_cut_length(text, size, size - 1);
+    std::string value = utf8_validated(text, size);
+    store_text(target, limit + 1, target == d_year ? year_of_date(value) : value);
     d_has_mp4 = 1;
     d_valid = 1;
 }

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "platform/utf8_text.h"
 #include "tags/genres.h"
 #include "tags/tag_processor.h"
 
@@ -36,11 +37,12 @@ int TagProcessor::ReadID3Tag() {
     if (!tag[TITLE_AT] && !tag[ARTIST_AT] && !tag[ALBUM_AT] && !tag[YEAR_AT] && !tag[COMMENT_AT])
         return 0;
 
-    memcpy_crop(d_title, tag + TITLE_AT, FIELD_SIZE);
-    memcpy_crop(d_artist, tag + ARTIST_AT, FIELD_SIZE);
-    memcpy_crop(d_album, tag + ALBUM_AT, FIELD_SIZE);
-    memcpy_crop(d_year, tag + YEAR_AT, YEAR_SIZE);
-    memcpy_crop(d_comment, tag + COMMENT_AT, FIELD_SIZE);
+    // ID3v1 texts are ISO-8859-1.
+    store_text(d_title, sizeof(d_title), utf8_from_latin1(tag + TITLE_AT, FIELD_SIZE));
+    store_text(d_artist, sizeof(d_artist), utf8_from_latin1(tag + ARTIST_AT, FIELD_SIZE));
+    store_text(d_album, sizeof(d_album), utf8_from_latin1(tag + ALBUM_AT, FIELD_SIZE));
+    store_text(d_year, sizeof(d_year), utf8_from_latin1(tag + YEAR_AT, YEAR_SIZE));
+    store_text(d_comment, sizeof(d_comment), utf8_from_latin1(tag + COMMENT_AT, FIELD_SIZE));
 
     unsigned genre = tag[GENRE_AT];
     if (genre < static_cast<unsigned>(GENRE_COUNT)) {

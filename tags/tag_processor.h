@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/cascade_geometry.h"
@@ -124,14 +125,16 @@ class TagProcessor {
     static bool MatchTag(const unsigned char* data, const char* text, unsigned char n);
     // strncasecmp(data, text, n) == 0.
     static bool MatchTagIgnoreCase(const unsigned char* data, const char* text, unsigned char n);
-    // Copies from `src` until `n` bytes or a zero byte, drops trailing
-    // spaces and ends `dst` (n + 1 bytes) with a NUL.
+    // Copies `n` bytes of UTF-8 from `src` (fewer when a zero byte comes
+    // first) into `dst` (n + 1 bytes), each invalid sequence replaced by
+    // U+FFFD, cut at a character boundary and without trailing spaces.
     static void memcpy_crop(char* dst, const unsigned char* src, unsigned n);
-    // Reads `length` bytes of UTF-16LE text from the stream, keeping the low
-    // byte of each code unit while fewer than `destination_size` - 1 are
-    // stored; ends `destination` with a NUL. A short read prints "serious
-    // error, quitting" on standard error and stops.
-    void get_str16_nolen(int length, unsigned char* destination, int destination_size);
+    // Copies `text` (UTF-8) into `dst` of `capacity` bytes, cut at a character
+    // boundary, without trailing spaces, ended with a NUL.
+    static void store_text(char* dst, size_t capacity, const std::string& text);
+    // Reads `size` bytes of UTF-16LE text from the stream into `text` as
+    // UTF-8 (ending at a zero unit); false when the stream falls short.
+    bool read_utf16le_text(size_t size, std::string* text);
 
     // Where the readers write an embedded picture of `image_type`:
     // "albumart.png" or "albumart.jpg" in a directory of the process's own,

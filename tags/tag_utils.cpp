@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 
+#include "platform/utf8_text.h"
 #include "tags/tag_processor.h"
 
 namespace {
@@ -96,27 +97,24 @@ bool TagProcessor::MatchTagIgnoreCase(const unsigned char* data, const char* tex
 }
 
 void TagProcessor::memcpy_crop(char* dst, const unsigned char* src, unsigned n) {
-    unsigned length = 0;
-    while (length < n && src[length] != 0) {
-        dst[length] = static_cast<char>(src[length]);
-        ++length;
-    }
+    store_text(dst, static_cast<size_t>(n) + 1,
+               utf8_validated(reinterpret_cast<const char*>(src), n));
+}
+
+void TagProcessor::store_text(char* dst, size_t capacity, const std::string& text) {
+    if (capacity == 0) return;
+    utf8_copy_limited(dst, capacity, text);
+    size_t length = strlen(dst);
     while (length > 0 && dst[length - 1] == ' ') --length;
     dst[length] = '\0';
 }
 
-void TagProcessor::get_str16_nolen(int length, unsigned char* destination, int destination_size) {
-    int stored = 0;
-    while (length > 0) {
-        unsigned char unit[2];
-        if (!ReadExact(unit, sizeof(unit))) {
-            fprintf(stderr, "serious error, quitting\n");
-            break;
-        }
-        if (stored < destination_size - 1) destination[stored++] = unit[0];
-        length -= 2;
-    }
-    if (destination_size > 0) destination[stored] = '\0';
+bool TagProcessor::read_utf16le_text(size_t size, std::string* text) {
+    std::string bytes(size, '\0');
+    if (!ReadExact(bytes.data(), size)) return false;
+    *text = utf8_from_utf16(reinterpret_cast<const unsigned char*>(bytes.data()), size,
+                            Utf16Order::LITTLE);
+    return true;
 }
 
 bool TagProcessor::ReadExact(void* buffer, size_t size) {

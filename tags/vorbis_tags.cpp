@@ -3,9 +3,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
+#include "platform/utf8_text.h"
 #include "tags/ogg_packets.h"
 #include "tags/tag_processor.h"
+#include "tags/tag_text.h"
 #include "tags/vorbis_picture.h"
 
 namespace {
@@ -13,6 +16,8 @@ namespace {
 // The part of a field that is read; the rest is skipped. It bounds the work
 // buffer whatever length the file claims.
 constexpr size_t VORBIS_FIELD_MAX = 512;
+// The bytes of a UTF-8 character after its first.
+constexpr size_t UTF8_CONTINUATION_MAX = 3;
 
 // Where the value of a field with this key goes.
 struct VorbisKey {
@@ -47,8 +52,9 @@ bool TagProcessor::store_vorbis_field(const unsigned char* field, size_t size) {
     for (const VorbisKey& k : keys) {
         const auto key_size = static_cast<unsigned char>(strlen(k.key));
         if (size < key_size || !MatchTagIgnoreCase(field, k.key, key_size)) continue;
-        size_t value_size = std::min(size - key_size, k.target_max);
-        memcpy_crop(k.target, field + key_size, static_cast<unsigned>(value_size));
+        std::string value =
+            utf8_validated(reinterpret_cast<const char*>(field) + key_size, size - key_size);
+        store_text(k.target, k.target_max + 1, k.target == d_year ? year_of_date(value) : value);
         stored = true;
     }
     return stored;
@@ -73,13 +79,17 @@ int TagProcessor::read_vorbis_comment() {
     // since every field costs at least its four length bytes. A picture's
     // value is skipped past, never stored.
     bool found = false;
-    unsigned char field[VORBIS_FIELD_MAX];
+    // One character more than is kept, so that a cut lands on a boundary.
+    unsigned char field[VORBIS_FIELD_MAX + UTF8_CONTINUATION_MAX];
     for (unsigned long i = 0; i < field_count; ++i) {
         if (!ReadExact(word, sizeof(word))) return 0;
         uint64_t field_size = ReadLE32(word);
-        size_t kept = static_cast<size_t>(std::min<uint64_t>(field_size, VORBIS_FIELD_MAX));
+        size_t kept = static_cast<size_t>(std::min<uint64_t>(field_size, sizeof(field)));
         if (!ReadExact(field, kept)) return 0;
         if (field_size > kept && !Skip(field_size - kept)) return 0;
+        // A cut field ends at a character boundary, not in a U+FFFD.
+        if (kept > VORBIS_FIELD_MAX)
+            kept = utf8_cut_length(reinterpret_cast<const char*>(field), kept, VORBIS_FIELD_MAX);
         if (store_vorbis_field(field, kept)) found = true;
         note_vorbis_picture(field, kept);
     }

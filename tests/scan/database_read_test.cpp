@@ -127,6 +127,36 @@ TEST_F(DatabaseReadTest, OldFormatNamesTheCoverArtFile) {
     EXPECT_NE(restored_entry("Png"), nullptr);
 }
 
+TEST_F(DatabaseReadTest, Latin1TextsOfOlderDatabasesAreReadAsUtf8) {
+    // Written before texts were UTF-8: Latin-1 bytes; the path stays the
+    // bytes it is, to open the file by.
+    const std::string path = "/music/Bj\xf6rk/Caf\xe9.mp3";
+    const Texts latin1{"Bj\xf6rk", "Caf\xe9", "S\xf8ren", "M\xfasica", "1999", path};
+    const Texts utf8{"\xd0\x9f\xd1\x80", "\xe6\x97\xa5", "Bj\xc3\xb6rk", "Rock", "2000",
+                     "/music/utf8.mp3"};
+    for (uint32_t version : {db_bytes::VERSION_OLD, db_bytes::VERSION}) {
+        SCOPED_TRACE(version);
+        delete_queue(restored);
+        restored = new_library();
+        std::string bytes = db_bytes::header(version, 2) +
+                            db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, latin1) +
+                            db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, utf8);
+        ASSERT_EQ(read_bytes(bytes), 1) << out;
+        const _obj_info* old = restored->d_hash.get_hash(path.c_str());
+        ASSERT_NE(old, nullptr);
+        EXPECT_STREQ(old->artist, "Bj\xc3\xb6rk");
+        EXPECT_STREQ(old->album, "Caf\xc3\xa9");
+        EXPECT_STREQ(old->title, "S\xc3\xb8ren");
+        EXPECT_STREQ(old->genre, "M\xc3\xbasica");
+        EXPECT_EQ(std::string(old->path), path);
+        const _obj_info* current = restored->d_hash.get_hash("/music/utf8.mp3");
+        ASSERT_NE(current, nullptr);
+        EXPECT_STREQ(current->artist, "\xd0\x9f\xd1\x80");
+        EXPECT_STREQ(current->album, "\xe6\x97\xa5");
+        EXPECT_STREQ(current->title, "Bj\xc3\xb6rk");
+    }
+}
+
 TEST_F(DatabaseReadTest, OneDamagedByteCostsOneRecord) {
     std::string first = db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("One"));
     std::string damaged = db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Two"));

@@ -42,7 +42,8 @@ TEST_F(DirectoryWalkTest, AddsEachSongOnceAndPassesOverTheRest) {
     root.write_file("Artist/Album/01-One.mp3", audio);
     root.write_file("Artist/Album/02-Two.MP3", audio);
     root.write_file("Artist/Album/03-Three.ogg", audio);
-    root.write_file("Artist/Album/No Track Number.mp3", audio);  // no title: dropped
+    // Outside the pattern: titled after its file name.
+    root.write_file("Artist/Album/No Track Number.mp3", audio);
     root.write_file("Artist/Album/noextension", audio);
     root.write_file("Artist/Album/notes.txt", audio);
     root.write_file("Artist/Album/list.m3u", "01-One.mp3\n");
@@ -59,10 +60,11 @@ TEST_F(DirectoryWalkTest, AddsEachSongOnceAndPassesOverTheRest) {
 
     std::set<std::string> expected = {
         root / "Artist/Album/01-One.mp3", root / "Artist/Album/02-Two.MP3",
-        root / "Artist/Album/03-Three.ogg", root / "Tagged/whatever.mp3"};
+        root / "Artist/Album/03-Three.ogg", root / "Artist/Album/No Track Number.mp3",
+        root / "Tagged/whatever.mp3"};
     EXPECT_EQ(record_paths(), expected);
-    EXPECT_EQ(child_count(menu(app.d_root_q, MENU_ALL_TRACKS)), 4);
-    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 1);
+    EXPECT_EQ(child_count(menu(app.d_root_q, MENU_ALL_TRACKS)), 5);
+    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 0);
 
     ASSERT_NE(filed("Artist", "Album", "One"), nullptr);
     EXPECT_EQ(filed("Artist", "Album", "One")->info->track, 1u);

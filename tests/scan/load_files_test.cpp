@@ -42,9 +42,9 @@ TEST_F(LoadFilesTest, FileWithoutUsableTagsIsStillPlayed) {
     std::string path = dir.write_file("untitled.ogg", "x");
     _obj_info* info = load(path);
     ASSERT_NE(info, nullptr);
-    EXPECT_STREQ(info->title, "user selected");
-    ASSERT_NE(info->artist, nullptr);  // from the path: the temporary directory's parent
-    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 1);
+    EXPECT_STREQ(info->title, "untitled");  // the file name
+    ASSERT_NE(info->artist, nullptr);       // from the path: the temporary directory's parent
+    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 0);
     EXPECT_EQ(child_count(all_tracks()), 1);
 }
 

@@ -80,14 +80,22 @@ TEST_F(PlaylistImportTest, WalkedM3uBecomesAPlaylistInFileOrder) {
 
     _object* party = playlist("party");
     ASSERT_NE(party, nullptr) << out;
-    EXPECT_EQ(paths(party), (std::vector<std::string>{
-                                root / "Artist/Album/02-Two.mp3",
-                                root / "Artist/Album/tagged.mp3",
-                                root / "Other/Disc/03-Three.ogg",
-                                root / "Artist/Album/01-One.mp3",
-                            }));
+    // The entry of too long a name is kept as far as its path could be read.
+    std::vector<std::string> party_paths = paths(party);
+    ASSERT_EQ(party_paths.size(), 5u);
+    EXPECT_EQ(party_paths[2].rfind(root / "lists/yyyy", 0), 0u);
+    party_paths[2] = root / ("lists/" + std::string(10000, 'y') + ".mp3");
+    EXPECT_EQ(party_paths, (std::vector<std::string>{
+                               root / "Artist/Album/02-Two.mp3",
+                               root / "Artist/Album/tagged.mp3",
+                               // Untagged and outside the naming pattern: kept,
+                               // named after its file.
+                               root / ("lists/" + std::string(10000, 'y') + ".mp3"),
+                               root / "Other/Disc/03-Three.ogg",
+                               root / "Artist/Album/01-One.mp3",
+                           }));
     std::vector<_obj_info*> songs = entries(party);
-    ASSERT_EQ(songs.size(), 4u);
+    ASSERT_EQ(songs.size(), 5u);
     // Untagged: the #EXTINF title and duration.
     EXPECT_STREQ(songs[0]->title, "Some Song");
     EXPECT_STREQ(songs[0]->artist, "Artist");
@@ -96,8 +104,8 @@ TEST_F(PlaylistImportTest, WalkedM3uBecomesAPlaylistInFileOrder) {
     EXPECT_STREQ(songs[1]->title, "Tag Title");
     EXPECT_EQ(songs[1]->duration, 33000u);
     // The #EXTINF information went with the entry after it, not beyond.
-    EXPECT_STREQ(songs[2]->title, "Three");
-    EXPECT_EQ(songs[2]->duration, 0u);
+    EXPECT_STREQ(songs[3]->title, "Three");
+    EXPECT_EQ(songs[3]->duration, 0u);
     EXPECT_EQ(songs[0]->flags & SONG_IN_PLAYLIST, SONG_IN_PLAYLIST);
     EXPECT_NE(out.find("Playlist name now = party\n"), std::string::npos);
     EXPECT_NE(out.find("No extension info for txt\n"), std::string::npos);
@@ -176,8 +184,11 @@ TEST_F(PlaylistImportTest, PlsEntriesTakeTitleAndLength) {
     }
     EXPECT_STREQ(songs[2]->title, "My Radio");
     EXPECT_STREQ(songs[3]->title, "secure.example/stream");
-    // The untagged PLS entry (nameless by its path too) is not filed anywhere.
-    EXPECT_EQ(app.d_root_q->d_hash.get_hash((root / "Music/untagged.mp3").c_str()), nullptr);
+    // The untagged file outside the naming pattern is filed under its file name.
+    const _obj_info* untagged =
+        app.d_root_q->d_hash.get_hash((root / "Music/untagged.mp3").c_str());
+    ASSERT_NE(untagged, nullptr);
+    EXPECT_STREQ(untagged->title, "untagged");
 }
 
 TEST_F(PlaylistImportTest, StreamEntriesTravelThroughTheDatabase) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "library/library_text.h"
 #include "tests/scan/scan_fixture.h"
 
 namespace {
@@ -85,34 +86,63 @@ TEST_F(ValidateTagsTest, FillsGapsFromThePathBeforeJudging) {
     EXPECT_EQ(info.track, 3u);
 }
 
-TEST_F(ValidateTagsTest, RejectsIncompleteRecordsCountingThemInTheLibrary) {
-    LiravaDebug::debug_flag = 7;
-    // The path has no separator after the track number: no title.
-    std::string path = "/music/Artist/Album/Title Only.mp3";
+TEST_F(ValidateTagsTest, SongsMissingTextsTakeTheFileNameAndThePlaceholder) {
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* artist;  // from the tags, or null
+        const char* artist_after;
+        const char* album_after;
+        const char* title_after;
+    };
+    const Case cases[] = {
+        // The pattern gives artist and album; the file name has no track.
+        {"no separator after the track", "/music/Artist/Album/Title Only.mp3", nullptr, "Artist",
+         "Album", "Title Only"},
+        // A flat folder: the pattern does not fit.
+        {"untagged in a flat folder", "/m/Artist - Title.mp3", nullptr, MISSING_TEXT, MISSING_TEXT,
+         "Artist - Title"},
+        {"an artist but no title", "/m/song.ogg", "Tagged", "Tagged", MISSING_TEXT, "song"},
+        // A file name that is not UTF-8 is shown as Latin-1.
+        {"Latin-1 file name", "/m/Bj\xf6rk.mp3", nullptr, MISSING_TEXT, MISSING_TEXT,
+         "Bj\xc3\xb6rk"},
+        {"no extension", "/m/track", nullptr, MISSING_TEXT, MISSING_TEXT, "track"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        _obj_info info{};
+        info.path = pooled(c.path.c_str());
+        if (c.artist) info.artist = pooled(c.artist);
+        std::string path = c.path;
+        EXPECT_EQ(scan.validate_tags(&info, path.data()), 1);
+        EXPECT_STREQ(info.artist, c.artist_after);
+        EXPECT_STREQ(info.album, c.album_after);
+        EXPECT_STREQ(info.title, c.title_after);
+        EXPECT_STREQ(info.genre, "Unknown");
+    }
+    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 0);
+}
 
-    _obj_info library_record{};
-    library_record.path = pooled(path.c_str());
+TEST_F(ValidateTagsTest, RecordsWithoutAPathAreDroppedAndCounted) {
+    LiravaDebug::debug_flag = 7;
+    std::string path = "/music/Artist/Album/Title.mp3";
+    _obj_info pathless = complete("Jazz");
+    pathless.path = nullptr;
     testing::internal::CaptureStdout();
-    EXPECT_EQ(scan.validate_tags(&library_record, path.data()), 0);
+    EXPECT_EQ(scan.validate_tags(&pathless, path.data()), 0);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Ignoring song " + path + " because of bad meta data\n"), std::string::npos);
-    EXPECT_NE(out.find("   title:    (null)\n"), std::string::npos);
     EXPECT_EQ(app.d_root_q->d_num_bad_tags, 1);
 
     // A record of the once queue is counted in the library's count too.
     _obj_info* once_record = app.d_once_q->alloc_song_info(path.c_str());
     ASSERT_NE(once_record, nullptr);
+    once_record->path = nullptr;
     testing::internal::CaptureStdout();
     EXPECT_EQ(scan.validate_tags(once_record, path.data()), 0);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(app.d_root_q->d_num_bad_tags, 2);
     EXPECT_EQ(app.d_once_q->d_num_bad_tags, 0);
-
-    // A record without a path is never usable.
-    _obj_info pathless = complete("Jazz");
-    pathless.path = nullptr;
-    EXPECT_EQ(scan.validate_tags(&pathless, path.data()), 0);
-    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 3);
 }
 
 }  // namespace

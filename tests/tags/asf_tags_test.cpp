@@ -131,9 +131,9 @@ TEST_F(AsfTagsTest, TextsAreCutToTheirBuffers) {
                                            text("WM/Genre", long_text.substr(0, 200)),
                                            text("WM/Year", long_text.substr(0, 30))})})),
               1);
-    EXPECT_EQ(strlen(tags.GetTitle()), 255u);
-    EXPECT_EQ(strlen(tags.GetArtist()), 255u);
-    EXPECT_EQ(strlen(tags.GetComment()), 511u);
+    EXPECT_EQ(strlen(tags.GetTitle()), 256u);
+    EXPECT_EQ(strlen(tags.GetArtist()), 256u);
+    EXPECT_EQ(strlen(tags.GetComment()), 512u);
     EXPECT_EQ(strlen(tags.GetAlbum()), 256u);
     EXPECT_EQ(strlen(tags.GetGenre()), 128u);
     EXPECT_EQ(strlen(tags.GetYear()), 20u);

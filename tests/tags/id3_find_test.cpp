@@ -37,12 +37,13 @@ TEST_F(FindId3Test, TagAfterTenBytesOfOtherDataIsRead) {
     EXPECT_STREQ(info.title, "Title");
 }
 
-TEST_F(FindId3Test, UnicodeFirstFrameFallsBackToV1) {
+TEST_F(FindId3Test, UnicodeFramesAreReadAndV1FillsTheRest) {
     std::string frames =
         id3v2_frame("TIT2", std::string("\x01\xff\xfeT\0", 5)) + id3v2_text_frame("TPE1", "Artist");
     EXPECT_EQ(read_file(id3v2_tag(frames) + audio_bytes(300) + id3v1_block(V1_FIELDS)), 1);
-    EXPECT_STREQ(info.title, "V1 Title");
-    EXPECT_STREQ(info.artist, "V1 Artist");
+    EXPECT_STREQ(info.title, "T");
+    EXPECT_STREQ(info.artist, "Artist");
+    EXPECT_STREQ(info.album, "V1 Album");
 }
 
 TEST_F(FindId3Test, NoTagsGiveUnknownGenreAndZero) {

@@ -109,3 +109,42 @@ class Id3Test : public ::testing::Test {
     std::string path = "song.mp3";
     _obj_info info{};
 };
+
+// A tag header of ID3v2.`major` with `flags`, claiming `size` bytes (syncsafe).
+inline std::string id3v2_header(char major, unsigned char flags, uint32_t size) {
+    std::string header = "ID3";
+    header += major;
+    header += '\0';
+    header += static_cast<char>(flags);
+    for (int shift : {21, 14, 7, 0}) header += static_cast<char>((size >> shift) & 0x7f);
+    return header;
+}
+
+// An ID3v2.4 frame: syncsafe size, `format_flags` as its second flag byte.
+inline std::string id3v24_frame(const std::string& id, const std::string& data,
+                                unsigned char format_flags = 0) {
+    std::string frame = id;
+    const auto size = static_cast<uint32_t>(data.size());
+    for (int shift : {21, 14, 7, 0}) frame += static_cast<char>((size >> shift) & 0x7f);
+    frame += '\0';
+    frame += static_cast<char>(format_flags);
+    return frame + data;
+}
+
+// An ID3v2.2 frame: 3-letter id, 3-byte size, no flags.
+inline std::string id3v22_frame(const std::string& id, const std::string& data) {
+    const auto size = static_cast<uint32_t>(data.size());
+    std::string frame = id;
+    for (int shift : {16, 8, 0}) frame += static_cast<char>((size >> shift) & 0xff);
+    return frame + data;
+}
+
+// `bytes` unsynchronised: a zero byte after every 0xFF.
+inline std::string unsynchronised(const std::string& bytes) {
+    std::string out;
+    for (char c : bytes) {
+        out += c;
+        if (static_cast<unsigned char>(c) == 0xff) out += '\0';
+    }
+    return out;
+}

@@ -95,13 +95,14 @@ TEST_F(V2FramesTest, OtherFramesWithoutTextArePassedOver) {
     EXPECT_STREQ(info.artist, "Artist");
 }
 
-TEST_F(V2FramesTest, PictureMimeTypeMarksJpegArt) {
+TEST_F(V2FramesTest, PictureMimeTypeMarksJpegAndPngArt) {
     struct Case {
         std::string mime;
         bool jpeg;
     };
     const Case cases[] = {
-        {std::string("image/png\0", 10), false},
+        {std::string("image/png\0", 10), true},
+        {std::string("image/gif\0", 10), false},
         {std::string("IMAGE/JPEG\0", 11), true},
         {std::string("image/jpg\0", 10), true},
         {std::string("image/jpeg2\0", 12), false},
@@ -119,25 +120,41 @@ TEST_F(V2FramesTest, PictureMimeTypeMarksJpegArt) {
     }
 }
 
-TEST_F(V2FramesTest, ByteOrderMarkStopsTheWalk) {
+TEST_F(V2FramesTest, EveryTextEncodingIsReadAsUtf8) {
     struct Case {
         const char* name;
-        std::string frames;
-        int used;
+        std::string data;  // encoding byte and text
+        const char* title;
     };
-    const std::string utf16 = std::string("\x01\xff\xfeT\0", 5);
     const Case cases[] = {
-        {"first frame", id3v2_frame("TIT2", utf16) + id3v2_text_frame("TPE1", "Artist"), 0},
-        {"big-endian mark", id3v2_frame("TIT2", std::string("\x01\xfe\xff\0T", 5)), 0},
-        {"after a frame", id3v2_text_frame("TPE1", "Artist") + id3v2_frame("TIT2", utf16), 1},
-        // The mark is looked for in every frame, whatever its id.
-        {"any frame", id3v2_frame("PRIV", utf16) + id3v2_text_frame("TPE1", "Artist"), 0},
+        {"Latin-1", std::string("\0Bj\xf6rk", 6), "Bj\xc3\xb6rk"},
+        {"UTF-16, little-endian mark", std::string("\x01\xff\xfe\x1f\x04\x40\x04", 7),
+         "\xd0\x9f\xd1\x80"},
+        {"UTF-16, big-endian mark", std::string("\x01\xfe\xff\x04\x1f\x04\x40", 7),
+         "\xd0\x9f\xd1\x80"},
+        {"UTF-16BE", std::string("\x02\x65\xe5\x67\x2c", 5), "\xe6\x97\xa5\xe6\x9c\xac"},
+        {"UTF-16 emoji", std::string("\x01\xff\xfe\x3d\xd8\x00\xde", 7), "\xf0\x9f\x98\x80"},
+        {"UTF-8", "\x03\xd8\xb9\xd8\xb1\xd8\xa8", "\xd8\xb9\xd8\xb1\xd8\xa8"},
+        {"invalid UTF-8",
+         "\x03"
+         "a\xff",
+         "a\xef\xbf\xbd"},
+        {"several values: the first", std::string("\x03One\0Two", 8), "One"},
+        {"UTF-16, several values",
+         std::string("\x01\xff\xfe"
+                     "A\0\0\0B\0",
+                     9),
+         "A"},
+        {"unknown encoding", "\x07text", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         info = {};
-        EXPECT_EQ(parse_frames(c.frames), c.used);
-        EXPECT_EQ(info.title, nullptr);
+        // The frames after keep being read.
+        EXPECT_EQ(parse_frames(id3v2_frame("TIT2", c.data) + id3v2_text_frame("TPE1", "Artist")),
+                  2);
+        EXPECT_STREQ(info.title, c.title);
+        EXPECT_STREQ(info.artist, "Artist");
     }
 }
 

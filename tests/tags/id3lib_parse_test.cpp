@@ -42,10 +42,8 @@ TEST_F(Id3libTest, Id3v23TagIsRead) {
                            "artist=Artist", "-metadata", "album=Album", "-metadata", "track=5/12",
                            "-metadata", "date=2004", "-metadata", "genre=Rock"});
     EXPECT_EQ(read(path), 1);
-    // The encoder writes the title in UTF-16; it arrives one byte a character.
-    ASSERT_NE(song.title, nullptr);
-    EXPECT_EQ(strlen(song.title), 5u);
-    EXPECT_EQ(std::string(song.title).substr(2), "tle");
+    // The encoder writes the title in UTF-16; it arrives as UTF-8.
+    EXPECT_STREQ(song.title, "T\xc3\xaftle");
     EXPECT_STREQ(song.artist, "Artist");
     EXPECT_STREQ(song.album, "Album");
     EXPECT_EQ(song.track, 5u);
@@ -56,19 +54,21 @@ TEST_F(Id3libTest, Id3v23TagIsRead) {
     EXPECT_EQ(song.flags, 0u);
 }
 
-TEST_F(Id3libTest, Id3v1TagIsRead) {
-    // id3lib 3.8 does not read ID3v2.4, so the values come from the ID3v1 tag.
-    std::string path = encode(
-        "v1.mp3", {"-id3v2_version", "4", "-write_id3v1", "1", "-metadata", "title=V1 Title",
-                   "-metadata", "artist=V1 Artist", "-metadata", "album=V1 Album", "-metadata",
-                   "track=9", "-metadata", "date=1999", "-metadata", "genre=Rock"});
+TEST_F(Id3libTest, Id3v24TagIsReadByTheBuiltInReader) {
+    // id3lib 3.8 does not read ID3v2.4: the built-in reader takes the file,
+    // its texts and the year of its recording time.
+    std::string path =
+        encode("v24.mp3", {"-id3v2_version", "4", "-write_id3v1", "1", "-metadata",
+                           "title=\xd0\x9f\xd1\x80\xd0\xb8", "-metadata", "artist=V24 Artist",
+                           "-metadata", "album=\xe6\x97\xa5\xe6\x9c\xac", "-metadata", "track=9",
+                           "-metadata", "date=1999-07-15", "-metadata", "genre=Rock"});
     EXPECT_EQ(read(path), 1);
-    EXPECT_STREQ(song.title, "V1 Title");
-    EXPECT_STREQ(song.artist, "V1 Artist");
-    EXPECT_STREQ(song.album, "V1 Album");
+    EXPECT_STREQ(song.title, "\xd0\x9f\xd1\x80\xd0\xb8");
+    EXPECT_STREQ(song.artist, "V24 Artist");
+    EXPECT_STREQ(song.album, "\xe6\x97\xa5\xe6\x9c\xac");
     EXPECT_EQ(song.track, 9u);
     EXPECT_STREQ(song.year, "1999");
-    EXPECT_STREQ(song.genre, "(17)");
+    EXPECT_STREQ(song.genre, "Rock");
 }
 
 TEST_F(Id3libTest, RereadReplacesTrackAndDefaultsMissingFrames) {

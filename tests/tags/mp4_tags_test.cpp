@@ -113,7 +113,7 @@ TEST_F(Mp4Test, TextItemsAreCutToTheirBuffers) {
         item(copyright("alb"), std::string("Nul\0after", 9)) + item(copyright("gen"), "");
     ASSERT_EQ(read(m4a_with_items(items)), 1);
     EXPECT_EQ(tags.GetTitle(), title.substr(0, 256));
-    EXPECT_STREQ(tags.GetYear(), "2004-05-06T07:08:09Z");
+    EXPECT_STREQ(tags.GetYear(), "2004");  // the year of the date
     EXPECT_EQ(tags.GetComment(), comment.substr(0, 512));
     EXPECT_STREQ(tags.GetArtist(), "Spaces");  // each item read from its own start
     EXPECT_STREQ(tags.GetAlbum(), "Nul");

@@ -275,38 +275,55 @@ TEST(TagProcessorUtilities, CopyAndCrop) {
     }
 }
 
-TEST(TagProcessorUtilities, Utf16TextKeepsLowBytes) {
+TEST(TagProcessorUtilities, Utf16TextBecomesUtf8) {
     struct Case {
         const char* name;
         std::string bytes;
-        int length;
-        int destination_size;
+        size_t length;
+        bool read;
         const char* text;
-        bool short_read;
     };
     const std::string hello("h\0e\0l\0l\0o\0", 10);
     const Case cases[] = {
-        {"whole", hello, 10, 16, "hello", false},
-        {"cut to the destination", hello, 10, 4, "hel", false},
-        {"high bytes dropped", std::string("A\x01", 2), 2, 4, "A", false},
-        {"short read", hello.substr(0, 5), 10, 16, "he", true},
+        {"ASCII", hello, 10, true, "hello"},
+        // U+0100 has a zero low byte: the text goes on past it.
+        {"zero low byte", std::string("\x00\x01x\0", 4), 4, true, "\xC4\x80x"},
+        {"Cyrillic", std::string("\x1f\x04\x40\x04", 4), 4, true, "\xD0\x9F\xD1\x80"},
+        {"surrogate pair", std::string("\x3d\xd8\x00\xde", 4), 4, true, "\xF0\x9F\x98\x80"},
+        {"ends at a zero unit", std::string("a\0\0\0b\0", 6), 6, true, "a"},
+        {"short read", hello.substr(0, 5), 10, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BytesStream stream(c.bytes);
         ProbedProcessor tags;
         tags.d_input = stream.get();
-        std::string destination(c.destination_size, '#');
-        testing::internal::CaptureStderr();
-        tags.get_str16_nolen(c.length, reinterpret_cast<unsigned char*>(destination.data()),
-                             c.destination_size);
-        std::string errors = testing::internal::GetCapturedStderr();
-        EXPECT_STREQ(destination.c_str(), c.text);
-        EXPECT_EQ(errors, c.short_read ? "serious error, quitting\n" : "");
-        // The whole length is consumed, even past what is stored.
-        if (!c.short_read) {
+        std::string text;
+        EXPECT_EQ(tags.read_utf16le_text(c.length, &text), c.read);
+        EXPECT_EQ(text, c.text);
+        if (c.read) {
             EXPECT_EQ(stream.get()->GetPosition(), static_cast<uint64_t>(c.length));
         }
+    }
+}
+
+TEST(TagProcessorUtilities, StoredTextsCutAtCharacterBoundaries) {
+    struct Case {
+        std::string text;
+        size_t capacity;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"Bj\xC3\xB6rk  ", 16, "Bj\xC3\xB6rk"},
+        {"Bj\xC3\xB6rk", 4, "Bj"},  // the two bytes of o-umlaut do not both fit
+        {"\xE6\x97\xA5\xE6\x9C\xAC", 6, "\xE6\x97\xA5"},
+        {"a \xF0\x9F\x98\x80", 6, "a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::string destination(c.capacity, '#');
+        TagProcessor::store_text(destination.data(), c.capacity, c.text);
+        EXPECT_STREQ(destination.c_str(), c.stored);
     }
 }
 

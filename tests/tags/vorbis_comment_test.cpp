@@ -28,7 +28,7 @@ TEST_F(VorbisCommentTest, EachKeyFillsItsBuffer) {
     const Case cases[] = {
         {"ALBUM=Album", ALBUM, "Album"},
         {"GENRE=Jazz", GENRE, "Jazz"},
-        {"DATE=2001-05-06", YEAR, "2001-05-06"},
+        {"DATE=2001-05-06", YEAR, "2001"},  // a full date gives its year
         {"TRACKNUMBER=3/12", TRACK, "3/12"},
         {"TRACKNUMBER=123456789012", TRACK, "12345678"},
         {"TITLE=Title", TITLE, "Title"},
@@ -42,7 +42,8 @@ TEST_F(VorbisCommentTest, EachKeyFillsItsBuffer) {
         {"TITLE=", TITLE, ""},
         {"ARTIST=Bj\xc3\xb6rk", ARTIST, "Bj\xc3\xb6rk"},
         {"GENRE=" + std::string(200, 'g'), GENRE, std::string(128, 'g')},
-        {"DATE=" + std::string(30, '1'), YEAR, std::string(20, '1')},
+        {"DATE=" + std::string(30, '1'), YEAR, "1111"},
+        {"DATE=" + std::string(30, 'x'), YEAR, std::string(20, 'x')},
         {"ALBUM=" + std::string(300, 'a'), ALBUM, std::string(256, 'a')},
         {"DESCRIPTION=" + std::string(500, 'd'), COMMENT, std::string(500, 'd')},
     };
