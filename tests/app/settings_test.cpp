@@ -90,9 +90,9 @@ TEST_F(SettingsTest, FreshStoreGetsTheDefaults) {
     EXPECT_EQ(std::string(app->d_playlist_path), data_dir + "/lirava_playlist.m3u");
 
     // Codec libraries, then the stream entry, then the mappings in the order written.
-    EXPECT_EQ(table(), (std::vector<std::string>{"mp3=MP3", "ogg=OGG", "_http_=MP3", "mp3=MP3",
-                                                 "tta=TTA", "flac=FLAC", "wv=WAVPACK",
-                                                 "shn=SHORTEN", "mpc=MPC", "m4a=M4A"}));
+    EXPECT_EQ(table(), (std::vector<std::string>{
+                           "mp3=MP3", "ogg=OGG", "_http_=MP3", "mp3=MP3", "tta=TTA", "flac=FLAC",
+                           "wv=WAVPACK", "shn=SHORTEN", "mpc=MPC", "m4a=M4A", "aiff=AIFF"}));
 }
 
 TEST_F(SettingsTest, VersionDecidesWhetherDefaultsAreRewritten) {

@@ -54,6 +54,8 @@ TEST_F(PlaybackTest, EveryFormatPlaysToItsEndInTheOrderGiven) {
         {"f.wv", {"-c:a", "wavpack"}},
         {"g.m4a", {"-c:a", "aac", "-movflags", "+faststart"}},
         {"h.tta", {"-c:a", "tta"}},
+        {"i.aiff", {}},
+        {"j.m4b", {"-c:a", "aac", "-movflags", "+faststart"}},
     };
     std::vector<std::string> args = {"-b", "-d", "2"};
     for (const Format& f : formats) {
