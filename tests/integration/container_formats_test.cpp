@@ -167,7 +167,9 @@ TEST(ContainerFormatsTest, EveryContainerIsTaggedAndTimedFromItsOwnChunks) {
                   1000)
             << song.duration;
     }
-    if (!python.empty()) EXPECT_TRUE(songs[album + "/" + flac.file].flags & SONG_ART_TAG);
+    if (!python.empty()) {
+        EXPECT_TRUE(songs[album + "/" + flac.file].flags & SONG_ART_TAG);
+    }
 }
 
 }  // namespace
