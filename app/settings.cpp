@@ -45,8 +45,8 @@ constexpr MenuSetting MENUS[LIRAVA_NUM_MENUS] = {
 
 // Codec mappings written with the defaults: codec name -> extension.
 constexpr const char* DEFAULT_CODECS[][2] = {
-    {"MP3", "mp3"},     {"TTA", "tta"}, {"FLAC", "flac"}, {"WAVPACK", "wv"},
-    {"SHORTEN", "shn"}, {"MPC", "mpc"}, {"M4A", "m4a"},   {"OPUS", "opus"},
+    {"MP3", "mp3"}, {"TTA", "tta"}, {"FLAC", "flac"}, {"WAVPACK", "wv"}, {"SHORTEN", "shn"},
+    {"MPC", "mpc"}, {"M4A", "m4a"}, {"OPUS", "opus"}, {"AIFF", "aiff"},
 };
 
 // String keys that are settings of their own, not codec mappings.

@@ -17,6 +17,18 @@ namespace {
 constexpr size_t MAX_EXTENSION_LENGTH = sizeof(_file_types::extension) - 1;
 constexpr size_t MAX_CODEC_LENGTH = sizeof(_file_types::codec) - 2;
 constexpr unsigned long TYPE_CODE_MASK = 0xfff;
+
+// Extensions a codec library plays besides the one its name gives.
+struct ExtraExtension {
+    const char* codec;
+    const char* extension;
+};
+constexpr ExtraExtension EXTRA_EXTENSIONS[] = {
+    {"AIFF", "aif"},
+    {"AIFF", "aifc"},
+    {"M4A", "m4b"},  // audiobooks are M4A files
+    {"OGG", "oga"},  // Ogg audio of any codec; the decoder tells it from the data
+};
 }  // namespace
 
 LiravaFileTypes::~LiravaFileTypes() {
@@ -83,9 +95,8 @@ void LiravaFileTypes::add_codec_libraries() {
         if (extension == "wavpack") extension = CascadeString("wv");
         dbg_printf("Adding codec %s (.%s) to table\n", codec.c_str(), extension.c_str());
         add_codec(codec.c_str(), extension.c_str());
-        // Ogg audio of any codec is also named .oga; the decoder tells the
-        // codec from the data.
-        if (extension == "ogg") add_codec(codec.c_str(), "oga");
+        for (const ExtraExtension& extra : EXTRA_EXTENSIONS)
+            if (codec == extra.codec) add_codec(codec.c_str(), extra.extension);
     }
     add_codec("MP3", STREAM_EXTENSION);
 }

@@ -39,7 +39,8 @@ class LiravaFileTypes {
     // The codec name of the first entry with code `id`; null when none.
     const char* get_extension_by_id(unsigned long id) const;
     // Adds an entry for each codec library in the framework's codec directory
-    // (at most MAX_CODEC_LIBRARIES), then the stream entry.
+    // (at most MAX_CODEC_LIBRARIES), with the further extensions some codecs
+    // play (AIFF: aif and aifc; M4A: m4b), then the stream entry.
     void add_codec_libraries();
     // The first entry (the rest follow through `next`); null when empty.
     _file_types* first() const { return d_first; }

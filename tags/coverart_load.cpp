@@ -7,6 +7,7 @@
 
 #include "app/debug.h"
 #include "platform/cascade_file.h"
+#include "platform/cascade_memory_stream.h"
 #include "tags/coverart.h"
 #include "tags/id3_parse.h"
 #include "tags/jpeg_zone.h"
@@ -25,6 +26,21 @@ long instances GUARDED_BY(art_sm_lock) = 0;
 // A target made afresh as a black ART_SIDE square.
 void create_art(CascadePixels* target) {
     target->Create({LiravaCoverArt::ART_SIDE, LiravaCoverArt::ART_SIDE});
+}
+
+// Decodes the picture that `tags` knows by its place in `stream` (a FLAC
+// PICTURE block) from memory; false when there is none or it does not load.
+bool load_located_picture(CascadeStream* stream, const TagProcessor& tags, CascadePixels* target) {
+    TagPictureLocation location;
+    std::vector<unsigned char> bytes;
+    if (!tags.GetPictureLocation(&location) ||
+        !TagProcessor::ReadPictureBytes(stream, location, &bytes))
+        return false;
+    if (location.type == TAG_IMAGE_PNG) return target->CreateFromPng(bytes.data(), bytes.size());
+    CascadeMemoryStream memory;
+    if (!memory.AttachMemory(bytes.data(), bytes.size())) return false;
+    create_art(target);
+    return LiravaCoverArt::load_jpg(&memory, target);
 }
 
 }  // namespace
@@ -97,10 +113,13 @@ void LiravaCoverArt::find_album_art(const _obj_info* song, CascadePixels* target
         target->Destroy();
         CascadeFileStream stream;
         TagProcessor tags;
-        if (song->path && stream.Open(song->path) && tags.SetInputStream(&stream) &&
-            tags.GetArtwork(target)) {
-            LIRAVA_LOG(5, "Loaded.\n");
-            return;
+        if (song->path && stream.Open(song->path)) {
+            // A FLAC file whose comment names nothing still has its pictures.
+            bool read = tags.SetInputStream(&stream) != 0;
+            if (load_located_picture(&stream, tags, target) || (read && tags.GetArtwork(target))) {
+                LIRAVA_LOG(5, "Loaded.\n");
+                return;
+            }
         }
     }
     if (song && (song->flags & SONG_ART_FILE_MASK) && load_art_file(song, target)) return;

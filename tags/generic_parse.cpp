@@ -3,6 +3,8 @@
 
 #include "tags/generic_parse.h"
 
+#include <strings.h>
+
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -10,6 +12,9 @@
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "platform/cascade_file.h"
+#include "tags/aiff_tags.h"
+#include "tags/id3_chunk.h"
+#include "tags/riff_tags.h"
 #include "tags/tag_processor.h"
 
 namespace {
@@ -65,26 +70,52 @@ void copy_results(TagProcessor& tags, _obj_info* song) {
     }
 }
 
+// True when `extension` begins with `word`, ignoring case.
+bool extension_is(const char* extension, const char* word) {
+    return strncasecmp(extension, word, strlen(word)) == 0;
+}
+
+// A stream whose tag gave nothing: the duration and picture its format check
+// found, and the texts of an ID3v2 tag in front of a FLAC stream. 1 when that
+// tag gave a field.
+int read_untagged_stream(CascadeStream* stream, const TagProcessor& tags, const char* path,
+                         _obj_info* song) {
+    if (unsigned long duration = tags.GetStreamDurationInMilliseconds())
+        song->duration = static_cast<uint32_t>(duration);
+    TagPictureLocation picture;
+    if (tags.GetPictureLocation(&picture)) song->flags |= SONG_ART_TAG;
+    if (tags.GetLeadingID3Size() == 0) return 0;
+    return read_id3v2_in_container(stream, 0, tags.GetLeadingID3Size(), path, song) > 0 ? 1 : 0;
+}
+
 }  // namespace
 
 int LiravaTAG::find_tag(char* path, _obj_info* song) {
     if (!path || !song) return 0;
     const char* dot = strrchr(path, '.');
     if (!dot) return 0;
-    const char* extension = dot + 1;
 
     CascadeFileStream stream;
     if (!stream.Open(CascadeFile(path))) return 0;
+    return read_stream(&stream, path, dot + 1, song);
+}
 
+int LiravaTAG::read_stream(CascadeStream* stream, const char* path, const char* extension,
+                           _obj_info* song) {
     int result = 0;
     auto tags = std::make_unique<TagProcessor>();
-    if (tags->SetInputStream(&stream, extension)) {
+    if (tags->SetInputStream(stream, extension)) {
         copy_results(*tags, song);
         result = 1;
+    } else {
+        result = read_untagged_stream(stream, *tags, path, song);
     }
+    // Tags kept in the chunks of a WAV or AIFF file win over an ID3v1 tag.
+    if (extension_is(extension, "wav") && read_wav_chunk_tags(stream, path, song)) result = 1;
+    if (extension_is(extension, "aif") && read_aiff_tags(stream, path, song)) result = 1;
     // Case matters: only lower-case "wav" extensions are measured here.
     if (strncmp(extension, "wav", 3) == 0 && song->duration == 0)
-        song->duration = static_cast<uint32_t>(get_duration_wav(&stream));
+        song->duration = static_cast<uint32_t>(get_duration_wav(stream));
     return result;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The tag reader of every file type without one of its own: the tag processor
-// recognises the format and decodes the tag; WAV durations are worked out
-// here, since the tag processor has no WAV parser.
+// recognises the format and decodes the tag; WAV durations and the chunk tags
+// of WAV and AIFF files are read here, beside it.
 
 #include "library/song.h"
 #include "platform/cascade_stream.h"
@@ -17,6 +17,16 @@ class LiravaTAG {
     // with "wav" and whose tag gives no duration gets the WAV duration, even
     // when the result is 0.
     static int find_tag(char* path, _obj_info* song);
+    // find_tag on an open stream (`path` names it in messages; `extension` is
+    // the text after the file's last dot). Besides the tag processor's
+    // formats: a file whose tag gives nothing keeps the duration its format
+    // gives (FLAC, M4A), and a FLAC file takes the texts of an ID3v2 tag in
+    // front of it; a WAV file the
+    // texts of its LIST/INFO and ID3 chunks, an AIFF file (extension "aif",
+    // "aiff" or "aifc", any case) those of its ID3 chunk and the duration of
+    // its COMM chunk.
+    static int read_stream(CascadeStream* stream, const char* path, const char* extension,
+                           _obj_info* song);
 
     // The duration in milliseconds of the RIFF/WAVE data in `stream`, or 0
     // when it cannot be worked out (not RIFF/WAVE, a damaged or missing format

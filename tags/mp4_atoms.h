@@ -46,10 +46,23 @@ struct demux_res_t {
     uint64_t run_cursor_first;
 };
 
+// A duration in units of a timescale, as mvhd and mdhd give it.
+struct qt_timed {
+    uint32_t timescale;
+    uint64_t duration;
+};
+
 // The state of one walk.
 struct qtmovie_t {
-    demux_res_t* demux;
+    demux_res_t* demux = nullptr;
+    qt_timed movie{};            // from mvhd; timescale 0 while not read
+    qt_timed track{};            // mdhd of the track being walked
+    uint32_t track_handler = 0;  // hdlr's handler type of that track
+    qt_timed sound{};            // mdhd of the first sound track
 };
+
+// Milliseconds of `timed`, 0 without a timescale; never overflows.
+uint64_t qt_timed_ms(const qt_timed& timed);
 
 // Sets `duration` (sample-rate units) and `size` (bytes) of `sample` and
 // returns 1; 0 when the size table does not list it, there is no duration

@@ -82,6 +82,12 @@ int get_sample_info(demux_res_t* demux, unsigned long sample, unsigned long* dur
 
 void TagProcessor::CalculateQTDuration(qtmovie_t* qt) {
     demux_res_t* demux = qt->demux;
+    const qt_timed& stated = qt->sound.duration ? qt->sound : qt->movie;
+    if (stated.timescale != 0 && stated.duration != 0) {
+        d_duration_ms = static_cast<unsigned long>(qt_timed_ms(stated));
+        free_sample_tables(demux);
+        return;
+    }
     uint64_t total = 0;
     if (demux->size_count > 0 && demux->duration_count == 0) {
         fprintf(stderr, "no time to samples\n");
@@ -94,9 +100,10 @@ void TagProcessor::CalculateQTDuration(qtmovie_t* qt) {
              ++sample)
             total += duration;
     }
-    // Split so that the product cannot overflow, whatever the tables held.
-    uint64_t rate = demux->rate_hz;
-    d_duration_ms = rate == 0 ? 0 : total / rate * 1000 + total % rate * 1000 / rate;
+    // The table's units are the track's timescale; the sample entry's rate
+    // stands in for it only in files without a media header.
+    uint32_t timescale = qt->sound.timescale ? qt->sound.timescale : demux->rate_hz;
+    d_duration_ms = static_cast<unsigned long>(qt_timed_ms({timescale, total}));
     free_sample_tables(demux);
 }
 

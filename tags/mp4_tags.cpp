@@ -62,8 +62,9 @@ constexpr uint32_t ITEM_GNRE = qt_fourcc("gnre");
 constexpr uint32_t ITEM_TRKN = qt_fourcc("trkn");
 constexpr uint32_t ITEM_COVR = qt_fourcc("covr");
 
-// The brand an M4A file names first in its ftyp.
+// The brands an M4A file, or an M4B audiobook, names first in its ftyp.
 constexpr uint32_t BRAND_M4A = qt_fourcc("M4A ");
+constexpr uint32_t BRAND_M4B = qt_fourcc("M4B ");
 // smhd: its header, then version, flags, balance and a reserved word.
 constexpr uint32_t SMHD_SIZE = 16;
 // meta's version and flags come before its children.
@@ -109,7 +110,8 @@ int TagProcessor::walk_qt_file(qtmovie_t* qt) {
         if (d_has_mp4) return 1;
         uint64_t chunk_start = Position();
         unsigned char header[QT_HEADER_SIZE];
-        if (!ReadExact(header, 4)) return 0;
+        // A movie written after the audio ends the file.
+        if (!ReadExact(header, 4)) return moov_walked ? 1 : 0;
         uint32_t chunk_len = read_be32(header);
         if (chunk_len == QT_ATOM_SIZE_64BIT) {
             fprintf(stderr, "need 64bit support\n");
@@ -147,7 +149,8 @@ int TagProcessor::read_chunk_ftyp(uint32_t chunk_len) {
     unsigned char brand[4];
     if (chunk_len < QT_HEADER_SIZE + sizeof(brand) || !ReadExact(brand, sizeof(brand))) return 0;
     // The minor version and the compatible brands do not matter.
-    return read_be32(brand) == BRAND_M4A ? 1 : 0;
+    uint32_t major = read_be32(brand);
+    return major == BRAND_M4A || major == BRAND_M4B ? 1 : 0;
 }
 
 bool TagProcessor::skip_chunk_generic(uint64_t chunk_start, uint32_t chunk_len) {
@@ -200,12 +203,16 @@ bool TagProcessor::read_qt_child(qtmovie_t* qt, uint32_t container, uint32_t typ
     uint32_t body = chunk_len - QT_HEADER_SIZE;
     switch (container) {
         case ATOM_MOOV:
-            if (type == ATOM_TRAK || type == ATOM_UDTA) walk_qt_container(qt, type, body);
+            if (type == ATOM_MVHD) read_media_header(chunk_len, &qt->movie);
+            if (type == ATOM_TRAK) walk_qt_track(qt, body);
+            if (type == ATOM_UDTA) walk_qt_container(qt, type, body);
             return type == ATOM_MVHD || type == ATOM_TRAK || type == ATOM_UDTA;
         case ATOM_TRAK:
             if (type == ATOM_MDIA) walk_qt_container(qt, type, body);
             return type == ATOM_TKHD || type == ATOM_EDTS || type == ATOM_MDIA;
         case ATOM_MDIA:
+            if (type == ATOM_MDHD) read_media_header(chunk_len, &qt->track);
+            if (type == ATOM_HDLR) read_chunk_hdlr(qt, chunk_len);
             if (type == ATOM_MINF) read_chunk_minf(qt, chunk_len);
             return type == ATOM_MDHD || type == ATOM_HDLR || type == ATOM_MINF;
         case ATOM_STBL:

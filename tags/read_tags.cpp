@@ -41,6 +41,9 @@ void TagProcessor::CleanSweep() {
     d_file_size = 0;
     d_comment_offset = 0;
     d_ogg_comment.clear();
+    d_leading_id3_size = 0;
+    d_picture_offset = d_picture_size = 0;
+    d_picture_is_front = false;
     d_image_type = TAG_IMAGE_NONE;
 }
 
@@ -67,7 +70,7 @@ int TagProcessor::SetInputStream(CascadeStream* stream, const char* extension) {
     } else if (extension_is(extension, "mpc") || extension_is(extension, "wv")) {
         d_tried_ape = 1;
         result = CheckForAPETags();
-    } else if (extension_is(extension, "m4a")) {
+    } else if (extension_is(extension, "m4a") || extension_is(extension, "m4b")) {
         result = CheckForQTTags();
         d_tried_mp4 = 1;
     } else if (extension_is(extension, "tta")) {
@@ -144,6 +147,14 @@ char* TagProcessor::GetTrack() {
 
 unsigned long TagProcessor::GetDurationInMilliseconds() const {
     return d_valid ? d_duration_ms : 0;
+}
+
+bool TagProcessor::GetPictureLocation(TagPictureLocation* location) const {
+    if (!location || d_picture_size == 0) return false;
+    location->offset = d_picture_offset;
+    location->size = d_picture_size;
+    location->type = d_image_type;
+    return true;
 }
 
 long TagProcessor::GetHasImage() const {

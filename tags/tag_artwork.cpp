@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "platform/cascade_file.h"
+#include "platform/cascade_memory_stream.h"
 #include "platform/cascade_mutex.h"
 #include "platform/cascade_shared_mem_zone.h"
 #include "tags/jpeg_zone.h"
@@ -53,9 +54,34 @@ bool TagProcessor::LoadJPGIntoBitmap(CascadeStream* stream, CascadePixels* targe
     return load_jpeg_through_zone(zone, stream, target) == JpegZoneResult::LOADED;
 }
 
+bool TagProcessor::ReadPictureBytes(CascadeStream* stream, const TagPictureLocation& location,
+                                    std::vector<unsigned char>* bytes) {
+    bytes->clear();
+    if (!stream || location.size == 0 || location.size > TAG_PICTURE_MAX_BYTES) return false;
+    const uint64_t length = stream->GetLength();
+    if (location.offset > length || location.size > length - location.offset) return false;
+    bytes->resize(static_cast<size_t>(location.size));
+    if (!stream->Seek(location.offset) ||
+        stream->Read(bytes->data(), bytes->size()) != bytes->size()) {
+        bytes->clear();
+        return false;
+    }
+    return true;
+}
+
 bool TagProcessor::GetArtwork(CascadePixels* target) {
     if (!target || !d_valid || !d_has_image) return false;
     if (d_has_vorbis && load_vorbis_picture(target)) return true;
+    TagPictureLocation location;
+    if (GetPictureLocation(&location)) {
+        std::vector<unsigned char> bytes;
+        if (!ReadPictureBytes(d_input, location, &bytes)) return false;
+        if (location.type == TAG_IMAGE_PNG)
+            return target->CreateFromPng(bytes.data(), bytes.size());
+        CascadeMemoryStream memory;
+        return memory.AttachMemory(bytes.data(), bytes.size()) &&
+               LoadJPGIntoBitmap(&memory, target);
+    }
     ProcessImageRestore restore(*this);
     // The format flags go too: the MP4 walk ends at once while d_has_mp4 is
     // set, and would never reach the picture.

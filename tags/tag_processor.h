@@ -24,6 +24,16 @@ constexpr long TAG_IMAGE_NONE = 0;
 constexpr long TAG_IMAGE_PNG = 1;
 constexpr long TAG_IMAGE_JPEG = 2;
 
+// An embedded picture's bytes in the stream and its TAG_IMAGE_* type.
+struct TagPictureLocation {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    long type = TAG_IMAGE_NONE;
+};
+
+// The largest embedded picture a loader reads into memory.
+constexpr uint64_t TAG_PICTURE_MAX_BYTES = 16ull * 1024 * 1024;
+
 // Default size to which an embedded JPEG is decoded, and the largest side
 // SetImageScaleDimensions accepts.
 constexpr unsigned long TAG_ART_SIZE = 327;
@@ -70,13 +80,25 @@ class TagProcessor {
     long GetHasImage() const;
     // TAG_IMAGE_*, whether or not a tag is valid.
     long GetImageType() const { return d_image_type; }
+    // Where the last check found a picture it knows by its place in the
+    // stream (FLAC PICTURE blocks: the front cover, else the first JPEG or
+    // PNG), whether or not the tag gave a field; false when none.
+    bool GetPictureLocation(TagPictureLocation* location) const;
+    // The size of an ID3v2 tag in front of a FLAC stream's "fLaC" (header,
+    // frames and footer), 0 when there is none; set by CheckForFLACTags.
+    uint64_t GetLeadingID3Size() const { return d_leading_id3_size; }
+    // The duration a format check worked out, also when the tag gave no
+    // field and SetInputStream returned 0 (a FLAC file whose comment names
+    // nothing, an untagged M4A file); 0 when none did.
+    unsigned long GetStreamDurationInMilliseconds() const { return d_duration_ms; }
     long GetProcessImageEnabled() const { return d_process_image; }
     // While set, the readers write an embedded picture to its temporary file.
     void SetProcessImage(bool on) { d_process_image = on ? 1 : 0; }
 
     // --- embedded pictures (tag_artwork.cpp) ---
     // Loads the picture of the valid tag into `target`. A Vorbis comment's
-    // picture is read again and decoded from memory. Otherwise reads the tag
+    // picture is read again and decoded from memory; a picture known by its
+    // place (a FLAC PICTURE block) is read from there. Otherwise reads the tag
     // again (MP4, else APEv2, else ASF) with the picture switch on, so that the
     // reader writes the picture file, then loads that file and deletes it. A
     // PNG keeps its own size; a JPEG is decoded to the scale dimensions.
@@ -84,6 +106,11 @@ class TagProcessor {
     // or the picture does not load. Takes the picture files' lock, so loads on
     // several threads take turns; the picture switch is left as it was.
     bool GetArtwork(CascadePixels* target);
+    // Reads the picture bytes at `location` of `stream` into `bytes`; false
+    // (bytes empty) for a picture over TAG_PICTURE_MAX_BYTES or one the
+    // stream does not wholly hold.
+    static bool ReadPictureBytes(CascadeStream* stream, const TagPictureLocation& location,
+                                 std::vector<unsigned char>* bytes);
     // Creates `target` at the scale dimensions and decodes the JPEG in
     // `stream` into it through the zone "album_art"; false when the target or
     // the zone cannot be made or the picture cannot be decoded.
@@ -242,11 +269,20 @@ class TagProcessor {
         CascadeStream*& d_input;
         CascadeStream* d_saved;
     };
-    // Walks the FLAC metadata blocks that follow STREAMINFO up to the
-    // VORBIS_COMMENT block; true with the stream at the start of its body,
-    // false when the last block passes or the stream falls short
-    // (vorbis_flac.cpp).
-    bool find_flac_comment_block();
+    // FLAC (vorbis_flac.cpp)
+    // The size of the ID3v2 tag at the stream's start, or 0 (see
+    // GetLeadingID3Size).
+    uint64_t leading_id3v2_size();
+    // Walks the metadata blocks that follow STREAMINFO, at most
+    // FLAC_MAX_BLOCKS of them, noting the PICTURE blocks; true with
+    // `*comment_offset` at the body of the first VORBIS_COMMENT block, false
+    // when there is none before the last block or the stream's end.
+    bool walk_flac_blocks(uint64_t* comment_offset);
+    // Looks at the PICTURE block of `size` bytes whose body starts at `body`
+    // (the stream there): a JPEG or PNG picture lying wholly inside the block
+    // becomes the picture (see GetPictureLocation), unless one is chosen and
+    // this one is not a front cover that replaces a picture of another kind.
+    void read_flac_picture_header(uint64_t body, uint64_t size);
 
     // MP4 atoms (mp4_tags.cpp)
     // The walk over the file's top-level atoms (ftyp, moov, free, mdat) from
@@ -256,7 +292,8 @@ class TagProcessor {
     int qtmovie_read(struct demux_res_t* demux);
     // Reads the top-level atoms; 1 at mdat or once an item was read, else 0.
     int walk_qt_file(struct qtmovie_t* qt);
-    // 1 when the ftyp atom of `chunk_len` bytes names the brand "M4A ".
+    // 1 when the ftyp atom of `chunk_len` bytes names the brand "M4A " or
+    // "M4B ".
     int read_chunk_ftyp(uint32_t chunk_len);
     // Reads the children of `container` (its type) in the next `body` bytes.
     // Every child is kept within those bytes and the stream is moved to each
@@ -283,8 +320,20 @@ class TagProcessor {
     // by the atom's bytes and QT_MAX_TIME_RUNS or QT_MAX_SAMPLES.
     void read_chunk_stts(struct qtmovie_t* qt, uint32_t chunk_len);
     void read_chunk_stsz(struct qtmovie_t* qt, uint32_t chunk_len);
-    // Sets d_duration_ms from the tables (0 without a rate) and frees them.
+    // Sets d_duration_ms from the first sound track's mdhd, else the mvhd
+    // (whichever states a duration), else the tables over that track's
+    // timescale (the sample entry's rate without one; 0 without either), and
+    // frees the tables.
     void CalculateQTDuration(struct qtmovie_t* qt);
+    // trak: its children, then its mdhd kept as the sound track's when its
+    // handler is "soun" and no sound track came before (mp4_durations.cpp).
+    void walk_qt_track(struct qtmovie_t* qt, uint32_t body);
+    // mvhd and mdhd (version 0: 32-bit times, version 1: 64-bit): the
+    // timescale and duration into `timed`, left alone when the atom is too
+    // short or gives an unknown duration.
+    void read_media_header(uint32_t chunk_len, struct qt_timed* timed);
+    // hdlr: the handler type of the track being walked.
+    void read_chunk_hdlr(struct qtmovie_t* qt, uint32_t chunk_len);
     // Reads the data atom header of item `item_name` (its three characters
     // after the copyright sign, or its type); sets `value_len` to the bytes of
     // value that follow. False (the item skipped) when it is not a data atom
@@ -331,6 +380,10 @@ class TagProcessor {
     uint64_t d_comment_offset = 0;  // start of a Vorbis comment body
     // Where an Ogg comment packet lies; d_comment_offset then counts in it.
     std::vector<OggRun> d_ogg_comment;
+    uint64_t d_leading_id3_size = 0;
+    uint64_t d_picture_offset = 0;  // a picture known by its place; size 0: none
+    uint64_t d_picture_size = 0;
+    bool d_picture_is_front = false;
     long d_image_type = TAG_IMAGE_NONE;
     unsigned long d_scale_height = TAG_ART_SIZE;
     unsigned long d_scale_width = TAG_ART_SIZE;

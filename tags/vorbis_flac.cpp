@@ -1,5 +1,7 @@
 // Native FLAC: the duration from STREAMINFO, which must be the first block,
-// and the VORBIS_COMMENT block found among the blocks that follow it.
+// the VORBIS_COMMENT block and the PICTURE blocks found among the blocks that
+// follow it. Some rippers write an ID3v2 tag in front of "fLaC": it is
+// stepped over by its size, and its place kept for the caller.
 
 #include "tags/byte_order.h"
 #include "tags/tag_processor.h"
@@ -8,11 +10,25 @@ namespace {
 
 constexpr unsigned char FLAC_STREAMINFO_NOT_LAST = 0;
 constexpr unsigned long FLAC_STREAMINFO_SIZE = 34;
-// Header bytes of the VORBIS_COMMENT block, and that block as the last one.
+constexpr unsigned char FLAC_LAST_BLOCK = 0x80;
+constexpr unsigned char FLAC_BLOCK_TYPE_MASK = 0x7F;
 constexpr unsigned char FLAC_COMMENT_BLOCK = 4;
-constexpr unsigned char FLAC_COMMENT_BLOCK_LAST = 0x84;
-// A header byte from this value on ends the walk.
-constexpr unsigned char FLAC_LAST_BLOCK_FROM = 0x7F;
+constexpr unsigned char FLAC_PICTURE_BLOCK = 6;
+constexpr unsigned char FLAC_INVALID_BLOCK = 127;
+// The walk looks at no more blocks than this (real files have a handful).
+constexpr int FLAC_MAX_BLOCKS = 1024;
+
+// ID3v2 header: "ID3", version (2), flags, syncsafe size (4); a footer of the
+// same size follows the tag when the flags say so.
+constexpr uint64_t ID3V2_HEADER_BYTES = 10;
+constexpr unsigned char ID3V2_FOOTER_FLAG = 0x10;
+
+// PICTURE block: type, MIME length, MIME, description length, description,
+// width, height, depth, colours, data length, data.
+constexpr uint32_t PICTURE_FRONT_COVER = 3;
+constexpr uint32_t PICTURE_MIME_MAX = 64;
+constexpr uint64_t PICTURE_FIXED_BYTES = 32;  // the eight 32-bit fields
+constexpr uint64_t PICTURE_GEOMETRY_BYTES = 16;
 
 // Milliseconds of the stream a STREAMINFO body describes, in 32 bits; 0 when
 // its sample rate is 0.
@@ -26,36 +42,101 @@ uint32_t flac_duration_ms(const unsigned char* streaminfo) {
     return static_cast<uint32_t>(total_samples * 1000 / sample_rate);
 }
 
+// TAG_IMAGE_* of a picture's MIME type; TAG_IMAGE_NONE for a type the
+// loaders cannot decode.
+long picture_type_of(const unsigned char* mime, uint32_t length) {
+    auto is = [&](const char* text) {
+        uint32_t n = 0;
+        while (text[n]) ++n;
+        return n == length &&
+               TagProcessor::MatchTagIgnoreCase(mime, text, static_cast<unsigned char>(n));
+    };
+    if (is("image/jpeg") || is("image/jpg")) return TAG_IMAGE_JPEG;
+    if (is("image/png")) return TAG_IMAGE_PNG;
+    return TAG_IMAGE_NONE;
+}
+
 }  // namespace
 
+uint64_t TagProcessor::leading_id3v2_size() {
+    unsigned char header[ID3V2_HEADER_BYTES];
+    if (!SeekTo(0) || !ReadExact(header, sizeof(header)) || !MatchTag(header, "ID3", 3)) return 0;
+    // A size byte with its top bit set is no syncsafe size: no tag.
+    if ((header[6] | header[7] | header[8] | header[9]) & 0x80) return 0;
+    uint64_t size =
+        (static_cast<uint64_t>(header[6]) << 21) | (header[7] << 14) | (header[8] << 7) | header[9];
+    uint64_t footer = (header[5] & ID3V2_FOOTER_FLAG) ? ID3V2_HEADER_BYTES : 0;
+    return ID3V2_HEADER_BYTES + size + footer;
+}
+
 int TagProcessor::CheckForFLACTags() {
+    const uint64_t start = leading_id3v2_size();
     unsigned char marker[4];
-    if (!SeekTo(0) || !ReadExact(marker, sizeof(marker)) || !MatchTag(marker, "fLaC", 4)) return 0;
+    if (!SeekTo(start) || !ReadExact(marker, sizeof(marker)) || !MatchTag(marker, "fLaC", 4))
+        return 0;
 
     unsigned char header[4];
     unsigned char streaminfo[FLAC_STREAMINFO_SIZE];
     if (!ReadExact(header, sizeof(header)) || header[0] != FLAC_STREAMINFO_NOT_LAST) return 0;
     if (ReadBE24(header + 1) != FLAC_STREAMINFO_SIZE || !ReadExact(streaminfo, sizeof(streaminfo)))
         return 0;
-    uint32_t duration_ms = flac_duration_ms(streaminfo);
+    d_leading_id3_size = start;
+    d_duration_ms = flac_duration_ms(streaminfo);
 
-    if (!find_flac_comment_block()) return 0;
-    d_comment_offset = Position();
+    uint64_t comment_offset = 0;
+    if (!walk_flac_blocks(&comment_offset)) return 0;
+    d_comment_offset = comment_offset;
     d_has_vorbis = 1;
     d_valid = 1;
-    d_duration_ms = duration_ms;
     return 1;
 }
 
-bool TagProcessor::find_flac_comment_block() {
-    // Each step reads a header, so the walk ends at the stream's end at the
-    // latest.
-    for (;;) {
+bool TagProcessor::walk_flac_blocks(uint64_t* comment_offset) {
+    bool found = false;
+    for (int count = 0; count < FLAC_MAX_BLOCKS; ++count) {
         unsigned char header[4];
-        if (!ReadExact(header, sizeof(header))) return false;
-        if (header[0] == FLAC_COMMENT_BLOCK || header[0] == FLAC_COMMENT_BLOCK_LAST) return true;
-        if (header[0] >= FLAC_LAST_BLOCK_FROM) return false;
+        if (!ReadExact(header, sizeof(header))) break;
+        const unsigned char type = header[0] & FLAC_BLOCK_TYPE_MASK;
+        if (type == FLAC_INVALID_BLOCK) break;
+        const uint64_t body = Position();
+        const uint64_t size = ReadBE24(header + 1);
+        if (type == FLAC_COMMENT_BLOCK && !found) {
+            *comment_offset = body;
+            found = true;
+        } else if (type == FLAC_PICTURE_BLOCK) {
+            read_flac_picture_header(body, size);
+        }
+        if (header[0] & FLAC_LAST_BLOCK) break;
         // A block that runs past the end leaves nothing to find after it.
-        if (!Skip(ReadBE24(header + 1))) return false;
+        if (!SeekTo(body + size)) break;
     }
+    return found;
+}
+
+void TagProcessor::read_flac_picture_header(uint64_t body, uint64_t size) {
+    unsigned char fields[8];
+    if (size < PICTURE_FIXED_BYTES || !ReadExact(fields, sizeof(fields))) return;
+    const uint32_t picture_type = read_be32(fields);
+    const uint32_t mime_length = read_be32(fields + 4);
+    // A picture already chosen gives way only to a front cover.
+    if (d_picture_size > 0 && (d_picture_is_front || picture_type != PICTURE_FRONT_COVER)) return;
+    if (mime_length > PICTURE_MIME_MAX || mime_length > size - PICTURE_FIXED_BYTES) return;
+    unsigned char mime[PICTURE_MIME_MAX];
+    unsigned char length[4];
+    if (!ReadExact(mime, mime_length) || !ReadExact(length, sizeof(length))) return;
+    const long image_type = picture_type_of(mime, mime_length);
+    if (image_type == TAG_IMAGE_NONE) return;
+    uint64_t used = PICTURE_FIXED_BYTES + mime_length;
+    const uint64_t description = read_be32(length);
+    if (description > size - used) return;
+    used += description;
+    unsigned char geometry[PICTURE_GEOMETRY_BYTES + 4];
+    if (!Skip(description) || !ReadExact(geometry, sizeof(geometry))) return;
+    const uint64_t data_size = read_be32(geometry + PICTURE_GEOMETRY_BYTES);
+    if (data_size == 0 || data_size > size - used) return;
+    d_picture_offset = body + used;
+    d_picture_size = data_size;
+    d_picture_is_front = picture_type == PICTURE_FRONT_COVER;
+    d_image_type = image_type;
+    d_has_image = 1;
 }

@@ -93,7 +93,7 @@ TEST_F(SettingsTest, FreshStoreGetsTheDefaults) {
     EXPECT_EQ(table(),
               (std::vector<std::string>{"mp3=MP3", "ogg=OGG", "oga=OGG", "_http_=MP3", "mp3=MP3",
                                         "tta=TTA", "flac=FLAC", "wv=WAVPACK", "shn=SHORTEN",
-                                        "mpc=MPC", "m4a=M4A", "opus=OPUS"}));
+                                        "mpc=MPC", "m4a=M4A", "opus=OPUS", "aiff=AIFF"}));
 }
 
 TEST_F(SettingsTest, VersionDecidesWhetherDefaultsAreRewritten) {

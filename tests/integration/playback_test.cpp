@@ -56,6 +56,8 @@ TEST_F(PlaybackTest, EveryFormatPlaysToItsEndInTheOrderGiven) {
         {"h.tta", {"-c:a", "tta"}},
         {"i.opus", {"-c:a", "libopus"}},
         {"j.oga", {}},  // FLAC in Ogg, ffmpeg's choice for .oga
+        {"k.aiff", {}},
+        {"l.m4b", {"-c:a", "aac", "-movflags", "+faststart"}},
     };
     std::vector<std::string> args = {"-b", "-d", "2"};
     for (const Format& f : formats) {

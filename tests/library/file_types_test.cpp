@@ -65,6 +65,26 @@ TEST(FileTypesTest, CodecDirectoryGivesOneEntryPerLibraryAndTheStreamEntry) {
     EXPECT_EQ(table, "flac=FLAC shn=SHORTEN wv=WAVPACK _http_=MP3 ");
 }
 
+TEST(FileTypesTest, AiffAndM4aLibrariesPlayTheirOtherExtensionsToo) {
+    TempDir root;
+    for (const char* name : {"libCascadeAudioCodecAIFF.so", "libCascadeAudioCodecM4A.so"})
+        root.write_file(std::string("etc/cascade/codecs/") + name, "");
+    setenv("CASCADE_ROOT", root.path().c_str(), 1);
+    LiravaFileTypes types;
+    testing::internal::CaptureStdout();
+    types.add_codec_libraries();
+    testing::internal::GetCapturedStdout();
+    unsetenv("CASCADE_ROOT");
+    for (const char* extension : {"aiff", "aif", "AIFC"}) {
+        ASSERT_NE(types.get_extension_info(extension), nullptr) << extension;
+        EXPECT_STREQ(types.get_extension_info(extension)->codec, "AIFF");
+    }
+    for (const char* extension : {"m4a", "m4b"}) {
+        ASSERT_NE(types.get_extension_info(extension), nullptr) << extension;
+        EXPECT_STREQ(types.get_extension_info(extension)->codec, "M4A");
+    }
+}
+
 TEST(FileTypesTest, OnlyTheFirstTwentyFiveLibrariesAreUsed) {
     TempDir root;
     for (int i = 0; i < 30; ++i)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "platform/cascade_file.h"
@@ -293,6 +294,57 @@ TEST_F(EmbeddedArtTest, M4aCoverLoadsThroughGetAlbumArt) {
         CascadePixels target;
         art.get_album_art(&song, &target);
         EXPECT_EQ(target.GetRect().width, side);
+        EXPECT_TRUE(shows(target, rgb)) << std::hex << target.GetPixel(3, 3);
+    }
+}
+
+// A 24-bit big-endian length or 32-bit number, as FLAC's blocks hold them.
+std::string be_bytes(uint32_t value, int count) {
+    std::string bytes;
+    for (int i = count - 1; i >= 0; --i) bytes += static_cast<char>(value >> (8 * i));
+    return bytes;
+}
+
+// A FLAC file of 1 s whose PICTURE blocks hold `pictures` (picture type, MIME
+// type, bytes) in order; no comment block.
+std::string flac_with_pictures(
+    const std::vector<std::tuple<uint32_t, std::string, std::string>>& pictures) {
+    std::string streaminfo(34, '\0');
+    streaminfo[10] = '\x0a';  // 44100 Hz, 2 channels, 16 bits, 44100 samples
+    streaminfo[11] = '\xc4';
+    streaminfo[12] = '\x42';
+    streaminfo[13] = '\xf0';
+    streaminfo.replace(14, 4, be_bytes(44100, 4));
+    std::string file = "fLaC" + std::string(1, '\0') + be_bytes(34, 3) + streaminfo;
+    for (size_t i = 0; i < pictures.size(); ++i) {
+        const auto& [type, mime, data] = pictures[i];
+        std::string body = be_bytes(type, 4) + be_bytes(static_cast<uint32_t>(mime.size()), 4) +
+                           mime + be_bytes(0, 4) + std::string(16, '\0') +
+                           be_bytes(static_cast<uint32_t>(data.size()), 4) + data;
+        const char header = static_cast<char>(i + 1 == pictures.size() ? 0x86 : 0x06);
+        file += std::string(1, header) + be_bytes(static_cast<uint32_t>(body.size()), 3) + body;
+    }
+    return file;
+}
+
+TEST_F(EmbeddedArtTest, FlacFrontCoverLoadsThroughGetAlbumArt) {
+    std::string png_cover = d_dir / "blue.png";
+    write_png(png_cover, 90, BLUE);
+    const std::string front_jpeg = d_dir.write_file(
+        "jpeg.flac", flac_with_pictures({{4, "image/png", read_file(png_cover)},
+                                         {3, "image/jpeg", solid_jpeg(400, 400, GREEN)}}));
+    const std::string front_png =
+        d_dir.write_file("png.flac", flac_with_pictures({{0, "image/jpeg", solid_jpeg(64, 64, RED)},
+                                                         {3, "image/png", read_file(png_cover)}}));
+    LiravaCoverArt art;
+    for (auto [path, rgb] : {std::pair{front_jpeg, GREEN}, std::pair{front_png, BLUE}}) {
+        SCOPED_TRACE(path);
+        _obj_info song{};
+        song.path = path.data();
+        song.flags = SONG_ART_TAG;
+        CascadePixels target;
+        art.get_album_art(&song, &target);
+        EXPECT_EQ(target.GetRect().width, LiravaCoverArt::ART_SIDE);
         EXPECT_TRUE(shows(target, rgb)) << std::hex << target.GetPixel(3, 3);
     }
 }

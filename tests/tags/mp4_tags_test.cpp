@@ -56,12 +56,12 @@ TEST_F(Mp4Test, ReadsItemsAndDuration) {
     }
 }
 
-TEST_F(Mp4Test, OnlyTheM4ABrandIsAccepted) {
+TEST_F(Mp4Test, OnlyTheM4AAndAudiobookBrandsAreAccepted) {
     struct Case {
         const char* brand;
         int result;
     };
-    const Case cases[] = {{"M4A ", 1}, {"M4B ", 0}, {"mp42", 0}, {"isom", 0}, {"m4a ", 0}};
+    const Case cases[] = {{"M4A ", 1}, {"M4B ", 1}, {"mp42", 0}, {"isom", 0}, {"m4a ", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.brand);
         std::string file =

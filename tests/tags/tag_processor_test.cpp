@@ -51,10 +51,10 @@ TEST(TagProcessorDispatch, ExtensionChoosesTheFirstCheck) {
         const char* tried;
     };
     const Case cases[] = {
-        {"flac", "flac"}, {"FLAC", "flac"}, {"ogg", "ogg"},  {"oggx", "ogg"}, {"OGG", "ogg"},
-        {"mpc", "ape"},   {"wv", "ape"},    {"wvc", "ape"},  {"m4a", "mp4"},  {"M4A", "mp4"},
-        {"tta", "tta"},   {"wma", "asf"},   {"m4b", "none"}, {"mp4", "none"}, {"ape", "none"},
-        {"aac", "none"},  {"wav", "none"},  {"", "none"},    {"fla", "none"},
+        {"flac", "flac"}, {"FLAC", "flac"}, {"ogg", "ogg"}, {"oggx", "ogg"}, {"OGG", "ogg"},
+        {"mpc", "ape"},   {"wv", "ape"},    {"wvc", "ape"}, {"m4a", "mp4"},  {"M4A", "mp4"},
+        {"tta", "tta"},   {"wma", "asf"},   {"m4b", "mp4"}, {"mp4", "none"}, {"ape", "none"},
+        {"aac", "none"},  {"wav", "none"},  {"", "none"},   {"fla", "none"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.extension);

@@ -1,0 +1,32 @@
+#pragma once
+// AIFF and AIFF-C files: the big-endian "FORM" container, its COMM chunk for
+// the duration and its "ID3 " chunk (either case) for the tags.
+
+#include <cstdint>
+
+#include "library/song.h"
+#include "platform/cascade_stream.h"
+
+// What the chunks of an AIFF file say.
+struct AiffChunks {
+    uint32_t duration_ms = 0;  // from COMM; 0 without a usable one
+    uint64_t id3_offset = 0;   // body of the first ID3 chunk
+    uint64_t id3_size = 0;     // 0 when there is none
+};
+
+// The whole number of hertz of an 80-bit IEEE extended sample rate, as COMM
+// holds it (big-endian: sign and 15-bit exponent, then a 64-bit mantissa with
+// its integer bit); 0 for a negative rate, one below 1 Hz or one too large
+// for 64 bits.
+uint64_t aiff_sample_rate(const unsigned char* extended);
+
+// Walks the chunks of the AIFF or AIFF-C file in `stream` (bounded: see
+// chunk_walk.h). False, with `chunks` untouched, when the stream does not
+// start a FORM of type AIFF or AIFC.
+bool read_aiff_chunks(CascadeStream* stream, AiffChunks* chunks);
+
+// Reads the AIFF file in `stream` into `song`: the ID3 chunk's fields replace
+// the record's, and the duration comes from COMM. 1 when the ID3 chunk gave a
+// field; 0 otherwise (an untagged AIFF file still gets its duration, and a
+// stream that is no AIFF file leaves the record untouched).
+int read_aiff_tags(CascadeStream* stream, const char* path, _obj_info* song);

@@ -1,0 +1,18 @@
+#pragma once
+// An ID3v2 tag kept inside another container: the "ID3 " chunk of AIFF, the
+// "id3 " chunk of RIFF/WAVE, or a tag written in front of a FLAC stream.
+
+#include <cstdint>
+
+#include "library/song.h"
+#include "platform/cascade_stream.h"
+
+// Reads the ID3v2 tag in the `size` bytes at `offset` of `stream` with the
+// built-in ID3 reader, never past those bytes, into `info`: each text field
+// and the track number the tag gives replace the record's, the others are
+// kept. The duration is kept (the container knows it better than a TLEN
+// frame); the ID3 picture flag is set only for a tag that starts the file,
+// the one place the picture loader looks. Returns the number of text frames
+// used: 0 when the bytes hold no tag (the record is then untouched).
+int read_id3v2_in_container(CascadeStream* stream, uint64_t offset, uint64_t size, const char* path,
+                            _obj_info* info);
