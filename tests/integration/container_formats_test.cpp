@@ -14,64 +14,12 @@
 #include <vector>
 
 #include "tests/integration/scan_helpers.h"
+#include "tests/integration/tagging_helpers.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
 constexpr uint32_t SONG_ART_TAG = 0x400000;
-
-struct Expected {
-    std::string file;
-    std::string title, artist, album, genre, year;
-    uint32_t track;
-    uint32_t duration_ms;
-};
-
-// The Python with mutagen, or "" when there is none.
-std::string python_with_mutagen() {
-    for (const char* python : {"/usr/bin/python3", "python3"}) {
-        std::string path = python[0] == '/' ? python : FindOnPath(python);
-        if (path.empty() || !std::filesystem::exists(path)) continue;
-        ChildProcess probe;
-        if (probe.Start({path, "-c", "import mutagen"}, CleanEnvironmentWith({})) &&
-            probe.WaitForExit() == 0)
-            return path;
-    }
-    return "";
-}
-
-// ffmpeg's tagging options for `e`.
-std::vector<std::string> metadata(const Expected& e) {
-    return {"-metadata", "title=" + e.title, "-metadata", "artist=" + e.artist,
-            "-metadata", "album=" + e.album, "-metadata", "genre=" + e.genre,
-            "-metadata", "date=" + e.year,   "-metadata", "track=" + std::to_string(e.track)};
-}
-
-// Runs ffmpeg on a tone of `seconds` with `options`, writing `path`.
-bool make(const std::string& ffmpeg, double seconds, std::vector<std::string> options,
-          const std::string& path) {
-    std::vector<std::string> args = {
-        ffmpeg, "-loglevel", "error", "-y",
-        "-f",   "lavfi",     "-i",    "sine=d=" + std::to_string(seconds) + ":sample_rate=22050"};
-    args.insert(args.end(), options.begin(), options.end());
-    args.push_back(path);
-    ChildProcess process;
-    return process.Start(args, CleanEnvironmentWith({})) && process.WaitForExit() == 0;
-}
-
-// Tags `path` through mutagen with the Python `script`; its arguments are the
-// path and the texts of `e`.
-bool mutagen_tag(const std::string& python, const std::string& script, const std::string& path,
-                 const Expected& e) {
-    ChildProcess process;
-    if (!process.Start({python, "-c", script, path, e.title, e.artist, e.album, e.genre, e.year,
-                        std::to_string(e.track)},
-                       CleanEnvironmentWith({})))
-        return false;
-    bool ok = process.WaitForExit() == 0;
-    EXPECT_TRUE(ok) << process.Output();
-    return ok;
-}
 
 // ID3 frames in UTF-8 (ID3v2.4), set on the tag object `tags`.
 const std::string ID3_FRAMES = R"(
@@ -154,19 +102,7 @@ TEST(ContainerFormatsTest, EveryContainerIsTaggedAndTimedFromItsOwnChunks) {
     std::string output = scan_once(home.path(), {"-b", "-d", "4", "-s", tree / "music"});
     std::map<std::string, Song> songs = songs_in(home / "apps/lirava/.lirava_song.db");
     ASSERT_EQ(songs.size(), expected.size()) << output;
-    for (const Expected& e : expected) {
-        SCOPED_TRACE(e.file);
-        const Song& song = songs[album + "/" + e.file];
-        EXPECT_EQ(song.title, e.title);
-        EXPECT_EQ(song.artist, e.artist);
-        EXPECT_EQ(song.album, e.album);
-        EXPECT_EQ(song.genre, e.genre);
-        EXPECT_EQ(song.year, e.year);
-        EXPECT_EQ(song.track, e.track);
-        EXPECT_LE(std::abs(static_cast<long>(song.duration) - static_cast<long>(e.duration_ms)),
-                  1000)
-            << song.duration;
-    }
+    expect_songs(songs, album, expected);
     if (!python.empty()) {
         EXPECT_TRUE(songs[album + "/" + flac.file].flags & SONG_ART_TAG);
     }
