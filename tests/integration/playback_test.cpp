@@ -59,14 +59,15 @@ TEST_F(PlaybackTest, EveryFormatPlaysToItsEndInTheOrderGiven) {
         {"k.aiff", {}},
         {"l.m4b", {"-c:a", "aac", "-movflags", "+faststart"}},
     };
-    std::vector<std::string> args = {"-b", "-d", "2"};
+    // More formats than -f may name: they play from a playlist, in its order.
+    std::string playlist;
     for (const Format& f : formats) {
         ASSERT_TRUE(make_tone(dir / f.name, 0.4, f.options)) << f.name;
-        args.push_back("-f");
-        args.push_back(dir / f.name);
+        playlist += dir / f.name + "\n";
     }
+    dir.write_file("formats.m3u", playlist);
     std::string raw = dir / "played.raw";
-    LiravaProcess lirava(args, disk_audio(raw));
+    LiravaProcess lirava({"-b", "-d", "2", "-f", dir / "formats.m3u"}, disk_audio(raw));
     // The one-shot queue played once ends the program in background mode.
     EXPECT_EQ(lirava.WaitForExit(60000), 0) << lirava.Output();
     std::string output = lirava.Output();
