@@ -122,10 +122,15 @@ void TagProcessor::read_ape_items(const unsigned char* items, size_t size, unsig
         size_t limit;
     };
     const TextKey text_keys[] = {
-        {"Title", d_title, TAG_TEXT_MAX},  {"Artist", d_artist, TAG_TEXT_MAX},
-        {"Album", d_album, TAG_TEXT_MAX},  {"Comment", d_comment, TAG_COMMENT_MAX},
-        {"Year", d_year, TAG_YEAR_MAX},    {"Track", d_track, TAG_TRACK_MAX},
+        {"Title", d_title, TAG_TEXT_MAX},
+        {"Artist", d_artist, TAG_TEXT_MAX},
+        {"Album", d_album, TAG_TEXT_MAX},
+        {"Comment", d_comment, TAG_COMMENT_MAX},
+        {"Year", d_year, TAG_YEAR_MAX},
+        {"Track", d_track, TAG_TRACK_MAX},
         {"Genre", d_genre, TAG_GENRE_MAX},
+        // The year of a full date, as ffmpeg and other writers name it.
+        {"Date", d_year, TAG_YEAR_MAX},
     };
 
     size_t position = 0;

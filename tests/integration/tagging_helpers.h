@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -66,8 +67,45 @@ inline bool mutagen_tag(const std::string& python, const std::string& script,
     return ok;
 }
 
+// What TagLib reads of `path`, field by field; empty when it cannot.
+inline std::map<std::string, std::string> taglib_fields(const std::string& path) {
+    std::map<std::string, std::string> fields;
+#ifdef TAGLIB_DUMP_BINARY
+    ChildProcess dump;
+    if (!dump.Start({TAGLIB_DUMP_BINARY, path},
+                    CleanEnvironmentWith({"ASAN_OPTIONS=detect_leaks=0"})) ||
+        dump.WaitForExit() != 0) {
+        ADD_FAILURE() << dump.Output();
+        return fields;
+    }
+    std::istringstream lines(dump.Output());
+    for (std::string line; std::getline(lines, line);) {
+        size_t equals = line.find('=');
+        if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+    }
+#endif
+    return fields;
+}
+
+// Every field of `song` as TagLib reads the file `path`: the texts, the year
+// and track as numbers, the duration within a second. Nothing without TagLib.
+inline void expect_as_taglib_reads(const Song& song, const std::string& path) {
+#ifdef TAGLIB_DUMP_BINARY
+    std::map<std::string, std::string> oracle = taglib_fields(path);
+    ASSERT_FALSE(oracle.empty()) << path;
+    EXPECT_EQ(song.title, oracle["title"]);
+    EXPECT_EQ(song.artist, oracle["artist"]);
+    EXPECT_EQ(song.album, oracle["album"]);
+    EXPECT_EQ(song.genre, oracle["genre"]);
+    EXPECT_EQ(song.year.empty() ? "0" : song.year, oracle["year"]);
+    EXPECT_EQ(std::to_string(song.track), oracle["track"]);
+    EXPECT_LE(std::abs(static_cast<long>(song.duration) - std::stol(oracle["duration"])), 1000)
+        << song.duration << " against " << oracle["duration"];
+#endif
+}
+
 // Every field of each song of `expected` in `album` as `songs` (the
-// database's) has it; durations within a second.
+// database's) has it, and as TagLib reads it; durations within a second.
 inline void expect_songs(std::map<std::string, Song>& songs, const std::string& album,
                          const std::vector<Expected>& expected) {
     for (const Expected& e : expected) {
@@ -82,5 +120,6 @@ inline void expect_songs(std::map<std::string, Song>& songs, const std::string& 
         EXPECT_LE(std::abs(static_cast<long>(song.duration) - static_cast<long>(e.duration_ms)),
                   1000)
             << song.duration;
+        expect_as_taglib_reads(song, album + "/" + e.file);
     }
 }
