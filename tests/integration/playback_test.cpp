@@ -134,6 +134,38 @@ TEST_F(PlaybackTest, HttpStreamsPlayAndAnErrorAnswerIsSkipped) {
     EXPECT_EQ(server.Requests("/again.mp3"), 1u);
 }
 
+// The time shown while a song plays counts to its true duration: a 20-second
+// MP3 says 00:20 whether its frames are of one bitrate (an Info frame) or of
+// many (a Xing frame), and Ogg Vorbis and Opus say it too.
+TEST_F(PlaybackTest, ThePlayingTimeShowsTheTrueDuration) {
+    const std::pair<const char*, std::vector<std::string>> songs[] = {
+        {"cbr.mp3", {"-b:a", "64k"}},
+        {"vbr.mp3", {"-q:a", "4"}},
+        {"song.ogg", {"-c:a", "libvorbis"}},
+        {"song.opus", {"-c:a", "libopus"}},
+    };
+    std::vector<std::string> args = {"-b"};
+    for (const auto& [name, options] : songs) {
+        ASSERT_TRUE(make_tone(dir / name, 20, options)) << name;
+        args.insert(args.end(), {"-f", dir / name});
+    }
+    LiravaProcess lirava(args);
+    EcpClient client;
+    ASSERT_TRUE(client.Connect(lirava.WaitForControlPort()));
+    for (size_t i = 0; i < std::size(songs); ++i) {
+        SCOPED_TRACE(songs[i].first);
+        if (i > 0) {
+            EXPECT_EQ(client.Command("liravaApp next"), "OK\n");
+        }
+        for (int tries = 0; tries < 100; ++tries) {
+            if (client.Command("liravaApp CurrentFile") == dir / songs[i].first + "\n") break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::string position = client.Command("liravaApp PlaybackPosition").value_or("");
+        EXPECT_TRUE(std::regex_match(position, std::regex("\\d\\d:\\d\\d / 00:20\n"))) << position;
+    }
+}
+
 class SteeredPlaybackTest : public PlaybackTest {
   protected:
     void SetUp() override {
