@@ -10,7 +10,7 @@ follow the layout and names of make_tagged_library.py:
 ROOT/Artist/Album/NN-Title.ext, the formats taking turns file by file.
 
 Usage: make_mixed_library.py ROOT FILES ARTISTS ALBUMS FORMAT...
-FORMAT: mp3 flac ogg m4a wma wv mpc
+FORMAT: mp3 flac ogg opus m4a wma wv mpc aiff wav
 """
 
 import os
@@ -28,6 +28,9 @@ FFMPEG_OPTIONS = {
     "m4a": ["-c:a", "aac", "-movflags", "+faststart"],
     "wma": ["-c:a", "wmav2"],
     "wv": ["-c:a", "wavpack"],
+    "opus": ["-c:a", "libopus"],
+    "aiff": ["-write_id3v2", "1"],
+    "wav": [],  # ffmpeg writes the texts as a LIST/INFO chunk
 }
 
 # Placeholder texts, each as wide as every value that replaces it.
@@ -168,7 +171,7 @@ def main():
             spots = placeholder_spots(fmt, sample)
             track_offset = mp4_track_offset(sample) if fmt == "m4a" else None
             pages = []
-            if fmt == "ogg":
+            if fmt in ("ogg", "opus"):
                 pages = [p for p in ogg_pages(sample)
                          if any(p[0] <= at < p[1] for at, _, _ in spots)]
             samples.append((fmt, sample, spots, track_offset, pages))

@@ -2,7 +2,7 @@
 # Scan benchmark: a full scan of 20,000 tagged MP3 files against the floor (a
 # walk that opens every file and reads its first 4 KiB and last 128 bytes);
 # the same for a mixed library of 20,000 tagged files, MP3, FLAC, Ogg Vorbis,
-# M4A, WMA, WavPack and Musepack in equal parts; and a start from a database
+# Opus, M4A, WMA, WavPack, AIFF, WAV and Musepack in equal parts; and a start from a database
 # of 100,000 songs with -n. Builds Release in build-bench. Scans and floors
 # run with the page cache warm (each is run once before it is measured).
 #
@@ -19,7 +19,7 @@ FILES=20000
 ARTISTS=500
 ALBUMS=2000
 DB_SONGS=100000
-MIXED_FORMATS=(mp3 flac ogg m4a wma wv)
+MIXED_FORMATS=(mp3 flac ogg opus m4a wma wv aiff wav)
 if command -v mpcenc > /dev/null; then
     MIXED_FORMATS+=(mpc)
     MPC_NOTE=""
@@ -154,7 +154,8 @@ echo
 echo "== Scan of $SONGS_FOUND files ($ARTISTS artists, $ALBUMS albums), page cache warm =="
 printf "floor (open, read 4 KiB + 128 B):  %8.3f s   peak RSS %7d KiB\n" "$MP3_FLOOR_SECONDS" "$MP3_FLOOR_KB"
 printf "lirava -b -i -s (full scan):       %8.3f s   peak RSS %7d KiB\n" "$SCAN_SECONDS" "$SCAN_KB"
-printf "ratio scan / floor:                %8.2f\n" "$(echo "$SCAN_SECONDS / $MP3_FLOOR_SECONDS" | bc -l)"
+printf "ratio scan / floor:                %8.2f   (goal: at most 2.2)\n" \
+       "$(echo "$SCAN_SECONDS / $MP3_FLOOR_SECONDS" | bc -l)"
 printf "memory per song (peak RSS / songs): %7.2f KiB\n" "$(echo "$SCAN_KB / $SONGS_FOUND" | bc -l)"
 echo
 echo "== Scan of $MIXED_FOUND mixed files (${MIXED_FORMATS[*]} in equal parts), page cache warm =="
