@@ -5,8 +5,8 @@
 #include "app/lirava.h"
 #include "scan/stream_info.h"
 #include "tags/generic_parse.h"
-#include "tags/id3_parse.h"
-#include "tags/id3lib_parse.h"
+#include "tags/id3/id3_parse.h"
+#include "tags/id3/id3lib_parse.h"
 
 void LiravaApp::fix_extension_table(unsigned char use_id3lib) {
     for (_file_types* entry = d_file_types.first(); entry; entry = entry->next) {

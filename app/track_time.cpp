@@ -10,7 +10,7 @@
 
 #include "app/lirava.h"
 #include "platform/cascade_file.h"
-#include "tags/mp3_info.h"
+#include "tags/mpeg/mp3_info.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 
 #include "library/library_text.h"
 #include "platform/cascade_memory_stream.h"
-#include "tags/aiff_tags.h"
 #include "tags/generic_parse.h"
+#include "tags/riff/aiff_tags.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's size, so a read past the end is caught.

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "tags/coverart.h"
-#include "tags/id3_parse.h"
+#include "tags/id3/id3_parse.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static LiravaCoverArt art;  // keeps the zone open

@@ -11,8 +11,8 @@
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "platform/cascade_memory_stream.h"
-#include "tags/id3_format.h"
-#include "tags/id3_parse.h"
+#include "tags/id3/id3_format.h"
+#include "tags/id3/id3_parse.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "platform/cascade_memory_stream.h"
-#include "tags/mp3_info.h"
-#include "tags/mpeg_frame.h"
+#include "tags/mpeg/mp3_info.h"
+#include "tags/mpeg/mpeg_frame.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A copy of exactly the input's size, so a read past the end is caught.

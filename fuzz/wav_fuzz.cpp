@@ -10,7 +10,7 @@
 #include "library/library_text.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/generic_parse.h"
-#include "tags/riff_tags.h"
+#include "tags/riff/riff_tags.h"
 #include "tags/tag_processor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -23,7 +23,7 @@
 #include "scan/scan_host.h"
 #include "tags/coverart.h"
 #include "tags/genres.h"
-#include "tags/id3_parse.h"
+#include "tags/id3/id3_parse.h"
 
 constexpr int SCAN_PATH_BUFFER = 8192;      // a joined path, its NUL included, must fit
 constexpr int SCAN_MAX_DEPTH = 64;          // directories nested deeper are not walked

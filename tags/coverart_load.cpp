@@ -9,7 +9,7 @@
 #include "platform/cascade_file.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/coverart.h"
-#include "tags/id3_parse.h"
+#include "tags/id3/id3_parse.h"
 #include "tags/jpeg_zone.h"
 #include "tags/tag_processor.h"
 

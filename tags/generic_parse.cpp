@@ -12,9 +12,9 @@
 #include "app/debug.h"
 #include "library/library_text.h"
 #include "platform/cascade_file.h"
-#include "tags/aiff_tags.h"
-#include "tags/id3_chunk.h"
-#include "tags/riff_tags.h"
+#include "tags/id3/id3_chunk.h"
+#include "tags/riff/aiff_tags.h"
+#include "tags/riff/riff_tags.h"
 #include "tags/tag_processor.h"
 
 namespace {

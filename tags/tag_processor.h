@@ -17,7 +17,7 @@
 #include "platform/cascade_geometry.h"
 #include "platform/cascade_pixels.h"
 #include "platform/cascade_stream.h"
-#include "tags/ogg_packets.h"
+#include "tags/ogg/ogg_packets.h"
 
 // Picture types of d_image_type.
 constexpr long TAG_IMAGE_NONE = 0;
@@ -198,7 +198,7 @@ class TagProcessor {
 
     // --- the readers' own steps, one section a format ---
 
-    // ASF (asf_tags.cpp)
+    // ASF (asf/)
     // Readers of the Header Object's children, called with the stream just
     // after the child's 24-byte header. Each returns false on a short read, a
     // failed seek or a failed allocation (the tag is then unread) and sets
@@ -206,7 +206,7 @@ class TagProcessor {
     bool read_asf_content_description(bool* found);
     bool read_asf_file_properties();
     // The Extended Content Description and its descriptors
-    // (asf_descriptors.cpp); an unknown value type also returns false.
+    // (asf/asf_descriptors.cpp); an unknown value type also returns false.
     bool read_asf_extended_content(bool* found);
     bool read_asf_descriptor(bool* found);
     // Looks at a "WM/Picture" value of `size` bytes: for a JPEG or PNG whose
@@ -214,7 +214,7 @@ class TagProcessor {
     // while d_process_image is set writes the bytes to the picture file.
     void read_asf_picture(const unsigned char* value, size_t size);
 
-    // APEv2, Musepack and WavPack (ape_tags.cpp)
+    // APEv2, Musepack and WavPack (ape/)
     // Reads the 32-byte APE footer that ends the stream, or ends it before
     // the ID3v1 tag while d_has_id3v1 is set; false when the stream is too
     // short or the read fails. The marker is not checked.
@@ -235,12 +235,12 @@ class TagProcessor {
     // rate not in the table) has no entry.
     static const unsigned long wavpack_sample_rates[15];
     // Musepack stream version 8, the stream just after its "MPCK" marker
-    // (mpc_sv8.cpp): walks the first packets to the stream header "SH" and
+    // (ape/mpc_sv8.cpp): walks the first packets to the stream header "SH" and
     // returns its duration in milliseconds; 0 when an audio packet or the
     // stream end comes first, or a packet is damaged or runs past the stream.
     unsigned long mpc_sv8_duration();
 
-    // Ogg Vorbis and FLAC (vorbis_tags.cpp)
+    // Vorbis comments of Ogg and FLAC (ogg/vorbis_comment.cpp)
     // Matches one comment field (`size` bytes of KEY=value) against the key
     // table and copies its value, cut to the target's capacity, into the
     // target buffer; true when a key matched.
@@ -252,7 +252,7 @@ class TagProcessor {
     // first `size` bytes are a METADATA_BLOCK_PICTURE of a JPEG or PNG.
     void note_vorbis_picture(const unsigned char* field, size_t size);
     // Loads the first METADATA_BLOCK_PICTURE of the comment into `target`
-    // (vorbis_picture_load.cpp); false when there is none, it is damaged or
+    // (ogg/vorbis_picture_load.cpp); false when there is none, it is damaged or
     // its picture does not decode. Allocates at most the field's size,
     // itself capped and never beyond what the stream holds.
     bool load_vorbis_picture(CascadePixels* target);
@@ -269,7 +269,7 @@ class TagProcessor {
         CascadeStream*& d_input;
         CascadeStream* d_saved;
     };
-    // FLAC (vorbis_flac.cpp)
+    // FLAC (flac/)
     // The size of the ID3v2 tag at the stream's start, or 0 (see
     // GetLeadingID3Size).
     uint64_t leading_id3v2_size();
@@ -284,7 +284,7 @@ class TagProcessor {
     // this one is not a front cover that replaces a picture of another kind.
     void read_flac_picture_header(uint64_t body, uint64_t size);
 
-    // MP4 atoms (mp4_tags.cpp)
+    // MP4 atoms (mp4/)
     // The walk over the file's top-level atoms (ftyp, moov, free, mdat) from
     // the stream's start, filling `demux` and the tag buffers. 1 when it
     // reached mdat or read a metadata item; 0 on a file it does not accept.
@@ -326,7 +326,7 @@ class TagProcessor {
     // frees the tables.
     void CalculateQTDuration(struct qtmovie_t* qt);
     // trak: its children, then its mdhd kept as the sound track's when its
-    // handler is "soun" and no sound track came before (mp4_durations.cpp).
+    // handler is "soun" and no sound track came before (mp4/mp4_durations.cpp).
     void walk_qt_track(struct qtmovie_t* qt, uint32_t body);
     // mvhd and mdhd (version 0: 32-bit times, version 1: 64-bit): the
     // timescale and duration into `timed`, left alone when the atom is too

@@ -5,8 +5,8 @@
 #include "app/lirava.h"
 #include "scan/stream_info.h"
 #include "tags/generic_parse.h"
-#include "tags/id3_parse.h"
-#include "tags/id3lib_parse.h"
+#include "tags/id3/id3_parse.h"
+#include "tags/id3/id3lib_parse.h"
 
 namespace {
 

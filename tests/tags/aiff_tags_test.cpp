@@ -1,7 +1,7 @@
 // AIFF and AIFF-C: the duration from COMM's frames and 80-bit rate, the tags
 // from the ID3 chunk, and damaged chunk lists read as far as they hold.
 
-#include "tags/aiff_tags.h"
+#include "tags/riff/aiff_tags.h"
 
 #include <gtest/gtest.h>
 

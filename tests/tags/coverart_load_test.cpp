@@ -14,7 +14,7 @@
 
 #include "platform/cascade_file.h"
 #include "tags/coverart.h"
-#include "tags/id3_parse.h"
+#include "tags/id3/id3_parse.h"
 #include "tags/tag_processor.h"
 #include "tests/support/child_process.h"
 #include "tests/support/jpeg_writer.h"

@@ -10,7 +10,7 @@
 
 #include "library/library_text.h"
 #include "library/song.h"
-#include "tags/id3_parse.h"
+#include "tags/id3/id3_parse.h"
 #include "tests/support/temp_dir.h"
 
 // A frame header claiming `size` data bytes, whatever follows it.

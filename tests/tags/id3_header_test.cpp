@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "tags/id3_format.h"
+#include "tags/id3/id3_format.h"
 #include "tests/tags/id3_fixtures.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The id3lib-based reader on MP3 files made at test time, and on small
 // hand-made tags for the frames an encoder does not write.
 
-#include "tags/id3lib_parse.h"
+#include "tags/id3/id3lib_parse.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // MPEG audio measured from its frames: frame headers, Xing/Info, LAME and
 // VBRI headers, the first real frame after an ID3v2 tag, the tags at the end.
 
-#include "tags/mp3_info.h"
+#include "tags/mpeg/mp3_info.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/cascade_memory_stream.h"
-#include "tags/mpeg_frame.h"
+#include "tags/mpeg/mpeg_frame.h"
 
 namespace {
 

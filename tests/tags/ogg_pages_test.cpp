@@ -1,7 +1,7 @@
 // Ogg: the comment packet reassembled from every page it spans, the codec
 // told by the identification packet, the duration from the last page.
 
-#include "tags/vorbis_picture.h"
+#include "tags/ogg/vorbis_picture.h"
 #include "tests/tags/vorbis_fixtures.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // The tags of a RIFF/WAVE file's chunks: the LIST/INFO texts, the ID3 chunk,
 // odd sizes padded, damaged sizes read as far as the file holds.
 
-#include "tags/riff_tags.h"
+#include "tags/riff/riff_tags.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "tags/id3_chunk.h"
+#include "tags/id3/id3_chunk.h"
 
 #include <cstdlib>
 
-#include "tags/id3_parse.h"
+#include "tags/id3/id3_parse.h"
 #include "tags/stream_window.h"
 
 namespace {

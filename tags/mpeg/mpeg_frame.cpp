@@ -1,6 +1,6 @@
 // MPEG audio frame headers and the VBR headers of the first frame.
 
-#include "tags/mpeg_frame.h"
+#include "tags/mpeg/mpeg_frame.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // Walking Ogg pages: packets reassembled across pages as runs of file bytes,
 // and the last page found backwards from the end.
 
-#include "tags/ogg_packets.h"
+#include "tags/ogg/ogg_packets.h"
 
 #include <algorithm>
 #include <cstring>

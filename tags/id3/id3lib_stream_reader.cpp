@@ -1,4 +1,4 @@
-#include "tags/id3lib_stream_reader.h"
+#include "tags/id3/id3lib_stream_reader.h"
 
 #include <algorithm>
 #include <cstdint>

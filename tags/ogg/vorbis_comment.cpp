@@ -6,10 +6,10 @@
 #include <string>
 
 #include "platform/utf8_text.h"
-#include "tags/ogg_packets.h"
+#include "tags/ogg/ogg_packets.h"
+#include "tags/ogg/vorbis_picture.h"
 #include "tags/tag_processor.h"
 #include "tags/tag_text.h"
-#include "tags/vorbis_picture.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "tags/riff_tags.h"
+#include "tags/riff/riff_tags.h"
 
 #include <cstring>
 #include <vector>
@@ -6,8 +6,8 @@
 #include "platform/cascade_memory_stream.h"
 #include "platform/decimal.h"
 #include "platform/utf8_text.h"
-#include "tags/chunk_walk.h"
-#include "tags/id3_chunk.h"
+#include "tags/id3/id3_chunk.h"
+#include "tags/riff/chunk_walk.h"
 #include "tags/tag_text.h"
 
 namespace {

@@ -27,7 +27,7 @@ struct RiffTags {
 };
 
 // Walks the chunks of the RIFF/WAVE file in `stream` (bounded: see
-// chunk_walk.h; an INFO list is read up to RIFF_INFO_MAX_BYTES). False, with
+// riff/chunk_walk.h; an INFO list is read up to RIFF_INFO_MAX_BYTES). False, with
 // `tags` untouched, when the stream does not start a RIFF/WAVE file.
 bool read_riff_tags(CascadeStream* stream, RiffTags* tags);
 

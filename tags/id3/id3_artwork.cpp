@@ -9,9 +9,9 @@
 #include "platform/cascade_file.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/coverart.h"
-#include "tags/id3_format.h"
-#include "tags/id3_parse.h"
-#include "tags/id3v2_frame_data.h"
+#include "tags/id3/id3_format.h"
+#include "tags/id3/id3_parse.h"
+#include "tags/id3/id3v2_frame_data.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
-#include "tags/aiff_tags.h"
+#include "tags/riff/aiff_tags.h"
 
 #include <cstring>
 
 #include "tags/byte_order.h"
-#include "tags/chunk_walk.h"
-#include "tags/id3_chunk.h"
+#include "tags/id3/id3_chunk.h"
+#include "tags/riff/chunk_walk.h"
 
 namespace {
 

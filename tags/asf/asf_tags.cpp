@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "tags/asf_format.h"
+#include "tags/asf/asf_format.h"
 #include "tags/tag_processor.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // of its own timescale.
 
 #include "tags/byte_order.h"
-#include "tags/mp4_atoms.h"
+#include "tags/mp4/mp4_atoms.h"
 #include "tags/tag_processor.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/utf8_text.h"
-#include "tags/asf_format.h"
+#include "tags/asf/asf_format.h"
 #include "tags/tag_processor.h"
 #include "tags/tag_text.h"
 

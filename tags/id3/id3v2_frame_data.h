@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tags/id3_format.h"
+#include "tags/id3/id3_format.h"
 
 // ID3v2 text encodings, the first data byte of a text frame.
 constexpr unsigned char ID3_ENCODING_LATIN1 = 0;

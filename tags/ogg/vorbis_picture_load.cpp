@@ -6,9 +6,9 @@
 #include <optional>
 
 #include "platform/cascade_memory_stream.h"
-#include "tags/ogg_packets.h"
+#include "tags/ogg/ogg_packets.h"
+#include "tags/ogg/vorbis_picture.h"
 #include "tags/tag_processor.h"
-#include "tags/vorbis_picture.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // UTF-8 and pooled into the song record. id3lib reads no ID3v2.4 tag; those
 // go to the built-in reader.
 
-#include "tags/id3lib_parse.h"
+#include "tags/id3/id3lib_parse.h"
 
 #include <strings.h>
 
@@ -15,10 +15,10 @@
 #include "library/library_text.h"
 #include "platform/cascade_file.h"
 #include "platform/utf8_text.h"
-#include "tags/id3_format.h"
-#include "tags/id3_parse.h"
-#include "tags/id3lib_stream_reader.h"
-#include "tags/mp3_info.h"
+#include "tags/id3/id3_format.h"
+#include "tags/id3/id3_parse.h"
+#include "tags/id3/id3lib_stream_reader.h"
+#include "tags/mpeg/mp3_info.h"
 #include "tags/tag_text.h"
 
 namespace {

@@ -2,14 +2,14 @@
 // the next frame confirms, so a stray sync in junk is not taken for audio),
 // its VBR header, the tags at the end, or a TTA header.
 
-#include "tags/mp3_info.h"
+#include "tags/mpeg/mp3_info.h"
 
 #include <cstring>
 #include <memory>
 
 #include "tags/byte_order.h"
-#include "tags/id3_format.h"
-#include "tags/mpeg_frame.h"
+#include "tags/id3/id3_format.h"
+#include "tags/mpeg/mpeg_frame.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // one buffer no larger than the file holds, and falling back to the ID3v1 tag
 // at the end of the file when the ID3v2 tag gave too little.
 
-#include "tags/id3_parse.h"
+#include "tags/id3/id3_parse.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -10,9 +10,9 @@
 #include "app/debug.h"
 #include "platform/cascade_file.h"
 #include "platform/cascade_memory_stream.h"
-#include "tags/id3_format.h"
-#include "tags/id3v2_frame_data.h"
-#include "tags/mp3_info.h"
+#include "tags/id3/id3_format.h"
+#include "tags/id3/id3v2_frame_data.h"
+#include "tags/mpeg/mp3_info.h"
 #include "tags/tag_text.h"
 
 namespace {

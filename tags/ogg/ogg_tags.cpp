@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "tags/byte_order.h"
-#include "tags/ogg_packets.h"
+#include "tags/ogg/ogg_packets.h"
 #include "tags/tag_processor.h"
 
 namespace {

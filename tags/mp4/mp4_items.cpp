@@ -8,7 +8,7 @@
 #include "platform/utf8_text.h"
 #include "tags/byte_order.h"
 #include "tags/genres.h"
-#include "tags/mp4_atoms.h"
+#include "tags/mp4/mp4_atoms.h"
 #include "tags/tag_processor.h"
 #include "tags/tag_text.h"
 

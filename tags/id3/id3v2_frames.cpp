@@ -11,9 +11,9 @@
 
 #include "app/debug.h"
 #include "platform/decimal.h"
-#include "tags/id3_format.h"
-#include "tags/id3_parse.h"
-#include "tags/id3v2_frame_data.h"
+#include "tags/id3/id3_format.h"
+#include "tags/id3/id3_parse.h"
+#include "tags/id3/id3v2_frame_data.h"
 #include "tags/tag_text.h"
 
 namespace {

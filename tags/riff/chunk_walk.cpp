@@ -1,4 +1,4 @@
-#include "tags/chunk_walk.h"
+#include "tags/riff/chunk_walk.h"
 
 #include <cstring>
 

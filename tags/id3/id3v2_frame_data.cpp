@@ -1,7 +1,7 @@
 // The ID3v2 frame walk and what each frame's data needs before it is read:
 // v2.2's short headers, unsynchronisation, flag bytes, text encodings.
 
-#include "tags/id3v2_frame_data.h"
+#include "tags/id3/id3v2_frame_data.h"
 
 #include <cstring>
 

@@ -5,8 +5,8 @@
 
 #include "app/debug.h"
 #include "platform/utf8_text.h"
-#include "tags/id3_format.h"
-#include "tags/id3_parse.h"
+#include "tags/id3/id3_format.h"
+#include "tags/id3/id3_parse.h"
 #include "tags/tag_text.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Decoding a Vorbis comment's picture field.
 
-#include "tags/vorbis_picture.h"
+#include "tags/ogg/vorbis_picture.h"
 
 #include <strings.h>
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 
 #include "tags/byte_order.h"
-#include "tags/mp4_atoms.h"
+#include "tags/mp4/mp4_atoms.h"
 #include "tags/tag_processor.h"
 
 namespace {

@@ -21,7 +21,7 @@ struct AiffChunks {
 uint64_t aiff_sample_rate(const unsigned char* extended);
 
 // Walks the chunks of the AIFF or AIFF-C file in `stream` (bounded: see
-// chunk_walk.h). False, with `chunks` untouched, when the stream does not
+// riff/chunk_walk.h). False, with `chunks` untouched, when the stream does not
 // start a FORM of type AIFF or AIFC.
 bool read_aiff_chunks(CascadeStream* stream, AiffChunks* chunks);
 
