@@ -22,6 +22,22 @@ bool extension_is(const char* extension, const char* word) {
 
 }  // namespace
 
+const TagProcessor::Format TagProcessor::FORMATS[FORMAT_COUNT] = {
+    {{"mpc", "wv"}, &TagProcessor::CheckForAPETags, &TagProcessor::d_tried_ape},
+    {{"flac"}, &TagProcessor::CheckForFLACTags, &TagProcessor::d_tried_flac},
+    {{"ogg", "oga", "opus"}, &TagProcessor::CheckForOggTags, &TagProcessor::d_tried_ogg},
+    {{"wma"}, &TagProcessor::CheckForASFTags, &TagProcessor::d_tried_asf},
+    {{"tta"}, &TagProcessor::CheckForID3V1Tags, &TagProcessor::d_tried_tta},
+    {{"m4a", "m4b"}, &TagProcessor::CheckForQTTags, &TagProcessor::d_tried_mp4},
+};
+
+const TagProcessor::Format* TagProcessor::format_of_extension(const char* extension) {
+    for (const Format& format : FORMATS)
+        for (const char* word : format.extensions)
+            if (word && extension_is(extension, word)) return &format;
+    return nullptr;
+}
+
 TagProcessor::TagProcessor() {
     d_process_image = 0;
     d_scale_height = TAG_ART_SIZE;
@@ -60,25 +76,9 @@ int TagProcessor::SetInputStream(CascadeStream* stream, const char* extension) {
     if (!extension) extension = NO_EXTENSION;
 
     int result = 0;
-    if (extension_is(extension, "flac")) {
-        result = CheckForFLACTags();
-        d_tried_flac = 1;
-    } else if (extension_is(extension, "ogg") || extension_is(extension, "oga") ||
-               extension_is(extension, "opus")) {
-        result = CheckForOggTags();
-        d_tried_ogg = 1;
-    } else if (extension_is(extension, "mpc") || extension_is(extension, "wv")) {
-        d_tried_ape = 1;
-        result = CheckForAPETags();
-    } else if (extension_is(extension, "m4a") || extension_is(extension, "m4b")) {
-        result = CheckForQTTags();
-        d_tried_mp4 = 1;
-    } else if (extension_is(extension, "tta")) {
-        result = CheckForID3V1Tags();
-        d_tried_tta = 1;
-    } else if (extension_is(extension, "wma")) {
-        result = CheckForASFTags();
-        d_tried_asf = 1;
+    if (const Format* chosen = format_of_extension(extension)) {
+        result = (this->*chosen->check)();
+        this->*chosen->tried = 1;
     }
     if (!result) result = DoInitialDecode();
     if (!result) {
@@ -108,12 +108,8 @@ void TagProcessor::read_stream_duration() {
 }
 
 int TagProcessor::DoInitialDecode() {
-    if (!d_tried_ape && CheckForAPETags()) return 1;
-    if (!d_tried_flac && CheckForFLACTags()) return 1;
-    if (!d_tried_ogg && CheckForOggTags()) return 1;
-    if (!d_tried_asf && CheckForASFTags()) return 1;
-    if (!d_tried_tta && CheckForID3V1Tags()) return 1;
-    if (!d_tried_mp4 && CheckForQTTags()) return 1;
+    for (const Format& format : FORMATS)
+        if (!(this->*format.tried) && (this->*format.check)()) return 1;
     return 0;
 }
 

@@ -80,9 +80,11 @@ class TagProcessor {
     long GetHasImage() const;
     // TAG_IMAGE_*, whether or not a tag is valid.
     long GetImageType() const { return d_image_type; }
-    // Where the last check found a picture it knows by its place in the
-    // stream (FLAC PICTURE blocks: the front cover, else the first JPEG or
-    // PNG), whether or not the tag gave a field; false when none.
+    // Where the last check found the tag's picture in the stream (FLAC
+    // PICTURE blocks: the front cover, else the first JPEG or PNG; MP4, APEv2
+    // and ASF: the last JPEG or PNG of the tag), whether or not the tag gave
+    // a field; false when none. A Vorbis comment's picture has no place: it
+    // is base64 text (see GetArtwork).
     bool GetPictureLocation(TagPictureLocation* location) const;
     // The size of an ID3v2 tag in front of a FLAC stream's "fLaC" (header,
     // frames and footer), 0 when there is none; set by CheckForFLACTags.
@@ -92,19 +94,16 @@ class TagProcessor {
     // nothing, an untagged M4A file); 0 when none did.
     unsigned long GetStreamDurationInMilliseconds() const { return d_duration_ms; }
     long GetProcessImageEnabled() const { return d_process_image; }
-    // While set, the readers write an embedded picture to its temporary file.
+    // While set, each embedded picture a reader finds is also written to its
+    // temporary file (see PictureFilePath).
     void SetProcessImage(bool on) { d_process_image = on ? 1 : 0; }
 
     // --- embedded pictures (tag_artwork.cpp) ---
-    // Loads the picture of the valid tag into `target`. A Vorbis comment's
-    // picture is read again and decoded from memory; a picture known by its
-    // place (a FLAC PICTURE block) is read from there. Otherwise reads the tag
-    // again (MP4, else APEv2, else ASF) with the picture switch on, so that the
-    // reader writes the picture file, then loads that file and deletes it. A
-    // PNG keeps its own size; a JPEG is decoded to the scale dimensions.
-    // False when no valid tag holds a picture, the tag cannot be read again,
-    // or the picture does not load. Takes the picture files' lock, so loads on
-    // several threads take turns; the picture switch is left as it was.
+    // Loads the picture of the valid tag into `target`, in memory: a Vorbis
+    // comment's picture is read again and decoded; any other is read from its
+    // place in the stream (see GetPictureLocation). A PNG keeps its own size;
+    // a JPEG is decoded to the scale dimensions. False when no valid tag holds
+    // a picture, the stream no longer holds it, or it does not load.
     bool GetArtwork(CascadePixels* target);
     // Reads the picture bytes at `location` of `stream` into `bytes`; false
     // (bytes empty) for a picture over TAG_PICTURE_MAX_BYTES or one the
@@ -172,6 +171,20 @@ class TagProcessor {
     static const char* PictureFilePath(long image_type);
 
   protected:
+    // A format this processor recognises (read_tags.cpp): the extensions
+    // (matched at the start, ignoring case) that choose its check before the
+    // others, the check, and the flag that marks the check as run.
+    struct Format {
+        const char* extensions[3];  // unused entries null
+        int (TagProcessor::*check)();
+        long TagProcessor::*tried;
+    };
+    static constexpr size_t FORMAT_COUNT = 6;
+    // The formats in the order DoInitialDecode runs their checks.
+    static const Format FORMATS[FORMAT_COUNT];
+    // The format `extension` chooses; null when it chooses none.
+    static const Format* format_of_extension(const char* extension);
+
     // Sets an unknown duration from a WavPack, else a Musepack header.
     void read_stream_duration();
 
@@ -182,19 +195,20 @@ class TagProcessor {
     bool Skip(uint64_t count);
     uint64_t Position() const;
 
+    // Notes the JPEG or PNG picture (`image_type`) whose `size` bytes lie at
+    // `offset` of the stream as the tag's picture (see GetPictureLocation),
+    // replacing one noted before, and sets d_has_image. While d_process_image
+    // is set, also copies the bytes to the picture file of the type (nothing
+    // is written when the stream falls short). The stream's position is kept.
+    void keep_picture(uint64_t offset, uint64_t size, long image_type);
     // Creates the picture file for `image_type` afresh (an old one is
     // removed first; a link under its name is never followed); -1 when it
     // cannot. The caller closes the descriptor.
     static int OpenPictureFile(long image_type);
-    // Writes `size` bytes at `data` to the picture file of `image_type`;
-    // false when the file could not be created or written.
-    static bool WritePictureFile(long image_type, const unsigned char* data, size_t size);
-    // Writes `head` and then `remaining` bytes copied from the stream, in
-    // pieces of at most 8192 bytes, to the picture file of `image_type`. The
-    // stream ends up after those bytes even when the file cannot be written
-    // (the picture is then skipped); false only when the stream fell short.
-    bool CopyPictureFromStream(long image_type, const unsigned char* head, size_t head_size,
-                               uint64_t remaining);
+    // Copies `size` bytes from `offset` of the stream, in pieces of at most
+    // 8192 bytes, to the picture file of `image_type`; false when the stream
+    // falls short or the file cannot be written (a short file is removed).
+    bool CopyPictureFromStream(long image_type, uint64_t offset, uint64_t size);
 
     // --- the readers' own steps, one section a format ---
 
@@ -209,23 +223,26 @@ class TagProcessor {
     // (asf/asf_descriptors.cpp); an unknown value type also returns false.
     bool read_asf_extended_content(bool* found);
     bool read_asf_descriptor(bool* found);
-    // Looks at a "WM/Picture" value of `size` bytes: for a JPEG or PNG whose
-    // bytes lie inside the value, sets d_has_image and d_image_type, and
-    // while d_process_image is set writes the bytes to the picture file.
-    void read_asf_picture(const unsigned char* value, size_t size);
+    // Looks at a "WM/Picture" value of `size` bytes that lies at `value_at`
+    // of the stream: a JPEG or PNG whose bytes lie inside the value is kept
+    // (keep_picture).
+    void read_asf_picture(const unsigned char* value, size_t size, uint64_t value_at);
 
     // APEv2, Musepack and WavPack (ape/)
     // Reads the 32-byte APE footer that ends the stream, or ends it before
     // the ID3v1 tag while d_has_id3v1 is set; false when the stream is too
     // short or the read fails. The marker is not checked.
     bool read_ape_footer(unsigned char* footer);
-    // Takes up to `count` items from the `size` item bytes at `items`; stops
-    // at the first item that does not lie wholly inside them.
-    void read_ape_items(const unsigned char* items, size_t size, unsigned long count);
-    // The picture of an "Apic" item: the body of an ID3v2 APIC frame.
-    void read_ape_apic(const unsigned char* value, size_t size);
-    // The picture of a "Cover Art (front)" item: a file name, then the data.
-    void read_ape_cover_art(const unsigned char* value, size_t size);
+    // Takes up to `count` items from the `size` item bytes at `items`, read
+    // from `items_at` of the stream; stops at the first item that does not lie
+    // wholly inside them.
+    void read_ape_items(const unsigned char* items, size_t size, unsigned long count,
+                        uint64_t items_at);
+    // The picture of an "Apic" item (the body of an ID3v2 APIC frame) or of a
+    // "Cover Art (front)" item (a file name, then the data), whose value of
+    // `size` bytes lies at `value_at` of the stream; kept by keep_picture.
+    void read_ape_apic(const unsigned char* value, size_t size, uint64_t value_at);
+    void read_ape_cover_art(const unsigned char* value, size_t size, uint64_t value_at);
     // Converts the record at `record` in place from little-endian to the
     // host's order: "L" a 32-bit field, "S" a 16-bit field, a digit skips that
     // many bytes, anything else does nothing. The record must hold every
@@ -342,8 +359,7 @@ class TagProcessor {
     // A text item: at most `limit` bytes of its value into `target`.
     void read_chunk_text_item(uint32_t chunk_len, const char* item_name, char* target,
                               unsigned limit);
-    // gnre, trkn and covr items; covr writes the picture while
-    // d_process_image is set.
+    // gnre, trkn and covr items; covr keeps its picture (keep_picture).
     void read_chunk_gnre(uint32_t chunk_len);
     void read_chunk_trkn(uint32_t chunk_len);
     void read_chunk_covr(uint32_t chunk_len);

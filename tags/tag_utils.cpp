@@ -155,29 +155,29 @@ int TagProcessor::OpenPictureFile(long image_type) {
     return open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-bool TagProcessor::WritePictureFile(long image_type, const unsigned char* data, size_t size) {
-    int fd = OpenPictureFile(image_type);
-    if (fd < 0) return false;
-    bool written = write_all(fd, data, size);
-    return close(fd) == 0 && written;
+void TagProcessor::keep_picture(uint64_t offset, uint64_t size, long image_type) {
+    d_picture_offset = offset;
+    d_picture_size = size;
+    d_image_type = image_type;
+    d_has_image = 1;
+    if (!d_process_image) return;
+    const uint64_t position = Position();
+    CopyPictureFromStream(image_type, offset, size);
+    SeekTo(position);
 }
 
-bool TagProcessor::CopyPictureFromStream(long image_type, const unsigned char* head,
-                                         size_t head_size, uint64_t remaining) {
+bool TagProcessor::CopyPictureFromStream(long image_type, uint64_t offset, uint64_t size) {
+    if (!SeekTo(offset)) return false;
     int fd = OpenPictureFile(image_type);
-    if (fd < 0) return Skip(remaining);
-    bool writable = write_all(fd, head, head_size);
+    if (fd < 0) return false;
     unsigned char piece[PICTURE_COPY_PIECE];
     bool complete = true;
-    while (remaining > 0) {
-        size_t size = remaining < sizeof(piece) ? static_cast<size_t>(remaining) : sizeof(piece);
-        if (!ReadExact(piece, size)) {
-            complete = false;
-            break;
-        }
-        if (writable) writable = write_all(fd, piece, size);
-        remaining -= size;
+    for (uint64_t remaining = size; remaining > 0 && complete;) {
+        size_t count = remaining < sizeof(piece) ? static_cast<size_t>(remaining) : sizeof(piece);
+        complete = ReadExact(piece, count) && write_all(fd, piece, count);
+        remaining -= count;
     }
-    close(fd);
+    if (close(fd) != 0) complete = false;
+    if (!complete) unlink(PictureFilePath(image_type));
     return complete;
 }

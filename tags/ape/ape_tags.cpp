@@ -13,14 +13,14 @@
 #include <vector>
 
 #include "platform/utf8_text.h"
+#include "tags/ape/ape_format.h"
+#include "tags/id3/id3_format.h"
 #include "tags/tag_processor.h"
 #include "tags/tag_text.h"
 
 namespace {
 
-constexpr uint64_t APE_FOOTER_SIZE = 32;
-constexpr uint64_t ID3V1_SIZE = 128;
-constexpr size_t VERSION_AT = 8, TAG_SIZE_AT = 12, ITEM_COUNT_AT = 16;
+constexpr uint64_t ID3V1_SIZE = ID3V1_TAG_SIZE;
 constexpr unsigned long APE_VERSION_1 = 1000, APE_VERSION_2 = 2000;
 // The largest item area we read; a larger tag is refused.
 constexpr uint64_t APE_ITEMS_MAX = 262143;
@@ -89,9 +89,9 @@ int TagProcessor::Read_APE_Tags() {
 
     unsigned char footer[APE_FOOTER_SIZE];
     if (!read_ape_footer(footer) || !MatchTag(footer, "APETAGEX", 8)) return 0;
-    unsigned long version = ReadLE32(footer + VERSION_AT);
+    unsigned long version = ReadLE32(footer + APE_FOOTER_VERSION_AT);
     if (version != APE_VERSION_1 && version != APE_VERSION_2) return 0;
-    uint64_t tag_size = ReadLE32(footer + TAG_SIZE_AT);
+    uint64_t tag_size = ReadLE32(footer + APE_FOOTER_TAG_SIZE_AT);
     if (tag_size <= APE_FOOTER_SIZE) return 0;
     uint64_t items_size = tag_size - APE_FOOTER_SIZE;
     if (items_size > APE_ITEMS_MAX) {
@@ -100,11 +100,13 @@ int TagProcessor::Read_APE_Tags() {
     }
     // The footer was read, so the stream holds it and the ID3v1 tag after it.
     uint64_t tag_end = d_file_size - (d_has_id3v1 ? ID3V1_SIZE : 0);
-    if (tag_size > tag_end || !SeekTo(tag_end - tag_size)) return 0;
+    if (tag_size > tag_end) return 0;
+    const uint64_t items_at = tag_end - tag_size;
     std::vector<unsigned char> items(static_cast<size_t>(items_size));
-    if (!ReadExact(items.data(), items.size())) return 0;
+    if (!SeekTo(items_at) || !ReadExact(items.data(), items.size())) return 0;
 
-    read_ape_items(items.data(), items.size(), ReadLE32(footer + ITEM_COUNT_AT));
+    read_ape_items(items.data(), items.size(), ReadLE32(footer + APE_FOOTER_ITEM_COUNT_AT),
+                   items_at);
 
     if (d_track[0] != '\0') {
         d_track_number = atoi(d_track);
@@ -115,7 +117,8 @@ int TagProcessor::Read_APE_Tags() {
     return 1;
 }
 
-void TagProcessor::read_ape_items(const unsigned char* items, size_t size, unsigned long count) {
+void TagProcessor::read_ape_items(const unsigned char* items, size_t size, unsigned long count,
+                                  uint64_t items_at) {
     struct TextKey {
         const char* key;
         char* target;
@@ -144,6 +147,7 @@ void TagProcessor::read_ape_items(const unsigned char* items, size_t size, unsig
         position += key_length + 1;
         if (value_size > size - position) return;
         const unsigned char* value = items + position;
+        const uint64_t value_at = items_at + position;
         size_t value_length = static_cast<size_t>(value_size);
         position += value_length;
 
@@ -159,13 +163,13 @@ void TagProcessor::read_ape_items(const unsigned char* items, size_t size, unsig
         }
         if (taken_as_text) continue;
         if (strcasecmp(key_text, "Apic") == 0)
-            read_ape_apic(value, value_length);
+            read_ape_apic(value, value_length, value_at);
         else if (strcasecmp(key_text, "Cover Art (front)") == 0)
-            read_ape_cover_art(value, value_length);
+            read_ape_cover_art(value, value_length, value_at);
     }
 }
 
-void TagProcessor::read_ape_apic(const unsigned char* value, size_t size) {
+void TagProcessor::read_ape_apic(const unsigned char* value, size_t size, uint64_t value_at) {
     // Encoding byte, MIME type, picture type byte, description, data: a value
     // whose texts do not end inside it holds no picture we can find.
     if (size < 1) return;
@@ -179,20 +183,16 @@ void TagProcessor::read_ape_apic(const unsigned char* value, size_t size) {
 
     long image_type = image_type_of_mime(mime);
     if (image_type == TAG_IMAGE_NONE) return;
-    d_has_image = 1;
-    d_image_type = image_type;
     // Every text ended inside the value, so this cannot wrap.
     size_t data_size = size - mime_length - description_length - APIC_FRAMING;
-    if (d_process_image) WritePictureFile(image_type, value + (size - data_size), data_size);
+    keep_picture(value_at + (size - data_size), data_size, image_type);
 }
 
-void TagProcessor::read_ape_cover_art(const unsigned char* value, size_t size) {
+void TagProcessor::read_ape_cover_art(const unsigned char* value, size_t size, uint64_t value_at) {
     size_t name_length = text_length(value, size);
     if (name_length == size) return;  // the file name runs to the end: no data
-    const unsigned char* data = value + name_length + 1;
-    size_t data_size = size - name_length - 1;
-    d_image_type = image_type_of_data(data, data_size);
-    if (d_image_type == TAG_IMAGE_NONE) return;
-    d_has_image = 1;
-    if (d_process_image) WritePictureFile(d_image_type, data, data_size);
+    const size_t data_at = name_length + 1;
+    const size_t data_size = size - data_at;
+    const long image_type = image_type_of_data(value + data_at, data_size);
+    if (image_type != TAG_IMAGE_NONE) keep_picture(value_at + data_at, data_size, image_type);
 }

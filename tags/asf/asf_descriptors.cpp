@@ -116,6 +116,7 @@ bool TagProcessor::read_asf_descriptor(bool* found) {
     if (type >= ASF_TYPE_COUNT) return false;
     size_t value_size = ReadLE16(type_bytes + 2);
     Bytes value = allocate_bytes(value_size);
+    const uint64_t value_at = Position();
     if (!value || !ReadExact(value.get(), value_size)) return false;
 
     const bool is_track = name.rfind("WM/TrackNumber", 0) == 0;
@@ -128,7 +129,7 @@ bool TagProcessor::read_asf_descriptor(bool* found) {
         return true;
     }
     if (name.rfind("WM/Picture", 0) == 0) {
-        read_asf_picture(value.get(), value_size);
+        read_asf_picture(value.get(), value_size, value_at);
         return true;
     }
 
@@ -153,7 +154,7 @@ bool TagProcessor::read_asf_descriptor(bool* found) {
     return true;
 }
 
-void TagProcessor::read_asf_picture(const unsigned char* value, size_t size) {
+void TagProcessor::read_asf_picture(const unsigned char* value, size_t size, uint64_t value_at) {
     if (size < PICTURE_MIME_AT) return;
     const uint64_t picture_size = ReadLE32(value + PICTURE_LENGTH_AT);
     if (picture_size >= size) return;
@@ -165,8 +166,5 @@ void TagProcessor::read_asf_picture(const unsigned char* value, size_t size) {
     size_t offset = past_utf16_text(value, texts_end, mime_end);  // past the description
 
     const long type = picture_type(mime);
-    if (type == TAG_IMAGE_NONE) return;
-    d_has_image = 1;
-    d_image_type = type;
-    if (d_process_image) WritePictureFile(type, value + offset, static_cast<size_t>(picture_size));
+    if (type != TAG_IMAGE_NONE) keep_picture(value_at + offset, picture_size, type);
 }

@@ -4,6 +4,7 @@
 // stepped over by its size, and its place kept for the caller.
 
 #include "tags/byte_order.h"
+#include "tags/id3/id3_format.h"
 #include "tags/tag_processor.h"
 
 namespace {
@@ -17,11 +18,6 @@ constexpr unsigned char FLAC_PICTURE_BLOCK = 6;
 constexpr unsigned char FLAC_INVALID_BLOCK = 127;
 // The walk looks at no more blocks than this (real files have a handful).
 constexpr int FLAC_MAX_BLOCKS = 1024;
-
-// ID3v2 header: "ID3", version (2), flags, syncsafe size (4); a footer of the
-// same size follows the tag when the flags say so.
-constexpr uint64_t ID3V2_HEADER_BYTES = 10;
-constexpr unsigned char ID3V2_FOOTER_FLAG = 0x10;
 
 // PICTURE block: type, MIME length, MIME, description length, description,
 // width, height, depth, colours, data length, data.
@@ -59,14 +55,9 @@ long picture_type_of(const unsigned char* mime, uint32_t length) {
 }  // namespace
 
 uint64_t TagProcessor::leading_id3v2_size() {
-    unsigned char header[ID3V2_HEADER_BYTES];
-    if (!SeekTo(0) || !ReadExact(header, sizeof(header)) || !MatchTag(header, "ID3", 3)) return 0;
-    // A size byte with its top bit set is no syncsafe size: no tag.
-    if ((header[6] | header[7] | header[8] | header[9]) & 0x80) return 0;
-    uint64_t size =
-        (static_cast<uint64_t>(header[6]) << 21) | (header[7] << 14) | (header[8] << 7) | header[9];
-    uint64_t footer = (header[5] & ID3V2_FOOTER_FLAG) ? ID3V2_HEADER_BYTES : 0;
-    return ID3V2_HEADER_BYTES + size + footer;
+    unsigned char header[ID3V2_HEADER_SIZE];
+    if (!SeekTo(0) || !ReadExact(header, sizeof(header))) return 0;
+    return id3v2_tag_bytes(header);
 }
 
 int TagProcessor::CheckForFLACTags() {
@@ -134,9 +125,6 @@ void TagProcessor::read_flac_picture_header(uint64_t body, uint64_t size) {
     if (!Skip(description) || !ReadExact(geometry, sizeof(geometry))) return;
     const uint64_t data_size = read_be32(geometry + PICTURE_GEOMETRY_BYTES);
     if (data_size == 0 || data_size > size - used) return;
-    d_picture_offset = body + used;
-    d_picture_size = data_size;
+    keep_picture(body + used, data_size, image_type);
     d_picture_is_front = picture_type == PICTURE_FRONT_COVER;
-    d_image_type = image_type;
-    d_has_image = 1;
 }

@@ -9,9 +9,11 @@
 #include "platform/cascade_file.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/coverart.h"
+#include "tags/id3/id3_chunk.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"
 #include "tags/id3/id3v2_frame_data.h"
+#include "tags/stream_window.h"
 
 namespace {
 
@@ -89,8 +91,10 @@ int LiravaID3::get_apic_tag(const unsigned char* frames, const _obj_info* info, 
 
 int LiravaID3::get_id3_artwork(const _obj_info* info, CascadePixels* picture) {
     if (!info || !info->path || !picture) return 0;
-    CascadeFileStream stream;
-    if (!stream.Open(info->path)) return 0;
+    CascadeFileStream file;
+    uint64_t tag_offset = 0, tag_size = 0;
+    if (!file.Open(info->path) || !find_id3v2_tag(&file, &tag_offset, &tag_size)) return 0;
+    StreamWindow stream(&file, tag_offset, tag_size);
     int major_version = 0;
     if (header(&stream, &major_version) != 0) return 0;
     unsigned long size = 0;

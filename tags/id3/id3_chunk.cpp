@@ -3,6 +3,8 @@
 #include <cstdlib>
 
 #include "tags/id3/id3_parse.h"
+#include "tags/riff/aiff_tags.h"
+#include "tags/riff/riff_tags.h"
 #include "tags/stream_window.h"
 
 namespace {
@@ -34,6 +36,24 @@ int read_id3v2_in_container(CascadeStream* stream, uint64_t offset, uint64_t siz
     take_text(tag.year, &info->year);
     if (uint32_t track = tag.track & TRACK_NUMBER_MASK)
         info->track = (info->track & ~TRACK_NUMBER_MASK) | track;
-    if (offset == 0) info->flags |= tag.flags & SONG_ART_ID3;
+    info->flags |= tag.flags & SONG_ART_ID3;
     return used;
+}
+
+bool find_id3v2_tag(CascadeStream* stream, uint64_t* offset, uint64_t* size) {
+    RiffTags riff;
+    if (read_riff_tags(stream, &riff)) {
+        *offset = riff.id3_offset;
+        *size = riff.id3_size;
+        return riff.id3_size > 0;
+    }
+    AiffChunks aiff;
+    if (read_aiff_chunks(stream, &aiff)) {
+        *offset = aiff.id3_offset;
+        *size = aiff.id3_size;
+        return aiff.id3_size > 0;
+    }
+    *offset = 0;
+    *size = stream->GetLength();
+    return true;
 }

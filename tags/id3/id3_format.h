@@ -3,6 +3,7 @@
 // the caps that keep a damaged file from costing more than it holds.
 
 #include <cstddef>
+#include <cstdint>
 
 #include "tags/byte_order.h"
 
@@ -68,6 +69,9 @@ constexpr size_t ID3V1_TITLE_OFFSET = 3;
 constexpr size_t ID3V1_ARTIST_OFFSET = 33;
 constexpr size_t ID3V1_ALBUM_OFFSET = 63;
 constexpr size_t ID3V1_YEAR_OFFSET = 93;
+constexpr size_t ID3V1_COMMENT_OFFSET = 97;
+// Version 1.1: a zero byte ends a 28-byte comment, then the track number.
+constexpr size_t ID3V1_ZERO_BYTE_OFFSET = 125;
 constexpr size_t ID3V1_TRACK_OFFSET = 126;
 constexpr size_t ID3V1_GENRE_OFFSET = 127;
 constexpr int ID3V1_TEXT_SIZE = 30;
@@ -80,6 +84,20 @@ inline unsigned long id3_syncsafe32(const unsigned char* bytes) {
            (static_cast<unsigned long>(bytes[1] & 0x7f) << 14) |
            (static_cast<unsigned long>(bytes[2] & 0x7f) << 7) |
            static_cast<unsigned long>(bytes[3] & 0x7f);
+}
+
+// The header flag of a tag (ID3v2.4) that ends with a 10-byte footer.
+constexpr unsigned char ID3V2_TAG_FOOTER = 0x10;
+
+// The bytes of the ID3v2 tag whose ID3V2_HEADER_SIZE-byte `header` starts a
+// stream: header, frames and the footer the flags announce. 0 when `header`
+// is no ID3v2 header: not "ID3", or a size byte with its top bit set (no
+// syncsafe size).
+inline uint64_t id3v2_tag_bytes(const unsigned char* header) {
+    if (header[0] != 'I' || header[1] != 'D' || header[2] != '3') return 0;
+    if ((header[6] | header[7] | header[8] | header[9]) & 0x80) return 0;
+    const uint64_t footer = (header[5] & ID3V2_TAG_FOOTER) ? ID3V2_HEADER_SIZE : 0;
+    return ID3V2_HEADER_SIZE + id3_syncsafe32(header + 6) + footer;
 }
 
 // The data size in a frame header of a tag of `major_version`: syncsafe from

@@ -52,7 +52,8 @@ class LiravaID3 {
                                            int major_version, unsigned char flags);
 
     // Decodes the first APIC (ID3v2.2: PIC) picture of the ID3v2 tag of the
-    // song's file into `picture` (already created at the cover-art size): a
+    // song's file (at its start, or the ID3 chunk of a WAV or AIFF file) into
+    // `picture` (already created at the cover-art size): a
     // JPEG through LiravaCoverArt::load_jpg, a PNG at its own size through
     // CascadePixels::CreateFromPng; non-zero when it loaded. 0 when the file
     // cannot be opened or has no tag or picture.

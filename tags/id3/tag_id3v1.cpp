@@ -5,14 +5,18 @@
 
 #include "platform/utf8_text.h"
 #include "tags/genres.h"
+#include "tags/id3/id3_format.h"
 #include "tags/tag_processor.h"
 
 namespace {
 
-constexpr uint64_t ID3V1_SIZE = 128;
-constexpr size_t TITLE_AT = 3, ARTIST_AT = 33, ALBUM_AT = 63, YEAR_AT = 93, COMMENT_AT = 97;
-constexpr unsigned FIELD_SIZE = 30, YEAR_SIZE = 4;
-constexpr size_t ZERO_BYTE_AT = 125, TRACK_AT = 126, GENRE_AT = 127;
+constexpr uint64_t ID3V1_SIZE = ID3V1_TAG_SIZE;
+constexpr size_t TITLE_AT = ID3V1_TITLE_OFFSET, ARTIST_AT = ID3V1_ARTIST_OFFSET,
+                 ALBUM_AT = ID3V1_ALBUM_OFFSET, YEAR_AT = ID3V1_YEAR_OFFSET,
+                 COMMENT_AT = ID3V1_COMMENT_OFFSET;
+constexpr unsigned FIELD_SIZE = ID3V1_TEXT_SIZE, YEAR_SIZE = ID3V1_YEAR_SIZE;
+constexpr size_t ZERO_BYTE_AT = ID3V1_ZERO_BYTE_OFFSET, TRACK_AT = ID3V1_TRACK_OFFSET,
+                 GENRE_AT = ID3V1_GENRE_OFFSET;
 // A version 1.1 tag with track byte 0 gives track 00 only in files this small.
 constexpr uint64_t SMALL_FILE_LIMIT = 65999;
 constexpr const char* NO_TRACK = "    ";

@@ -91,6 +91,7 @@ void TagProcessor::read_chunk_covr(uint32_t chunk_len) {
     fprintf(stderr, "in covr checking for album art.\n");
     uint32_t value_len = 0;
     if (!read_chunk_generic_content(chunk_len, "covr", &value_len)) return;
+    const uint64_t value_at = Position();
     unsigned char magic[PICTURE_MAGIC_SIZE];
     if (value_len < sizeof(magic) || !ReadExact(magic, sizeof(magic))) return;
     long image_type = TAG_IMAGE_NONE;
@@ -98,10 +99,5 @@ void TagProcessor::read_chunk_covr(uint32_t chunk_len) {
         image_type = TAG_IMAGE_PNG;
     else if (magic[0] == 0xFF && magic[1] == 0xD8)
         image_type = TAG_IMAGE_JPEG;
-    if (image_type == TAG_IMAGE_NONE) return;
-    d_image_type = image_type;
-    d_has_image = 1;
-    // Without the switch the caller skips the picture's bytes.
-    if (d_process_image)
-        CopyPictureFromStream(image_type, magic, sizeof(magic), value_len - sizeof(magic));
+    if (image_type != TAG_IMAGE_NONE) keep_picture(value_at, value_len, image_type);
 }

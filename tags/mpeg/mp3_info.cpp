@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 
+#include "tags/ape/ape_format.h"
 #include "tags/byte_order.h"
 #include "tags/id3/id3_format.h"
 #include "tags/mpeg/mpeg_frame.h"
@@ -20,19 +21,11 @@ constexpr uint64_t MS_PER_SECOND = 1000;
 
 // The end of the file read for the tags there: an APE footer before an ID3v1
 // tag.
-constexpr size_t APE_FOOTER_SIZE = 32;
 constexpr size_t END_WINDOW = APE_FOOTER_SIZE + ID3V1_TAG_SIZE;
-constexpr size_t APE_SIZE_AT = 12, APE_FLAGS_AT = 20;
-constexpr uint32_t APE_HAS_HEADER = 0x80000000u;
 
 // TTA: "TTA1", format, channels, bits per sample, sample rate, samples.
 constexpr size_t TTA_HEADER_SIZE = 18;
 constexpr size_t TTA_RATE_AT = 10, TTA_SAMPLES_AT = 14;
-
-uint32_t read_le32(const unsigned char* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
 
 uint32_t capped_ms(uint64_t ms) {
     return ms > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(ms);
@@ -43,10 +36,7 @@ uint32_t capped_ms(uint64_t ms) {
 uint64_t audio_start(CascadeStream* stream) {
     unsigned char header[ID3V2_HEADER_SIZE];
     if (!stream->Seek(0) || stream->Read(header, sizeof(header)) != sizeof(header)) return 0;
-    if (memcmp(header, "ID3", 3) != 0) return 0;
-    constexpr unsigned char FOOTER_PRESENT = 0x10;
-    uint64_t footer = (header[5] & FOOTER_PRESENT) ? ID3V2_HEADER_SIZE : 0;
-    return ID3V2_HEADER_SIZE + id3_syncsafe32(header + 6) + footer;
+    return id3v2_tag_bytes(header);
 }
 
 // Where the audio ends: the stream's length less an ID3v1 tag and an APEv2
@@ -63,8 +53,9 @@ uint64_t audio_end(CascadeStream* stream, uint64_t start) {
     if (tail_end >= APE_FOOTER_SIZE) {
         const unsigned char* footer = tail + tail_end - APE_FOOTER_SIZE;
         if (memcmp(footer, "APETAGEX", 8) == 0) {
-            uint64_t tag = read_le32(footer + APE_SIZE_AT);
-            if (read_le32(footer + APE_FLAGS_AT) & APE_HAS_HEADER) tag += APE_FOOTER_SIZE;
+            uint64_t tag = read_le32(footer + APE_FOOTER_TAG_SIZE_AT);
+            if (read_le32(footer + APE_FOOTER_FLAGS_AT) & APE_FLAG_HAS_HEADER)
+                tag += APE_FOOTER_SIZE;
             uint64_t before = end - size + tail_end;  // where the footer ends
             if (tag <= before - start) return before - tag;
         }

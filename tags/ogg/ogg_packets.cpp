@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "tags/byte_order.h"
+
 namespace {
 
 constexpr size_t PAGE_HEADER_SIZE = 27;
@@ -19,15 +21,6 @@ constexpr size_t PAGE_MAX = PAGE_HEADER_SIZE + 255 + 255 * 255;
 // a packet of OGG_PACKET_MAX in full pages and some pages of other streams.
 constexpr unsigned PAGES_MAX = 4096;
 constexpr uint64_t NO_GRANULE = UINT64_MAX;
-
-uint32_t le32(const unsigned char* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-uint64_t le64(const unsigned char* bytes) {
-    return le32(bytes) | (static_cast<uint64_t>(le32(bytes + 4)) << 32);
-}
 
 bool is_page_header(const unsigned char* bytes) {
     return memcmp(bytes, "OggS", 4) == 0 && bytes[4] == 0;
@@ -51,7 +44,7 @@ bool OggPacketWalker::read_page() {
         if (data_at > length || data_size > length - data_at) return false;
         d_next_page = data_at + data_size;
 
-        uint32_t serial = le32(header + SERIAL_AT);
+        uint32_t serial = read_le32(header + SERIAL_AT);
         if (!d_has_serial) {
             d_serial = serial;
             d_has_serial = true;
@@ -151,8 +144,8 @@ bool ogg_last_granule(CascadeStream& stream, uint32_t serial, uint64_t* granule)
     if (stream.Read(tail.get(), size) != size) return false;
     for (size_t at = size - PAGE_HEADER_SIZE + 1; at-- > 0;) {
         const unsigned char* page = tail.get() + at;
-        if (!is_page_header(page) || le32(page + SERIAL_AT) != serial) continue;
-        uint64_t found = le64(page + GRANULE_AT);
+        if (!is_page_header(page) || read_le32(page + SERIAL_AT) != serial) continue;
+        uint64_t found = read_le64(page + GRANULE_AT);
         // A page on which no packet ends has no granule; an earlier one will.
         if (found == NO_GRANULE) continue;
         *granule = found;

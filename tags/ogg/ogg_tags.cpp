@@ -40,15 +40,11 @@ struct OggCodec {
     unsigned flac_headers = 0;
 };
 
-uint32_t le32(const unsigned char* bytes) {
-    return static_cast<uint32_t>(TagProcessor::ReadLE32(bytes));
-}
-
 // The codec of an identification packet's first `size` bytes; false for one
 // we do not read.
 bool identify(const unsigned char* id, size_t size, OggCodec* codec) {
     if (size >= VORBIS_ID_MIN && memcmp(id, "\x01vorbis", 7) == 0) {
-        codec->sample_rate = le32(id + VORBIS_RATE_AT);
+        codec->sample_rate = read_le32(id + VORBIS_RATE_AT);
         codec->magic = "\x03vorbis";
         codec->comment_magic = VORBIS_COMMENT_MAGIC;
         return true;

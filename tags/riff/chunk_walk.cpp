@@ -4,14 +4,7 @@
 
 #include "tags/byte_order.h"
 
-namespace {
-
-uint32_t read_le32(const unsigned char* bytes) {
-    return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |
-           (static_cast<uint32_t>(bytes[2]) << 16) | (static_cast<uint32_t>(bytes[3]) << 24);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 void walk_chunks(CascadeStream* stream, uint64_t start, ChunkSizeOrder order,
                  const std::function<bool(const Chunk&)>& visit) {

@@ -174,11 +174,9 @@ TEST_F(DatabaseReadTest, TextNotEndingWhereItsLengthSaysDropsTheRecord) {
     // the checksum is right, so only the length check can catch it.
     std::string block =
         std::string("A\0B\0Abcd", 8) + "/x.mp3" + std::string(1, '\0') + std::string(2, '\0');
-    std::string bad = db_bytes::le32(MP3 | SONG_IN_LIBRARY) + db_bytes::le32(0) +
-                      db_bytes::le32(0) + db_bytes::le16(2) + db_bytes::le16(2) +
-                      db_bytes::le16(4) + db_bytes::le16(0) + db_bytes::le16(0) +
-                      db_bytes::le16(7) + db_bytes::le16(0) + db_bytes::le16(0) +
-                      db_bytes::le32(db_bytes::checksum(block)) + block;
+    std::string bad = le32(MP3 | SONG_IN_LIBRARY) + le32(0) + le32(0) + le16(2) + le16(2) +
+                      le16(4) + le16(0) + le16(0) + le16(7) + le16(0) + le16(0) +
+                      le32(db_bytes::checksum(block)) + block;
     std::string good = db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("Good"));
     ASSERT_EQ(read_bytes(db_bytes::header(db_bytes::VERSION, 2) + bad + good), 1);
     EXPECT_TRUE(printed("does not end where its length says"));

@@ -87,8 +87,7 @@ TEST_F(DatabaseWriteTest, RecordLayoutAndChecksum) {
         std::string title = c.title;
         std::string block = title + std::string(3, '\0');
         ASSERT_EQ(bytes.size(), 32 + block.size()) << c.title;
-        EXPECT_EQ(bytes.substr(0, 12),
-                  db_bytes::le32(0x1234) + db_bytes::le32(0x00020007) + db_bytes::le32(215000));
+        EXPECT_EQ(bytes.substr(0, 12), le32(0x1234) + le32(0x00020007) + le32(215000));
         for (int i = 0; i < 7; ++i)
             EXPECT_EQ(db_bytes::read_le16(bytes, 12 + 2 * i), i == 2 ? title.size() + 1 : 0u);
         EXPECT_EQ(db_bytes::read_le16(bytes, 26), 0u);

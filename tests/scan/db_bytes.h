@@ -8,18 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/byte_strings.h"
+
 namespace db_bytes {
 
 constexpr uint32_t VERSION = 0x306;
 constexpr uint32_t VERSION_OLD = 0x00332E30;
-
-inline std::string le16(uint16_t value) {
-    return {static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
-}
-
-inline std::string le32(uint32_t value) {
-    return le16(static_cast<uint16_t>(value & 0xffff)) + le16(static_cast<uint16_t>(value >> 16));
-}
 
 inline uint32_t read_le32(const std::string& bytes, size_t at) {
     uint32_t value = 0;

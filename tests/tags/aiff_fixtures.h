@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <string>
 
-#include "tests/tags/mp4_fixtures.h"
+#include "tests/support/byte_strings.h"
 
 namespace aiff_fixture {
-
-using mp4_fixture::be16;
-using mp4_fixture::be32;
 
 // A chunk header claiming `size` bytes, then `body` (which may differ), then
 // a pad byte when `size` is odd.

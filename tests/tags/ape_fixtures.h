@@ -11,18 +11,9 @@
 
 #include "platform/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
+#include "tests/support/byte_strings.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tags/picture_files.h"
-
-inline std::string le32(uint32_t value) {
-    std::string bytes;
-    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift);
-    return bytes;
-}
-
-inline std::string le16(uint16_t value) {
-    return std::string{static_cast<char>(value), static_cast<char>(value >> 8)};
-}
 
 // One item: value length, flags, the key and its zero byte, the value.
 inline std::string ape_item(const std::string& key, const std::string& value) {

@@ -14,13 +14,16 @@
 
 #include "platform/cascade_file.h"
 #include "tags/coverart.h"
+#include "tags/generic_parse.h"
 #include "tags/id3/id3_parse.h"
 #include "tags/tag_processor.h"
 #include "tests/support/child_process.h"
 #include "tests/support/jpeg_writer.h"
+#include "tests/tags/aiff_fixtures.h"
 #include "tests/tags/ape_fixtures.h"
 #include "tests/tags/id3_fixtures.h"
 #include "tests/tags/picture_files.h"
+#include "tests/tags/wav_fixtures.h"
 
 namespace {
 
@@ -155,6 +158,40 @@ TEST_F(CoverArtLoadTest, Id3PictureLoadsAndABrokenOneFallsToTheFile) {
                          id3v2_tag(id3v2_text_frame("TIT2", "Song") + id3v2_frame("APIC", c.apic)) +
                              audio_bytes(64));
         EXPECT_TRUE(is_art_sized(load()));
+        EXPECT_TRUE(shows(d_target, c.shown));
+    }
+}
+
+TEST_F(CoverArtLoadTest, Id3PictureInWavAndAiffChunksIsFoundAndShown) {
+    const std::string tag = id3v2_tag(
+        id3v2_text_frame("TIT2", "Song") +
+        id3v2_frame("APIC", apic_body('\0', std::string(1, '\0'), solid_jpeg(100, 100, BLUE))));
+    struct Case {
+        const char* name;
+        std::string bytes;
+        uint32_t shown;
+    };
+    const Case cases[] = {
+        {"song.wav", wave_file(riff_chunk("data", std::string(64, '\0')) + riff_chunk("id3 ", tag)),
+         BLUE},
+        {"song.aiff",
+         aiff_fixture::form(aiff_fixture::comm(1, 100, 16, 8000) + aiff_fixture::ssnd(200) +
+                            aiff_fixture::chunk("ID3 ", tag)),
+         BLUE},
+        // Without an ID3 chunk the loader does not take the file's start for a tag.
+        {"bare.wav", wave_file(riff_chunk("data", tag)), RED},
+    };
+    d_dir.write_file("cover.jpg", solid_jpeg(64, 64, RED));
+    ScopedTextPool pool;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string path = d_dir.write_file(c.name, c.bytes);
+        _obj_info song{};
+        song.path = path.data();
+        LiravaTAG::find_tag(song.path, &song);
+        EXPECT_EQ((song.flags & SONG_ART_ID3) != 0, c.shown == BLUE);
+        song.flags |= SONG_ART_ID3 | (1u << SONG_ART_FILE_SHIFT);
+        d_art.get_album_art(&song, &d_target);
         EXPECT_TRUE(shows(d_target, c.shown));
     }
 }

@@ -9,14 +9,12 @@
 #include "library/library_text.h"
 #include "tags/generic_parse.h"
 #include "tags/tag_processor.h"
+#include "tests/support/byte_strings.h"
 #include "tests/tags/id3_fixtures.h"
-#include "tests/tags/mp4_fixtures.h"
 #include "tests/tags/tag_fixtures.h"
 #include "tests/tags/vorbis_fixtures.h"
 
 namespace {
-
-using mp4_fixture::be32;
 
 // An ID3v2.4 tag with the footer flag and its footer.
 std::string id3v2_tag_with_footer(const std::string& frames) {

@@ -7,15 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/byte_strings.h"
+
 namespace mp4_fixture {
-
-inline std::string be16(uint16_t value) {
-    return {static_cast<char>(value >> 8), static_cast<char>(value)};
-}
-
-inline std::string be32(uint32_t value) {
-    return be16(static_cast<uint16_t>(value >> 16)) + be16(static_cast<uint16_t>(value));
-}
 
 // An atom whose header claims `size` bytes, whatever `body` holds.
 inline std::string atom_claiming(uint32_t size, const std::string& type, const std::string& body) {

@@ -11,12 +11,7 @@
 
 #include "platform/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
-
-inline std::string le32(uint32_t value) {
-    std::string bytes;
-    for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift);
-    return bytes;
-}
+#include "tests/support/byte_strings.h"
 
 // A comment body that claims `count` fields, followed by `fields` (each with
 // its true length).

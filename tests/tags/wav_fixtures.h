@@ -4,13 +4,7 @@
 #include <cstdint>
 #include <string>
 
-inline std::string le16(unsigned value) {
-    return {static_cast<char>(value), static_cast<char>(value >> 8)};
-}
-
-inline std::string le32(uint32_t value) {
-    return le16(value & 0xffff) + le16(value >> 16);
-}
+#include "tests/support/byte_strings.h"
 
 // A chunk header claiming `size` bytes, then `body` (which may differ).
 inline std::string riff_chunk(const std::string& id, uint32_t size, const std::string& body) {
