@@ -21,6 +21,11 @@ inline uint32_t read_be32(const unsigned char* bytes) {
            (static_cast<uint32_t>(bytes[2]) << 8) | static_cast<uint32_t>(bytes[3]);
 }
 
+// The 64-bit big-endian number in bytes[0..7].
+inline uint64_t read_be64(const unsigned char* bytes) {
+    return (static_cast<uint64_t>(read_be32(bytes)) << 32) | read_be32(bytes + 4);
+}
+
 // The 16-bit little-endian number in bytes[0..1].
 inline uint16_t read_le16(const unsigned char* bytes) {
     return static_cast<uint16_t>(bytes[0] | (bytes[1] << 8));

@@ -15,6 +15,13 @@ inline char* pool_tag_text(const std::string& text) {
     return pool_text(text.c_str());
 }
 
+// Replaces `*field` with the pooled copy of `text` (UTF-8) unless `text` is
+// empty or memory runs out (the field then keeps its value).
+inline void store_tag_text(const std::string& text, char** field) {
+    if (text.empty()) return;
+    if (char* pooled = pool_tag_text(text)) *field = pooled;
+}
+
 // The digits of a year at the start of a date.
 constexpr size_t YEAR_DIGITS = 4;
 

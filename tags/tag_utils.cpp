@@ -12,6 +12,7 @@
 #include <string>
 
 #include "platform/utf8_text.h"
+#include "tags/byte_order.h"
 #include "tags/tag_processor.h"
 
 namespace {
@@ -66,7 +67,7 @@ bool write_all(int fd, const unsigned char* data, size_t size) {
 }  // namespace
 
 unsigned TagProcessor::ReadLE16(const unsigned char* p) {
-    return static_cast<unsigned>(p[0]) | (static_cast<unsigned>(p[1]) << 8);
+    return read_le16(p);
 }
 
 unsigned long TagProcessor::ReadLE24(const unsigned char* p) {
@@ -75,16 +76,15 @@ unsigned long TagProcessor::ReadLE24(const unsigned char* p) {
 }
 
 unsigned long TagProcessor::ReadLE32(const unsigned char* p) {
-    return ReadLE24(p) | (static_cast<unsigned long>(p[3]) << 24);
+    return read_le32(p);
 }
 
 uint64_t TagProcessor::ReadLE64(const unsigned char* p) {
-    return static_cast<uint64_t>(ReadLE32(p)) | (static_cast<uint64_t>(ReadLE32(p + 4)) << 32);
+    return read_le64(p);
 }
 
 unsigned long TagProcessor::ReadBE24(const unsigned char* p) {
-    return (static_cast<unsigned long>(p[0]) << 16) | (static_cast<unsigned long>(p[1]) << 8) |
-           static_cast<unsigned long>(p[2]);
+    return read_be24(p);
 }
 
 bool TagProcessor::MatchTag(const unsigned char* data, const char* text, unsigned char n) {

@@ -41,8 +41,7 @@ void TagProcessor::read_media_header(uint32_t chunk_len, qt_timed* timed) {
             !ReadExact(header + HEADER_V0_BYTES, HEADER_V1_BYTES - HEADER_V0_BYTES))
             return;
         found.timescale = read_be32(header + V1_TIMESCALE_AT);
-        found.duration = (static_cast<uint64_t>(read_be32(header + V1_DURATION_AT)) << 32) |
-                         read_be32(header + V1_DURATION_AT + 4);
+        found.duration = read_be64(header + V1_DURATION_AT);
         if (found.duration == UNKNOWN_DURATION_64) return;
     } else {
         found.timescale = read_be32(header + V0_TIMESCALE_AT);

@@ -1,10 +1,13 @@
 #include "tags/riff/aiff_tags.h"
 
+#include <algorithm>
 #include <cstring>
 
+#include "platform/utf8_text.h"
 #include "tags/byte_order.h"
 #include "tags/id3/id3_chunk.h"
 #include "tags/riff/chunk_walk.h"
+#include "tags/tag_text.h"
 
 namespace {
 
@@ -18,8 +21,14 @@ constexpr int EXTENDED_BIAS = 16383;
 constexpr int MANTISSA_BITS = 63;  // below the integer bit
 constexpr unsigned EXTENDED_SIGN = 0x8000;
 
-uint64_t read_be64(const unsigned char* bytes) {
-    return (static_cast<uint64_t>(read_be32(bytes)) << 32) | read_be32(bytes + 4);
+// The text of a NAME or AUTH chunk (see AiffChunks); empty when the stream
+// falls short.
+std::string chunk_text(CascadeStream* stream, const Chunk& chunk) {
+    char text[AIFF_TEXT_MAX_BYTES];
+    const size_t size = static_cast<size_t>(std::min(chunk.size, AIFF_TEXT_MAX_BYTES));
+    if (!stream->Seek(chunk.body) || stream->Read(text, size) != size) return "";
+    const size_t length = strnlen(text, size);  // some writers end the text with a zero
+    return utf8_or_latin1(text, length);
 }
 
 uint32_t comm_duration_ms(const unsigned char* comm) {
@@ -59,6 +68,10 @@ bool read_aiff_chunks(CascadeStream* stream, AiffChunks* chunks) {
         } else if ((chunk_is(chunk, "ID3 ") || chunk_is(chunk, "id3 ")) && found.id3_size == 0) {
             found.id3_offset = chunk.body;
             found.id3_size = chunk.size;
+        } else if (chunk_is(chunk, "NAME")) {
+            found.name = chunk_text(stream, chunk);
+        } else if (chunk_is(chunk, "AUTH")) {
+            found.author = chunk_text(stream, chunk);
         }
         return true;
     });
@@ -69,9 +82,11 @@ bool read_aiff_chunks(CascadeStream* stream, AiffChunks* chunks) {
 int read_aiff_tags(CascadeStream* stream, const char* path, _obj_info* song) {
     AiffChunks chunks;
     if (!song || !read_aiff_chunks(stream, &chunks)) return 0;
+    store_tag_text(chunks.name, &song->title);
+    store_tag_text(chunks.author, &song->artist);
     int frames = 0;
     if (chunks.id3_size > 0)
         frames = read_id3v2_in_container(stream, chunks.id3_offset, chunks.id3_size, path, song);
     song->duration = chunks.duration_ms;
-    return frames > 0 ? 1 : 0;
+    return frames > 0 || !chunks.name.empty() || !chunks.author.empty() ? 1 : 0;
 }

@@ -16,18 +16,10 @@ constexpr uint64_t RIFF_HEADER_BYTES = 12;
 // An INFO list is texts; what lies beyond this many bytes is not read.
 constexpr uint64_t RIFF_INFO_MAX_BYTES = 64 * 1024;
 constexpr size_t LIST_TYPE_BYTES = 4;
-constexpr size_t YEAR_DIGITS = 4;
 
 std::string info_text(const std::vector<unsigned char>& list, const Chunk& chunk) {
     return utf8_or_latin1(reinterpret_cast<const char*>(list.data() + chunk.body),
                           static_cast<size_t>(chunk.size));
-}
-
-// The year of a creation date ("1999-05-12" gives "1999").
-std::string year_of(const std::string& date) {
-    bool dated = date.size() >= YEAR_DIGITS;
-    for (size_t i = 0; dated && i < YEAR_DIGITS; ++i) dated = date[i] >= '0' && date[i] <= '9';
-    return dated ? date.substr(0, YEAR_DIGITS) : date;
 }
 
 uint32_t track_of(const std::string& text) {
@@ -51,7 +43,7 @@ void read_info_list(const std::vector<unsigned char>& list, RiffTags* tags) {
         else if (chunk_is(chunk, "IPRD"))
             info.album = text;
         else if (chunk_is(chunk, "ICRD"))
-            info.year = year_of(text);
+            info.year = year_of_date(text);
         else if (chunk_is(chunk, "IGNR"))
             info.genre = text;
         else if (chunk_is(chunk, "ITRK"))
@@ -80,11 +72,6 @@ void read_list_chunk(CascadeStream* stream, const Chunk& chunk, RiffTags* tags) 
 }
 
 // Pools `text` into `field` unless it is empty.
-void store(const std::string& text, char** field) {
-    if (text.empty()) return;
-    if (char* pooled = pool_text(text.c_str())) *field = pooled;
-}
-
 }  // namespace
 
 bool read_riff_tags(CascadeStream* stream, RiffTags* tags) {
@@ -111,11 +98,11 @@ int read_wav_chunk_tags(CascadeStream* stream, const char* path, _obj_info* song
     RiffTags tags;
     if (!song || !read_riff_tags(stream, &tags)) return 0;
     if (tags.has_info) {
-        store(tags.info.title, &song->title);
-        store(tags.info.artist, &song->artist);
-        store(tags.info.album, &song->album);
-        store(tags.info.year, &song->year);
-        store(tags.info.genre, &song->genre);
+        store_tag_text(tags.info.title, &song->title);
+        store_tag_text(tags.info.artist, &song->artist);
+        store_tag_text(tags.info.album, &song->album);
+        store_tag_text(tags.info.year, &song->year);
+        store_tag_text(tags.info.genre, &song->genre);
         if (tags.info.track != 0)
             song->track = (song->track & ~TRACK_NUMBER_MASK) | tags.info.track;
     }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "library/library_text.h"
@@ -116,6 +117,41 @@ TEST_F(AiffTagsTest, TheId3ChunkGivesTheTextsAndCommTheDuration) {
     EXPECT_STREQ(info.album, "Album");
     EXPECT_EQ(info.track, 5u);
     EXPECT_EQ(info.duration, 10000u) << "COMM wins over TLEN";
+}
+
+TEST_F(AiffTagsTest, NameAndAuthChunksGiveTitleAndArtistUnlessTheId3ChunkDoes) {
+    struct Case {
+        const char* name;
+        std::string chunks;
+        const char* title;
+        const char* artist;
+    };
+    const Case cases[] = {
+        // ffmpeg writes its title as UTF-8 bytes, some writers end it with a zero.
+        {"utf-8", chunk("NAME", "T\xc3\xb4ne") + chunk("AUTH", std::string("Maker\0", 6)),
+         "T\xc3\xb4ne", "Maker"},
+        {"latin-1", chunk("NAME", "T\xf4ne"), "T\xc3\xb4ne", nullptr},
+        {"id3 wins",
+         chunk("NAME", "Name") + chunk("AUTH", "Auth") +
+             chunk("ID3 ", id3v2_tag(id3v2_text_frame("TIT2", "Id3 Title"))),
+         "Id3 Title", "Auth"},
+        {"a text longer than is read", chunk("NAME", std::string(5000, 'n')),
+         nullptr /* checked by length */, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        info = {};
+        ASSERT_EQ(read(form(comm(1, 8000, 8, 8000) + c.chunks)), 1);
+        if (c.title)
+            EXPECT_STREQ(info.title, c.title);
+        else
+            EXPECT_EQ(strlen(info.title), AIFF_TEXT_MAX_BYTES);
+        if (c.artist)
+            EXPECT_STREQ(info.artist, c.artist);
+        else
+            EXPECT_EQ(info.artist, nullptr);
+        EXPECT_EQ(info.duration, 1000u);
+    }
 }
 
 TEST_F(AiffTagsTest, AnUntaggedFileIsNamedFromItsPathButTimed) {

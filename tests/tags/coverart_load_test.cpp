@@ -12,12 +12,14 @@
 #include <tuple>
 #include <vector>
 
+#include "library/library_text.h"
 #include "platform/cascade_file.h"
 #include "tags/coverart.h"
 #include "tags/generic_parse.h"
 #include "tags/id3/id3_parse.h"
 #include "tags/tag_processor.h"
 #include "tests/support/child_process.h"
+#include "tests/support/ffmpeg_tone.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/tags/aiff_fixtures.h"
 #include "tests/tags/ape_fixtures.h"
@@ -312,6 +314,92 @@ class EmbeddedArtTest : public ::testing::Test {
     std::string d_ffmpeg;
     TempDir d_dir;
 };
+
+// Gives the file argv[1] the JPEG argv[2] as its front cover, the way
+// mutagen writes a picture into the file's own tag.
+const char* const MUTAGEN_FRONT_COVER = R"(
+import base64, struct, sys
+path, data = sys.argv[1], open(sys.argv[2], 'rb').read()
+kind = path.rsplit('.', 1)[1]
+from mutagen.flac import Picture
+from mutagen.id3 import APIC
+apic = APIC(encoding=1, mime='image/jpeg', type=3, desc='Vorderseite', data=data)
+picture = Picture(); picture.type = 3; picture.mime = 'image/jpeg'; picture.data = data
+if kind == 'mp3':
+    from mutagen.id3 import ID3
+    tags = ID3(path); tags.add(apic); tags.save(v2_version=3)
+elif kind in ('wav', 'aiff'):
+    from mutagen.wave import WAVE
+    from mutagen.aiff import AIFF
+    f = (WAVE if kind == 'wav' else AIFF)(path); f.add_tags(); f.tags.add(apic); f.save()
+elif kind == 'flac':
+    from mutagen.flac import FLAC
+    f = FLAC(path); f.add_picture(picture); f.save()
+elif kind in ('ogg', 'opus'):
+    from mutagen.oggvorbis import OggVorbis
+    from mutagen.oggopus import OggOpus
+    f = (OggVorbis if kind == 'ogg' else OggOpus)(path)
+    f['METADATA_BLOCK_PICTURE'] = [base64.b64encode(picture.write()).decode('ascii')]; f.save()
+elif kind == 'm4a':
+    from mutagen.mp4 import MP4, MP4Cover
+    f = MP4(path); f['covr'] = [MP4Cover(data, imageformat=MP4Cover.FORMAT_JPEG)]; f.save()
+elif kind == 'wma':
+    from mutagen.asf import ASF, ASFByteArrayAttribute
+    value = (struct.pack('<BI', 3, len(data)) + 'image/jpeg\0'.encode('utf-16-le') +
+             '\0'.encode('utf-16-le') + data)
+    f = ASF(path); f['WM/Picture'] = [ASFByteArrayAttribute(value)]; f.save()
+elif kind == 'wv':
+    from mutagen.apev2 import APEValue, BINARY
+    from mutagen.wavpack import WavPack
+    f = WavPack(path)
+    f['Cover Art (Front)'] = APEValue(b'cover.jpg\0' + data, BINARY); f.save()
+)";
+
+TEST_F(EmbeddedArtTest, EveryFormatsFrontCoverAsMutagenWritesItShows) {
+    const std::string script = d_dir.write_file("cover.py", MUTAGEN_FRONT_COVER);
+    const std::string jpeg = d_dir.write_file("green.jpg", solid_jpeg(200, 200, GREEN));
+    struct Case {
+        const char* file;
+        std::vector<std::string> codec;
+        uint32_t flag;  // the record's picture flag
+    };
+    const Case cases[] = {
+        {"a.mp3", {}, SONG_ART_ID3},
+        {"b.wav", {}, SONG_ART_ID3},
+        {"c.aiff", {}, SONG_ART_ID3},
+        {"d.flac", {}, SONG_ART_TAG},
+        {"e.ogg", {"-c:a", "libvorbis"}, SONG_ART_TAG},
+        {"f.opus", {}, SONG_ART_TAG},
+        {"g.m4a", {"-c:a", "aac"}, SONG_ART_TAG},
+        {"h.wma", {}, SONG_ART_TAG},
+        {"i.wv", {}, SONG_ART_TAG},
+    };
+    ScopedTextPool pool;
+    LiravaCoverArt art;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string path = d_dir / c.file;
+        std::vector<std::string> options = {"-metadata", "title=Tone"};
+        options.insert(options.end(), c.codec.begin(), c.codec.end());
+        ASSERT_TRUE(make_tone(path, 1, options));
+        ChildProcess tagger;
+        ASSERT_TRUE(
+            tagger.Start({"/usr/bin/python3", script, path, jpeg}, CleanEnvironmentWith({})));
+        ASSERT_EQ(tagger.WaitForExit(), std::optional<int>(0)) << tagger.Output();
+
+        _obj_info song{};
+        song.path = path.data();
+        const bool mp3 = c.flag == SONG_ART_ID3 && path.ends_with(".mp3");
+        EXPECT_EQ(
+            mp3 ? LiravaID3::find_id3(path.data(), &song) : LiravaTAG::find_tag(path.data(), &song),
+            1);
+        EXPECT_STREQ(song.title, "Tone");
+        EXPECT_NE(song.flags & c.flag, 0u);
+        CascadePixels target;
+        art.get_album_art(&song, &target);
+        EXPECT_TRUE(shows(target, GREEN)) << std::hex << target.GetPixel(3, 3);
+    }
+}
 
 TEST_F(EmbeddedArtTest, M4aCoverLoadsThroughGetAlbumArt) {
     std::string jpeg = make_m4a("jpeg.m4a", solid_jpeg(1000, 1000, GREEN));
