@@ -87,10 +87,7 @@ bool LiravaApp::apply_command_line(int argc, char** argv) {
                 set_scan_path(argv[++i]);
                 d_files_mode = 1;
                 set_state(STATE_PLAY);
-                d_repeat = 0;
-                if (d_root_q) d_root_q->set_repeat(0);
-                if (d_play_q) d_play_q->set_repeat(0);
-                if (d_once_q) d_once_q->set_repeat(0);
+                d_playback.set_repeat(false);
                 d_ignore_database = 1;
                 break;
             case 'h': usage(prog); return false;
@@ -98,11 +95,7 @@ bool LiravaApp::apply_command_line(int argc, char** argv) {
             case 'k': d_play_queue_only = 1; break;
             case 'n': d_skip_scan = 1; break;
             case 'p': set_state(STATE_PLAY); break;
-            case 'r':
-                d_shuffle = 1;
-                if (d_root_q) d_root_q->set_mode(1);
-                if (d_play_q) d_play_q->set_mode(1);
-                break;
+            case 'r': d_playback.set_shuffle(true); break;
             case 's':
                 replace_saved_paths();
                 set_scan_path(argv[++i]);

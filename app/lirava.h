@@ -4,12 +4,15 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/debug.h"
+#include "app/playback_control.h"
 #include "app/player_control.h"
 #include "app/screen_control.h"
 #include "library/file_types.h"
@@ -48,6 +51,8 @@ constexpr unsigned long STATE_PAUSE = 0x40;
 constexpr unsigned long STATE_NEXT = 0x80;
 constexpr unsigned long STATE_PREVIOUS = 0x100;
 constexpr unsigned long STATE_PLAYER_MASK = 0xff0;
+// Player commands wait in the command queue (see send_command).
+constexpr unsigned long STATE_COMMANDS = 0x2000;
 constexpr unsigned long STATE_SCAN_ABORT = 0x4000;
 constexpr unsigned long STATE_EXIT = 0x8000;
 
@@ -87,6 +92,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     void OnAppExit() override;
     void OnActivate() override;
     void OnECPCommand(const CascadeString& command, CascadeString& reply) override;
+    // A player command's reply waits until the player has carried it out
+    // (at most a few seconds); every other command is answered at once.
+    void OnECPCommandDeferred(const CascadeString& command, ECPReply reply) override;
 
     // Applies the command line; false when start-up must end here (usage
     // text, -h, -z), after Terminate has been asked for.
@@ -124,6 +132,36 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // beside the word happened (the end of a song).
     void wake_state_waiters();
 
+    // --- the player's command queue (player_commands.cpp) ---
+    // Commands reach the player thread in the order sent, none lost: each is
+    // queued with a sequence number (returned, counting from 1), and the
+    // state word shows it at once (its bit replaces the player group's, as
+    // set_state does) and has STATE_COMMANDS set while any waits. `command`
+    // is one of STATE_PLAY, STATE_PAUSE, STATE_STOP, STATE_NEXT and
+    // STATE_PREVIOUS. Any thread; takes d_state_mutex.
+    uint64_t send_command(unsigned long command) EXCLUDES(d_state_mutex);
+    // The player thread: takes the oldest command; false when none waits.
+    bool take_command(unsigned long* command, uint64_t* sequence) EXCLUDES(d_state_mutex);
+    // The player thread: every command up to `sequence` has taken effect.
+    // Calls the callbacks of when_command_done that were waiting for them,
+    // on this thread, without a lock held.
+    void command_done(uint64_t sequence) EXCLUDES(d_state_mutex);
+    // Calls `done` once the command `sequence` has taken effect: at once
+    // (on this thread) when it has, or when no player thread runs; else on
+    // the player thread when it reports it, or when the player ends.
+    void when_command_done(uint64_t sequence, std::function<void()> done) EXCLUDES(d_state_mutex);
+    // The player thread has ended: calls every callback still waiting.
+    void abandon_commands() EXCLUDES(d_state_mutex);
+    // When the word has one of `bits`, replaces the player group with
+    // `replacement` (the player's "next" becomes "play" unless a later
+    // command showed something else). Returns the word.
+    unsigned long replace_state(unsigned long bits, unsigned long replacement)
+        EXCLUDES(d_state_mutex);
+
+    // What play, pause, stop, next, previous, shuffle, repeat and volume do:
+    // the one place that decides, for keys, windows and control commands.
+    LiravaPlaybackControl d_playback{*this};
+
     // --- scanning; framework thread ---
     // Starts d_scanner for one run; false (nothing started) when it cannot.
     bool start_scanner() EXCLUDES(d_rescan_mutex);
@@ -159,7 +197,10 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     void unwatch_for_abort(CascadeStream* stream) override EXCLUDES(d_abort_mutex);
 
     // --- what the queues report (LiravaQueueListener) ---
-    // In background mode ends the program (false); otherwise stops playback.
+    // The end of the once queue hands over to the play queue or the library
+    // when they have songs (true: the once queue clears itself). Otherwise, in
+    // background mode or with -x, ends the program (false); else stops
+    // playback.
     bool queue_ended(LiravaQueue* queue) override;
     // Stops playback.
     void playing_entry_deleted(LiravaQueue* queue) override;
@@ -197,6 +238,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     static int getline(FILE* file, char* buffer, int size);
 
     // --- remote commands ---
+    // Carries out one control-channel command and fills `reply`; returns the
+    // sequence number of the player command it sent, 0 when it sent none.
+    uint64_t run_remote_command(const CascadeString& command, CascadeString& reply);
     // The enumeration callback of "dump": appends "artist/album/title\n" of
     // `song` to the CascadeString at `text`.
     static void list_queue(_obj_info* song, void* text);
@@ -300,6 +344,18 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     unsigned char d_ignore_database = 0;  // -i, -f
     CascadeMutex d_state_mutex;
     std::condition_variable_any d_state_changed;
+    // A command queued for the player (see send_command).
+    struct QueuedCommand {
+        uint64_t sequence;
+        unsigned long command;
+    };
+    std::deque<QueuedCommand> d_commands GUARDED_BY(d_state_mutex);
+    uint64_t d_commands_sent GUARDED_BY(d_state_mutex) = 0;
+    uint64_t d_commands_done GUARDED_BY(d_state_mutex) = 0;
+    bool d_player_ended GUARDED_BY(d_state_mutex) = false;
+    // Callbacks of when_command_done waiting for their command.
+    std::vector<std::pair<uint64_t, std::function<void()>>> d_command_waiters
+        GUARDED_BY(d_state_mutex);
 
   private:
     // The part of rescan_library that runs once no scan is running.

@@ -4,9 +4,11 @@
 
 #include <strings.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "app/lirava.h"
@@ -49,6 +51,9 @@ constexpr const char* HELP_TEXT =
     "  exit    - make the program exit\n";
 
 constexpr const char* ATTRIBUTION = "Written by the Lirava developers.";
+
+// The longest a player command's reply waits for the player to carry it out.
+constexpr unsigned long COMMAND_REPLY_LIMIT_MS = 3000;
 
 bool is_word(const CascadeString& word, const char* name) {
     return strcasecmp(word.c_str(), name) == 0;
@@ -131,26 +136,49 @@ void LiravaApp::background() {
 }
 
 void LiravaApp::OnECPCommand(const CascadeString& command, CascadeString& reply) {
+    run_remote_command(command, reply);
+}
+
+void LiravaApp::OnECPCommandDeferred(const CascadeString& command, ECPReply reply) {
+    CascadeString text;
+    const uint64_t sequence = run_remote_command(command, text);
+    if (sequence == 0) {
+        reply(text.str());
+        return;
+    }
+    // A player command is answered once the player has carried it out, so
+    // that the client's next command sees its effect; a player that takes
+    // too long is not waited for beyond the limit.
+    struct Once {
+        ECPReply reply;
+        std::string text;
+        std::atomic<bool> sent{false};
+        void send() {
+            if (!sent.exchange(true)) reply(text);
+        }
+    };
+    auto once = std::make_shared<Once>();
+    once->reply = std::move(reply);
+    once->text = text.str();
+    auto timer = std::make_shared<uint64_t>(0);
+    *timer = GetRunLoop().AddTimer(COMMAND_REPLY_LIMIT_MS, [this, once, timer] {
+        GetRunLoop().CancelTimer(*timer);
+        once->send();
+    });
+    when_command_done(sequence, [once] { once->send(); });
+}
+
+uint64_t LiravaApp::run_remote_command(const CascadeString& command, CascadeString& reply) {
     CascadeTokenArray tokens(command.c_str(), " ");
     reply = CascadeString("OK");
     if (tokens.GetNumTokens() < 2) {
         reply = CascadeString("Unknown Lirava command: ") + command;
-        return;
+        return 0;
     }
     CascadeString word = tokens.TokenAt(1);
+    uint64_t sequence = 0;
 
-    if (!d_active_q) {
-        if (d_once_q && d_once_q->get_num_nodes() > 0) {
-            LIRAVA_LOG(10, "active queue set to once.\n");
-            d_active_q = d_once_q;
-        } else if (d_play_q && d_play_q->get_num_nodes() > 0) {
-            LIRAVA_LOG(10, "active queue set to play.\n");
-            d_active_q = d_play_q;
-        } else if (d_root_q && d_root_q->get_num_nodes() > 0) {
-            LIRAVA_LOG(10, "active queue set to root.\n");
-            d_active_q = d_root_q;
-        }
-    }
+    if (!d_active_q) d_active_q = d_playback.queue_to_play();
     _obj_info* record = d_player ? d_player->get_song_record() : nullptr;
     _obj_info copy{};
     if (record) copy = copy_song_record(*record);
@@ -161,29 +189,25 @@ void LiravaApp::OnECPCommand(const CascadeString& command, CascadeString& reply)
 
     if (is_word(word, "pause")) {
         LIRAVA_LOG(3, "LiravaECP: pause command issued.\n");
-        if (is_state(STATE_PLAY)) set_state(STATE_PAUSE);
+        sequence = d_playback.pause();
     } else if (is_word(word, "play")) {
         LIRAVA_LOG(3, "LiravaECP: play command issued.\n");
-        if (!is_state(STATE_PLAY)) set_state(STATE_PLAY);
+        sequence = d_playback.play();
     } else if (is_word(word, "next")) {
         LIRAVA_LOG(3, "LiravaECP: next command issued.\n");
-        set_state(STATE_NEXT);
+        sequence = d_playback.next();
     } else if (is_word(word, "previous")) {
         LIRAVA_LOG(3, "LiravaECP: previous command issued.\n");
-        set_state(STATE_PREVIOUS);
+        sequence = d_playback.previous();
     } else if (is_word(word, "stop")) {
         LIRAVA_LOG(3, "LiravaECP: stop command issued.\n");
-        set_state(STATE_STOP);
+        sequence = d_playback.stop();
     } else if (is_word(word, "shuffle")) {
         LIRAVA_LOG(3, "LiravaECP: set shuffle mode\n");
-        d_shuffle = !d_shuffle;
-        for (LiravaQueue* queue : {d_root_q, d_play_q, d_once_q})
-            if (queue) queue->set_mode(static_cast<unsigned long>(d_shuffle));
+        d_playback.toggle_shuffle();
     } else if (is_word(word, "repeat")) {
         LIRAVA_LOG(3, "LiravaECP: set repeat mode\n");
-        d_repeat = !d_repeat;
-        for (LiravaQueue* queue : {d_root_q, d_play_q, d_once_q})
-            if (queue) queue->set_repeat(static_cast<unsigned long>(d_repeat));
+        d_playback.toggle_repeat();
     } else if (is_word(word, "queue")) {
         LIRAVA_LOG(3, "LiravaECP: Queue up %s\n", command.c_str());
     } else if (is_word(word, "info")) {
@@ -201,8 +225,8 @@ void LiravaApp::OnECPCommand(const CascadeString& command, CascadeString& reply)
         uint64_t volume = 0;
         if (!parse_decimal(tokens.TokenAt(2).c_str(), CascadeAudioPlayer::VOLUME_MAX, &volume)) {
             reply = CascadeString("Invalid volume: give a number from 0 to 100\n");
-        } else if (d_player) {
-            d_player->set_volume(static_cast<unsigned short>(volume));
+        } else {
+            d_playback.set_volume(static_cast<unsigned short>(volume));
         }
     } else if (is_word(word, "exit") || is_word(word, "QUIT")) {
         LIRAVA_LOG(3, "LiravaECP: exit command issued.\n");
@@ -257,4 +281,5 @@ void LiravaApp::OnECPCommand(const CascadeString& command, CascadeString& reply)
     } else {
         reply = CascadeString("Unknown Lirava command: ") + command;
     }
+    return sequence;
 }

@@ -27,7 +27,7 @@ bool LiravaApp::scan_active() {
 
 void LiravaApp::rescan_library() {
     LIRAVA_LOG(7, "Re-scan: Stopping music playback.\n");
-    set_state(STATE_STOP);
+    d_playback.stop();
     bool running = false;
     {
         CascadeLock guard(d_rescan_mutex);

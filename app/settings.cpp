@@ -158,15 +158,11 @@ void LiravaApp::lirava_settings() {
     d_cfg.start_mode = read_integer(settings, "StartMode", 0, true, found) != 0;
     set_state(d_cfg.start_mode ? STATE_PLAY : STATE_STOP);
 
-    d_shuffle = read_integer(settings, "Shuffle", 1, true, found);
-    d_cfg.shuffle = d_shuffle != 0;
-    d_root_q->set_mode(d_shuffle);
-    d_play_q->set_mode(d_shuffle);
+    d_cfg.shuffle = read_integer(settings, "Shuffle", 1, true, found) != 0;
+    d_playback.set_shuffle(d_cfg.shuffle);
 
-    d_repeat = read_integer(settings, "Repeat", 1, true, found);
-    d_cfg.repeat = d_repeat != 0;
-    d_root_q->set_repeat(d_repeat);
-    d_play_q->set_repeat(d_repeat);
+    d_cfg.repeat = read_integer(settings, "Repeat", 1, true, found) != 0;
+    d_playback.set_repeat(d_cfg.repeat);
 
     value = read_integer(settings, "AllTracksByTitle", 0, false, found);
     if (found) {

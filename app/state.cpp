@@ -100,17 +100,20 @@ void LiravaApp::interrupt_watched_streams() {
 }
 
 bool LiravaApp::queue_ended(LiravaQueue* queue) {
-    if (d_background) {
+    // Appended songs play before the play queue and the library; once they
+    // are over, those go on.
+    if (queue == d_once_q && d_playback.has_songs_after(queue)) return true;
+    if (d_background || d_exit_when_done) {
         LIRAVA_LOG(5, "Reached end of queue, exiting...\n");
         Terminate(0);
         return false;
     }
-    set_state(STATE_STOP);
+    d_playback.stop();
     return true;
 }
 
 void LiravaApp::playing_entry_deleted(LiravaQueue* queue) {
-    set_state(STATE_STOP);
+    d_playback.stop();
 }
 
 void LiravaApp::request_redraw() {

@@ -139,7 +139,7 @@ void CascadeApp::Post(RunLoop::Task task) {
 bool CascadeApp::StartControlChannel() {
     auto server = std::make_unique<EcpServer>(
         EcpConfigFromEnvironment(), [this](const std::string& line, EcpServer::Reply reply) {
-            Post([this, line, reply] { reply(HandleECPLine(CascadeString(line)).str()); });
+            Post([this, line, reply] { HandleECPLine(CascadeString(line), reply); });
         });
     if (!server->Start()) {
         fflush(stdout);
@@ -168,6 +168,15 @@ CascadeString CascadeApp::HandleECPLine(const CascadeString& line) {
         reply = CascadeString("error: no application registered as ") + target;
     }
     return reply;
+}
+
+void CascadeApp::HandleECPLine(const CascadeString& line, ECPReply reply) {
+    CascadeTokenArray tokens(line.c_str(), " ");
+    if (tokens.GetNumTokens() > 0 && d_ecp_names.count(tokens.TokenAt(0).str())) {
+        OnECPCommandDeferred(line, std::move(reply));
+        return;
+    }
+    reply(HandleECPLine(line).str());
 }
 
 CascadeString CascadeApp::HandleCascadeCommand(const CascadeString& line) {
@@ -201,6 +210,12 @@ CascadeString CascadeApp::HandleCascadeCommand(const CascadeString& line) {
 
 void CascadeApp::OnECPCommand(const CascadeString& command, CascadeString& reply) {
     reply = CascadeString("Unknown command: ") + command;
+}
+
+void CascadeApp::OnECPCommandDeferred(const CascadeString& command, ECPReply reply) {
+    CascadeString text;
+    OnECPCommand(command, text);
+    reply(text.str());
 }
 
 void CascadeApp::Deactivate() {

@@ -57,6 +57,11 @@ class CascadeApp {
     // screen as a 1280x720 PNG file after the pending repaints. Both reply
     // "OK", or a line beginning "error: ".
     CascadeString HandleECPLine(const CascadeString& line);
+    // The answer to one line, given to `reply` (callable once, from any
+    // thread, also later): what HandleECPLine answers, except that an
+    // application's command is answered through OnECPCommandDeferred.
+    using ECPReply = std::function<void(const std::string& reply)>;
+    void HandleECPLine(const CascadeString& line, ECPReply reply);
 
     // The screen (windows, focus, keys); framework thread, except its
     // RequestRepaint.
@@ -83,6 +88,10 @@ class CascadeApp {
     virtual void OnActivate() {}
     // Fills `reply` for `command`, the whole line received.
     virtual void OnECPCommand(const CascadeString& command, CascadeString& reply);
+    // Answers `command` through `reply`, at once or later from any thread
+    // (the client waits for it, its later lines queued). By default the
+    // reply OnECPCommand fills, at once.
+    virtual void OnECPCommandDeferred(const CascadeString& command, ECPReply reply);
 
   private:
     // Starts listening; false (with the reason on standard output) when it cannot.

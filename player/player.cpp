@@ -25,7 +25,7 @@ constexpr long EMPTY_POP_DELAY_MS = 1000;
 // After the audio player refused a stream.
 constexpr long REFUSED_DELAY_MS = 5000;
 
-constexpr unsigned long PLAYER_COMMANDS = STATE_NEXT | STATE_PREVIOUS | STATE_STOP | STATE_EXIT;
+constexpr unsigned long PLAYER_COMMANDS = STATE_COMMANDS | STATE_EXIT;
 
 // `entry` is still the entry `queue` popped last (an edit or a rescan may
 // have removed it since).
@@ -102,21 +102,29 @@ void LiravaThread::ThreadProc() {
         LIRAVA_LOG(10, "Top of main player while loop state = 0x%lx\n", d_app.state());
         apply_volume();
         unsigned long word = d_app.wait_state([this](unsigned long state) {
-            return (state & STATE_EXIT) || !(state & STATE_STOP) || d_wanted_volume >= 0;
+            return (state & (STATE_EXIT | STATE_COMMANDS)) || !(state & STATE_STOP) ||
+                   d_wanted_volume >= 0;
         });
         if (word & STATE_EXIT) {
             LIRAVA_LOG(2, "Player thread exiting...\n");
             break;
         }
+        // After a "next" or "previous" the song it asks for starts first: the
+        // commands sent after it are for that song.
+        if (d_start_ack == 0 && take_idle_command()) continue;
         if (word & STATE_STOP) continue;  // woken for the volume
 
-        if (!choose_song()) continue;
-        if (!d_song) {
+        const bool chosen = choose_song();
+        if (!chosen || !d_song) {
+            acknowledge_start();
+            if (!chosen) continue;
             pause_unless_exit(EMPTY_POP_DELAY_MS);
             d_app.d_active_q = nullptr;
             continue;
         }
-        if (!start_song()) continue;
+        const bool started = start_song();
+        acknowledge_start();
+        if (!started) continue;
         SongEnd end = play_song();
         // Before anything that takes a queue's lock: a deletion waiting for
         // the entry to stop playing may hold it.
@@ -124,6 +132,8 @@ void LiravaThread::ThreadProc() {
         if (end == SongEnd::EXIT) break;
         count_result();
     }
+    // Nobody waits for a command any more: their replies go now.
+    d_app.abandon_commands();
     // The audio player reports nothing more once closed; the client, which
     // may still hold a stream, goes after it.
     audio->Close();
@@ -152,17 +162,7 @@ bool LiravaThread::choose_song() {
         return true;
     }
 
-    LiravaQueue* queue = nullptr;
-    if (d_app.d_once_q->get_num_nodes() > 0) {
-        LIRAVA_LOG(10, "active queue set to once.\n");
-        queue = d_app.d_once_q;
-    } else if (d_app.d_play_q->get_num_nodes() > 0) {
-        LIRAVA_LOG(10, "active queue set to play.\n");
-        queue = d_app.d_play_q;
-    } else if (d_app.d_root_q->get_num_nodes() > 0 && !d_app.d_play_queue_only) {
-        LIRAVA_LOG(10, "active queue set to root.\n");
-        queue = d_app.d_root_q;
-    }
+    LiravaQueue* queue = d_app.d_playback.queue_to_play();
     if (!queue) {
         LIRAVA_LOG(5, "Play pressed but queues are all empty!\n");
         d_app.d_active_q = nullptr;
@@ -237,6 +237,7 @@ bool LiravaThread::start_song() {
         LIRAVA_LOG(3, "Player: Queuing stream of type %s (%u)\n", codec, song->flags);
         queued = d_audio->QueueStream(handed, codec, QUEUE_FLAGS);
         if (queued) song->track += TRACK_PLAY_COUNT_ONE;
+        d_paused = false;
         record = *song;
     }
     if (!queued) {
@@ -262,10 +263,10 @@ void LiravaThread::load_cover_art(const _obj_info& song) {
 
 LiravaThread::SongEnd LiravaThread::play_song() {
     bool stopping = false;
-    auto has_work = [this, &stopping](unsigned long word) {
-        return d_client->is_playback_over() || d_wanted_volume >= 0 || (word & STATE_EXIT) ||
-               ((word & STATE_PAUSE) && !d_paused) || ((word & STATE_PLAY) && d_paused) ||
-               (word & (STATE_NEXT | STATE_PREVIOUS)) || ((word & STATE_STOP) && !stopping);
+    auto has_work = [this](unsigned long word) {
+        return d_client->is_playback_over() || d_wanted_volume >= 0 ||
+               (word & (STATE_EXIT | STATE_COMMANDS)) || ((word & STATE_PAUSE) && !d_paused) ||
+               ((word & STATE_PLAY) && d_paused);
     };
     while (!d_client->is_playback_over()) {
         apply_volume();
@@ -275,22 +276,36 @@ LiravaThread::SongEnd LiravaThread::play_song() {
             d_audio->Stop();
             return SongEnd::EXIT;
         }
+        // Pause and play are states: the last one sent holds.
         if ((word & STATE_PAUSE) && !d_paused) {
             if (d_audio->IsPlaying()) d_audio->Pause();
             d_paused = true;
         } else if ((word & STATE_PLAY) && d_paused) {
             if (d_audio->IsPaused()) d_audio->Resume();
             d_paused = false;
-        } else if (word & STATE_NEXT) {
-            if (!d_audio->IsStopped()) d_audio->Stop();
-            d_app.set_state(STATE_PLAY);
-        } else if (word & STATE_PREVIOUS) {
-            if (!d_audio->IsStopped()) d_audio->Stop();
-            d_un_pop = true;
-            d_app.set_state(STATE_PLAY);
-        } else if ((word & STATE_STOP) && !stopping) {
-            if (!d_audio->IsStopped()) d_audio->Stop();
-            stopping = true;
+        }
+        // Next, previous and stop are events: each one sent acts once.
+        unsigned long command = 0;
+        uint64_t sequence = 0;
+        if (d_app.take_command(&command, &sequence)) {
+            if (command == STATE_NEXT || command == STATE_PREVIOUS) {
+                if (!d_audio->IsStopped()) d_audio->Stop();
+                d_un_pop = command == STATE_PREVIOUS;
+                d_app.replace_state(STATE_NEXT | STATE_PREVIOUS, STATE_PLAY);
+                d_start_ack = sequence;
+                // The commands after this one are for the next song: none is
+                // taken until this one's end has been reported.
+                d_app.wait_state([this](unsigned long state) {
+                    return d_client->is_playback_over() || (state & STATE_EXIT);
+                });
+                continue;
+            }
+            if (command == STATE_STOP && !stopping) {
+                if (!d_audio->IsStopped()) d_audio->Stop();
+                stopping = true;
+            }
+            d_app.command_done(sequence);
+            continue;
         }
         d_app.wait_state(has_work);
     }
@@ -300,6 +315,28 @@ LiravaThread::SongEnd LiravaThread::play_song() {
         d_audio->Stop();
     }
     return SongEnd::OVER;
+}
+
+bool LiravaThread::take_idle_command() {
+    unsigned long command = 0;
+    uint64_t sequence = 0;
+    if (!d_app.take_command(&command, &sequence)) return false;
+    if (command == STATE_PREVIOUS) d_un_pop = true;
+    // A command that starts playback is done once the song it chose has
+    // started (or could not); the others are done at once.
+    const bool starts = (command & (STATE_PLAY | STATE_NEXT | STATE_PREVIOUS)) != 0;
+    if (starts) d_app.replace_state(STATE_NEXT | STATE_PREVIOUS, STATE_PLAY);
+    if (starts && !d_app.is_state(STATE_STOP))
+        d_start_ack = sequence;
+    else
+        d_app.command_done(sequence);
+    return true;
+}
+
+void LiravaThread::acknowledge_start() {
+    if (d_start_ack == 0) return;
+    d_app.command_done(d_start_ack);
+    d_start_ack = 0;
 }
 
 void LiravaThread::finish_song() {

@@ -56,9 +56,16 @@ class LiravaThread : public CascadeThread, public LiravaPlayerControl {
     // whose stream cannot be opened returns false at once; one the audio
     // player refuses after a wait of five seconds (cut short by exit).
     bool start_song();
-    // Carries out the state word's commands until the song is over or the
+    // Carries out the queued commands and the state word's pause and play
+    // until the song is over (a "next" or "previous" ends it at once) or the
     // program exits.
     SongEnd play_song();
+    // Takes one queued command while no song plays; false when none waits.
+    // "play", "next" and "previous" start playback ("previous" goes back).
+    bool take_idle_command();
+    // Reports the command that asked for the song just started (or tried),
+    // if any, as done.
+    void acknowledge_start();
     // Decodes the cover art of `song` (a copy of the record taken under its
     // queue's lock) into plain memory and hands it to the application for
     // the screen: no queue lock is held while it is decoded, and no SDL
@@ -85,6 +92,8 @@ class LiravaThread : public CascadeThread, public LiravaPlayerControl {
     LiravaNotify* d_client = nullptr;
     bool d_paused = false;
     bool d_un_pop = false;
+    // The command that is done once the next song has started; 0 when none.
+    uint64_t d_start_ack = 0;
     // Songs in a row that could not be played, and the queue they came from.
     long d_failures = 0;
     LiravaQueue* d_failing_queue = nullptr;

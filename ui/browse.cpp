@@ -243,9 +243,9 @@ bool LiravaBrowse::OnKeyDown(unsigned long key) {
         case KEY_PLAY:
             if (d_tree_mode == TREE_BROWSE) play_now();
             break;
-        case KEY_STOP: app->set_state(STATE_STOP); break;
-        case KEY_NEXT: app->set_state(STATE_NEXT); break;
-        case KEY_PREVIOUS: app->set_state(STATE_PREVIOUS); break;
+        case KEY_STOP: app->d_playback.stop(); break;
+        case KEY_NEXT: app->d_playback.next(); break;
+        case KEY_PREVIOUS: app->d_playback.previous(); break;
         case KEY_ZOOM_IN: page_up(); break;
         case KEY_ZOOM_OUT: page_down(); break;
         case KEY_MENU:

@@ -34,7 +34,7 @@ void stop_playing_below(LiravaApp& app, LiravaQueue& queue, _object* root) {
     }
     if (!playing) return;
     LIRAVA_LOG(4, "  selected node is currently playing!.\n");
-    app.set_state(STATE_STOP);
+    app.d_playback.stop();
     LIRAVA_LOG(4, "    Waiting for player to stop...\n");
     wait_until_not_playing(playing);
 }
@@ -86,7 +86,7 @@ void LiravaBrowse::play_now() {
     if (!entry) return;
     LIRAVA_LOG(4, "Forcing playback of (Queuing) %s\n", entry->title);
     once->copy_child_node(once->get_head(), entry, d_queue);
-    app->set_state(app->is_state(STATE_PLAY) ? STATE_NEXT : STATE_PLAY);
+    app->d_playback.play_queued_entry();
     Redraw();
 }
 
@@ -156,7 +156,7 @@ void LiravaBrowse::clear_all() {
     LiravaApp* app = lirava_app();
     forget_list();
     if (!app) return;
-    if (app->is_state(STATE_PLAY)) app->set_state(STATE_STOP);
+    if (app->is_state(STATE_PLAY)) app->d_playback.stop();
     stop_playing_below(*app, *d_queue, nullptr);
     d_queue->clear_queue(0);
 }

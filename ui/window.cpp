@@ -131,10 +131,10 @@ bool LiravaWindow::OnKeyDown(unsigned long key) {
     LiravaApp* app = lirava_app();
     if (!app) return true;
     switch (key) {
-        case KEY_PLAY: app->set_state(app->is_state(STATE_PLAY) ? STATE_PAUSE : STATE_PLAY); break;
-        case KEY_STOP: app->set_state(STATE_STOP); break;
-        case KEY_NEXT: app->set_state(STATE_NEXT); break;
-        case KEY_PREVIOUS: app->set_state(STATE_PREVIOUS); break;
+        case KEY_PLAY: app->d_playback.play_or_pause(); break;
+        case KEY_STOP: app->d_playback.stop(); break;
+        case KEY_NEXT: app->d_playback.next(); break;
+        case KEY_PREVIOUS: app->d_playback.previous(); break;
         case KEY_MENU:
             if (d_options) break;
             d_options = new LiravaOptions();
@@ -181,19 +181,9 @@ void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
     switch (id) {
         case BUTTON_BROWSE: open_browse(app->d_root_q, TREE_BROWSE); break;
         case BUTTON_EDIT: open_browse(app->d_play_q, TREE_EDIT); break;
-        case BUTTON_SHUFFLE:
-            app->d_shuffle = app->d_shuffle ? 0 : 1;
-            for (LiravaQueue* queue : {app->d_root_q, app->d_play_q}) {
-                if (queue) queue->set_mode(static_cast<unsigned long>(app->d_shuffle));
-            }
-            break;
-        case BUTTON_REPEAT:
-            app->d_repeat = app->d_repeat ? 0 : 1;
-            for (LiravaQueue* queue : {app->d_root_q, app->d_play_q, app->d_once_q}) {
-                if (queue) queue->set_repeat(static_cast<unsigned long>(app->d_repeat));
-            }
-            break;
-        case BUTTON_STOP: app->set_state(STATE_STOP); break;
+        case BUTTON_SHUFFLE: app->d_playback.toggle_shuffle(); break;
+        case BUTTON_REPEAT: app->d_playback.toggle_repeat(); break;
+        case BUTTON_STOP: app->d_playback.stop(); break;
         case BUTTON_SAVE:
             printf("LiravaWindow: Save Button pressed\n");
             fflush(stdout);

@@ -100,6 +100,14 @@ TEST_F(PlaybackTest, ExitWhenDoneEndsTheProgramWhenEveryQueueIsEmpty) {
     EXPECT_EQ(lirava.WaitForExit(15000), 0) << lirava.Output();
 }
 
+TEST_F(PlaybackTest, ExitWhenDoneWithTheScreenEndsAfterTheLastSong) {
+    ASSERT_TRUE(make_tone(dir / "short.mp3", 0.5));
+    // No -b: the program has its (off-screen) window.
+    LiravaProcess lirava({"-i", "-x", "-d", "2", "-f", dir / "short.mp3"});
+    EXPECT_EQ(lirava.WaitForExit(30000), 0) << lirava.Output();
+    EXPECT_NE(lirava.Output().find("Now Playing: " + dir / "short.mp3"), std::string::npos);
+}
+
 TEST_F(PlaybackTest, AQueueOfUnplayableSongsStopsAfterOnePass) {
     dir.write_file("music/A/B/01-noise.mp3", std::string(4000, 'x'));
     dir.write_file("music/A/B/02-noise.ogg", "OggS and nothing else");
@@ -186,7 +194,7 @@ class SteeredPlaybackTest : public PlaybackTest {
         ASSERT_TRUE(
             lirava->WaitForLine("^Done writing files to database$|^After loading all songs"))
             << lirava->Output();
-        uint16_t port = lirava->WaitForControlPort();
+        port = lirava->WaitForControlPort();
         ASSERT_TRUE(client.Connect(port));
         ASSERT_EQ(command("shuffle"), "OK\n");
     }
@@ -211,6 +219,7 @@ class SteeredPlaybackTest : public PlaybackTest {
 
     std::unique_ptr<LiravaProcess> lirava;
     EcpClient client;
+    uint16_t port = 0;
 };
 
 TEST_F(SteeredPlaybackTest, PlayPauseNextPreviousAndStop) {
@@ -260,6 +269,52 @@ TEST_F(SteeredPlaybackTest, AppendedSongsPlayFirstAndShutdownWhilePlayingIsClean
     lirava->Signal(SIGTERM);
     EXPECT_EQ(lirava->WaitForExit(10000), 0) << lirava->Output();
     EXPECT_NE(lirava->Output().find("   waiting for player to stop.\n"), std::string::npos);
+}
+
+TEST_F(SteeredPlaybackTest, CommandsSentTogetherAllTakeEffectInOrder) {
+    start();
+    // A player command is answered once the player has carried it out.
+    EXPECT_EQ(command("play"), "OK\n");
+    const std::string first = command("CurrentTitle");
+    ASSERT_TRUE(std::regex_match(first, std::regex("0\\d-\\w+\\.mp3\n"))) << first;
+    EXPECT_EQ(command("next"), "OK\n");
+    const std::string second = command("CurrentTitle");
+    EXPECT_NE(second, first);
+
+    // Sent in one go, before the player has taken the first: both act.
+    ASSERT_TRUE(client.Send("liravaApp next\nliravaApp pause\n"));
+    EXPECT_EQ(client.ReadReply(), "OK\n");
+    EXPECT_EQ(client.ReadReply(), "OK\n");
+    const std::string third = command("CurrentTitle");
+    EXPECT_NE(third, second);
+    EXPECT_NE(third, first);
+    const std::string paused_at = command("PlaybackPosition");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1200));
+    EXPECT_EQ(command("PlaybackPosition"), paused_at) << "the pause after next holds";
+
+    // Two clients at once: each "previous" steps back once.
+    EcpClient other;
+    ASSERT_TRUE(other.Connect(port));
+    std::thread second_client([&] { EXPECT_EQ(other.Command("liravaApp previous"), "OK\n"); });
+    EXPECT_EQ(command("previous"), "OK\n");
+    second_client.join();
+    EXPECT_EQ(command("CurrentTitle"), first) << lirava->Output();
+}
+
+TEST_F(SteeredPlaybackTest, ABackgroundPlayerGoesOnWithTheLibraryAfterAnAppendedSong) {
+    ASSERT_TRUE(make_tone(dir / "short.flac", 1, {"-metadata", "title=Short"}));
+    start({"-p"});
+    EXPECT_EQ(command("append " + dir / "short.flac"), "file appended\n");
+    EXPECT_EQ(command("next"), "OK\n");
+    EXPECT_EQ(command("CurrentTitle"), "Short\n") << lirava->Output();
+    // Once the appended song is over the library plays on: the program does
+    // not end.
+    bool library_again = false;
+    for (int i = 0; i < 100 && !library_again; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        library_again = std::regex_match(command("CurrentTitle"), std::regex("0\\d-\\w+\\.mp3\n"));
+    }
+    EXPECT_TRUE(library_again) << lirava->Output();
 }
 
 TEST_F(SteeredPlaybackTest, PlayQueueOnlyWithAnEmptyPlayQueueStops) {
