@@ -12,6 +12,8 @@ LiravaApp::LiravaApp() : CascadeApp("lirava") {
 }
 
 LiravaApp::Owned::~Owned() {
+    // An append still fetching has been interrupted by the scan abort.
+    d_app.d_slow_work.finish();
     scanner.reset();
     if (player) {
         d_app.set_state(STATE_EXIT);

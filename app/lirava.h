@@ -14,7 +14,9 @@
 #include "app/debug.h"
 #include "app/playback_control.h"
 #include "app/player_control.h"
+#include "app/remote_command_table.h"
 #include "app/screen_control.h"
+#include "app/slow_work.h"
 #include "library/file_types.h"
 #include "library/queue.h"
 #include "library/queue_listener.h"
@@ -93,7 +95,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     void OnActivate() override;
     void OnECPCommand(const CascadeString& command, CascadeString& reply) override;
     // A player command's reply waits until the player has carried it out
-    // (at most a few seconds); every other command is answered at once.
+    // (at most a few seconds); "append" runs on the slow-work thread and is
+    // answered when done; every other command is answered at once. The
+    // synchronous OnECPCommand does all of it before it returns.
     void OnECPCommandDeferred(const CascadeString& command, ECPReply reply) override;
 
     // Applies the command line; false when start-up must end here (usage
@@ -161,6 +165,8 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // What play, pause, stop, next, previous, shuffle, repeat and volume do:
     // the one place that decides, for keys, windows and control commands.
     LiravaPlaybackControl d_playback{*this};
+    // Runs the control commands' slow work (see OnECPCommandDeferred).
+    LiravaSlowWork d_slow_work;
 
     // --- scanning; framework thread ---
     // Starts d_scanner for one run; false (nothing started) when it cannot.
@@ -238,9 +244,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     static int getline(FILE* file, char* buffer, int size);
 
     // --- remote commands ---
-    // Carries out one control-channel command and fills `reply`; returns the
-    // sequence number of the player command it sent, 0 when it sent none.
-    uint64_t run_remote_command(const CascadeString& command, CascadeString& reply);
+    // Carries out one control-channel command (see app/remote_command_table.h)
+    // and fills `reply`; returns what is left to do before the reply goes.
+    RemoteOutcome run_remote_command(const CascadeString& command, CascadeString& reply);
     // The enumeration callback of "dump": appends "artist/album/title\n" of
     // `song` to the CascadeString at `text`.
     static void list_queue(_obj_info* song, void* text);
@@ -381,9 +387,10 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     class Owned {
       public:
         explicit Owned(LiravaApp& app) : d_app(app) {}
-        // Joins the scanner, then the player (STATE_EXIT set), deletes the
-        // screen, the trees and then their records, frees the texts the settings gave,
-        // ends the debug object and uninstalls the string pool, in this order.
+        // Ends the slow work, joins the scanner, then the player (STATE_EXIT
+        // set), deletes the screen, the trees and then their records, frees
+        // the texts the settings gave, ends the debug object and uninstalls
+        // the string pool, in this order.
         ~Owned();
         Owned(const Owned&) = delete;
         Owned& operator=(const Owned&) = delete;

@@ -57,4 +57,48 @@ TEST(PlaylistStreamTest, AppendedPlsAddressPlaysItsStream) {
     EXPECT_EQ(lirava.WaitForExit(10000), 0) << lirava.Output();
 }
 
+// A PLS address whose server accepts and never answers: the program fetches
+// it away from the framework thread, so the screen and every other client
+// are answered meanwhile; the appending client gets its reply once the fetch
+// gives up.
+TEST(PlaylistStreamTest, AStalledPlsServerHoldsUpOnlyItsOwnClient) {
+    TempDir dir;
+    HttpTestServer server;
+    HttpAnswer silent;
+    silent.silent = true;
+    server.Serve("/stalled.pls", silent);
+    std::filesystem::create_directories(dir / "music");
+    // With its (off-screen) window, so that keys and screenshots are served.
+    LiravaProcess lirava({"-i", "-d", "3", "-s", dir / "music"});
+    ASSERT_TRUE(lirava.WaitForLine("^After loading all songs")) << lirava.Output();
+    uint16_t port = lirava.WaitForControlPort();
+    ASSERT_NE(port, 0);
+
+    EcpClient appending;
+    ASSERT_TRUE(appending.Connect(port));
+    ASSERT_TRUE(appending.SendLine("liravaApp append " + server.Url("/stalled.pls")));
+    for (int i = 0; i < 100 && server.Requests("/stalled.pls") == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_EQ(server.Requests("/stalled.pls"), 1u);
+
+    EcpClient other;
+    ASSERT_TRUE(other.Connect(port));
+    // Each is answered long before the fetch gives up (seconds); the bound is
+    // loose for slow sanitizer builds.
+    for (const std::string& line :
+         {std::string("liravaApp info"), std::string("cascade key KEY_SOUTH"),
+          "cascade screenshot " + dir / "s.png"}) {
+        SCOPED_TRACE(line);
+        auto begin = std::chrono::steady_clock::now();
+        std::optional<std::string> reply = other.Command(line);
+        auto took = std::chrono::steady_clock::now() - begin;
+        ASSERT_TRUE(reply.has_value());
+        EXPECT_NE(reply->rfind("error", 0), 0u) << *reply;
+        EXPECT_LT(took, std::chrono::seconds(2));
+    }
+    EXPECT_FALSE(appending.ReadReply(100).has_value()) << "the fetch is still waiting";
+    lirava.Signal(SIGTERM);
+    EXPECT_EQ(lirava.WaitForExit(20000), 0) << lirava.Output();
+}
+
 }  // namespace
