@@ -29,11 +29,6 @@ LiravaApp::Owned::~Owned() {
     free(d_app.d_favorite_path);
     free(d_app.d_playlist_path);
     d_app.d_database_path = d_app.d_favorite_path = d_app.d_playlist_path = nullptr;
-    {
-        CascadeLock guard(d_app.d_time_mutex);
-        free(d_app.d_duration_text);
-        d_app.d_duration_text = nullptr;
-    }
     d_app.d_debug = nullptr;
     d_app.d_scanner = nullptr;
     debug.reset();

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/debug.h"
+#include "app/now_playing.h"
 #include "app/playback_control.h"
 #include "app/player_control.h"
 #include "app/remote_command_table.h"
@@ -217,21 +218,17 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // those locks; the caller holds none of them.
     _obj_info copy_song_record(const _obj_info& record);
 
-    // --- track time, bitrate and playlist export ---
-    // Starts the time of a new song (elapsed 0, its duration). Takes
-    // d_time_mutex; `song` is the player's copy of the record.
-    void init_track_time(_obj_info* song) EXCLUDES(d_time_mutex);
-    // The playback position in milliseconds. Takes d_time_mutex.
-    void update_track_time(unsigned long position_ms) EXCLUDES(d_time_mutex);
-    // "elapsed / duration" (see time_text). Takes d_time_mutex.
-    CascadeString track_time() EXCLUDES(d_time_mutex);
-    // The bitrate in bit/s of an MP3 song's audio (the average for VBR); 0
-    // for other types and unreadable audio.
-    long get_bitrate(_obj_info* song);
-    // Sets the duration of an MP3 song measured from its audio (for records
-    // from databases written before the scanner measured it); other types
-    // and unreadable audio keep theirs.
-    void get_duration(_obj_info* song);
+    // --- the song playing, track time and playlist export ---
+    // The player's description of the song playing (see now_playing.h).
+    LiravaNowPlaying d_now_playing;
+    // The playback position in milliseconds, from the audio player's client.
+    void update_track_time(unsigned long position_ms);
+    // "elapsed / duration" of the song playing (see time_text).
+    CascadeString track_time();
+    // What the audio of the MP3 file at `path` measures, read once: its
+    // duration and its bitrate in bit/s (the average for VBR); false, both
+    // left alone, for unreadable audio.
+    static bool measure_mp3(const char* path, unsigned long* duration_ms, long* bitrate);
     // True when the song's type is the codec "MP3" (any case).
     bool is_mp3(const _obj_info* song);
     // Writes the play queue as an extended M3U file at `path`, or beside it
@@ -294,7 +291,6 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     LiravaScreenFactory d_screen_factory;
     // Result of the last song that ended (CascadeAudioPlayer::PlaybackResult).
     std::atomic<long> d_playback_result{0};
-    std::atomic<long> d_bitrate{0};  // bit/s of the song playing
     std::atomic<long> d_songs_played{0};
     // Cover art of the song playing, handed from the player thread to the
     // screen as plain memory: the player decodes a picture of its own and
@@ -312,11 +308,6 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // Loads the cover art of a song (any thread); its default image comes
     // from d_image_dir.
     LiravaCoverArt d_cover_art;
-    CascadeMutex d_time_mutex;
-    unsigned long d_elapsed GUARDED_BY(d_time_mutex) = 0;
-    unsigned long d_duration GUARDED_BY(d_time_mutex) = 0;
-    char* d_duration_text GUARDED_BY(d_time_mutex) = nullptr;
-    CascadeString d_time_text GUARDED_BY(d_time_mutex);
     CascadeString d_image_dir;
     LiravaQueue* d_root_q = nullptr;
     LiravaQueue* d_play_q = nullptr;

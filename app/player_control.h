@@ -17,12 +17,6 @@ class LiravaPlayerControl {
     virtual void start() = 0;
     // Waits until the thread has ended (after STATE_EXIT).
     virtual void wait_until_finished() = 0;
-    // The entry the player took last (it stays after the song ended); null
-    // before the first and after a queue ran out.
-    virtual _object* get_song() = 0;
-    // The record of that entry, which stays valid while the program runs
-    // (entries may be deleted, records are not); null when there is none.
-    virtual _obj_info* get_song_record() = 0;
     // The entry the active queue would give next, or null.
     virtual _object* get_next_song_in_queue() = 0;
     // Asks the audio player for the output volume `volume` (0..100); a

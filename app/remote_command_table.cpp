@@ -116,22 +116,27 @@ RemoteOutcome set_volume(RemoteCall& call) {
 
 // --- the song playing ---
 
-// The reply is `text` of the song playing, or `without` when none has played.
-void song_text(RemoteCall& call, const char* text, const char* without) {
-    call.reply = CascadeString(call.song ? printable(text) : without);
+// The reply is the text `field` of the song playing, or `without` when none
+// is playing.
+void song_text(RemoteCall& call, std::optional<std::string> NowPlayingSong::*field,
+               const char* without) {
+    call.reply =
+        CascadeString(call.song ? printable(NowPlayingSong::text(call.song->*field)) : without);
 }
 
 RemoteOutcome song_info(RemoteCall& call) {
     LIRAVA_LOG(3, "LiravaECP: get info command issued.\n");
-    const _obj_info* song = call.song;
+    const NowPlayingSong* song = call.song;
     if (!song) {
         call.reply = CascadeString(PLAYER_STOPPED);
         return {};
     }
     char track[32];
-    snprintf(track, sizeof(track), "Track: %u\n", song->track & TRACK_NUMBER_MASK);
-    call.reply = CascadeString("\n") + printable(song->artist) + "\n" + printable(song->album) +
-                 "\n" + printable(song->title) + "\n" + track + call.app.track_time() + "\n";
+    snprintf(track, sizeof(track), "Track: %u\n", song->track);
+    call.reply = CascadeString("\n") + printable(NowPlayingSong::text(song->artist)) + "\n" +
+                 printable(NowPlayingSong::text(song->album)) + "\n" +
+                 printable(NowPlayingSong::text(song->title)) + "\n" + track +
+                 call.app.track_time() + "\n";
     return {};
 }
 
@@ -141,32 +146,32 @@ RemoteOutcome playback_position(RemoteCall& call) {
 }
 
 RemoteOutcome current_file(RemoteCall& call) {
-    song_text(call, call.song ? call.song->path : nullptr, PLAYER_STOPPED);
+    song_text(call, &NowPlayingSong::path, PLAYER_STOPPED);
     return {};
 }
 
 RemoteOutcome current_title(RemoteCall& call) {
-    song_text(call, call.song ? call.song->title : nullptr, NO_SONG_TITLE);
+    song_text(call, &NowPlayingSong::title, NO_SONG_TITLE);
     return {};
 }
 
 RemoteOutcome current_album(RemoteCall& call) {
-    song_text(call, call.song ? call.song->album : nullptr, PLAYER_STOPPED);
+    song_text(call, &NowPlayingSong::album, PLAYER_STOPPED);
     return {};
 }
 
 RemoteOutcome current_artist(RemoteCall& call) {
-    song_text(call, call.song ? call.song->artist : nullptr, PLAYER_STOPPED);
+    song_text(call, &NowPlayingSong::artist, PLAYER_STOPPED);
     return {};
 }
 
 RemoteOutcome current_genre(RemoteCall& call) {
-    song_text(call, call.song ? call.song->genre : nullptr, PLAYER_STOPPED);
+    song_text(call, &NowPlayingSong::genre, PLAYER_STOPPED);
     return {};
 }
 
 RemoteOutcome current_year(RemoteCall& call) {
-    song_text(call, call.song ? call.song->year : nullptr, PLAYER_STOPPED);
+    song_text(call, &NowPlayingSong::year, PLAYER_STOPPED);
     return {};
 }
 
@@ -175,7 +180,8 @@ RemoteOutcome cover_art_file(RemoteCall& call) {
         call.reply = CascadeString(PLAYER_STOPPED);
         return {};
     }
-    char* file = LiravaCoverArt::cover_art_file(call.song);
+    const _obj_info record = call.song->as_record();
+    char* file = LiravaCoverArt::cover_art_file(&record);
     call.reply = CascadeString(file ? file : "");
     free(file);
     return {};

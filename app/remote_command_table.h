@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "library/song.h"
+#include "app/now_playing.h"
 #include "platform/cascade_string.h"
 #include "platform/cascade_token_array.h"
 
@@ -27,8 +27,8 @@ struct RemoteCall {
     LiravaApp& app;
     const CascadeString& command;  // the whole line
     const CascadeTokenArray& tokens;
-    // A copy of the playing song's record; null when none has played.
-    const _obj_info* song;
+    // The song playing (see LiravaNowPlaying); null when none is.
+    const NowPlayingSong* song;
     CascadeString& reply;  // "OK" unless the handler says otherwise
 };
 

@@ -109,9 +109,7 @@ RemoteOutcome LiravaApp::run_remote_command(const CascadeString& command, Cascad
     }
     reply = CascadeString("OK");
     if (!d_active_q) d_active_q = d_playback.queue_to_play();
-    _obj_info* record = d_player ? d_player->get_song_record() : nullptr;
-    _obj_info copy{};
-    if (record) copy = copy_song_record(*record);
-    RemoteCall call{*this, command, tokens, record ? &copy : nullptr, reply};
+    const std::optional<NowPlayingSong> playing = d_now_playing.song();
+    RemoteCall call{*this, command, tokens, playing ? &*playing : nullptr, reply};
     return found->handler(call);
 }

@@ -42,26 +42,12 @@ std::string time_text(unsigned long ms) {
     return text;
 }
 
-void LiravaApp::init_track_time(_obj_info* song) {
-    CascadeLock guard(d_time_mutex);
-    LIRAVA_LOG(5, "Song duration: %ld\n", static_cast<long>(song->duration));
-    d_elapsed = 0;
-    d_duration = song->duration;
-    free(d_duration_text);
-    d_duration_text = strdup(time_text(d_duration).c_str());
-    if (!d_duration_text) printf("Failed to allocate memory for song duration string!\n");
-}
-
 void LiravaApp::update_track_time(unsigned long position_ms) {
-    CascadeLock guard(d_time_mutex);
-    d_elapsed = position_ms;
+    d_now_playing.set_elapsed(position_ms);
 }
 
 CascadeString LiravaApp::track_time() {
-    CascadeLock guard(d_time_mutex);
-    std::string text = time_text(d_elapsed) + " / " + (d_duration_text ? d_duration_text : "");
-    d_time_text = CascadeString(text.c_str());
-    return d_time_text;
+    return CascadeString(d_now_playing.time().c_str());
 }
 
 bool LiravaApp::is_mp3(const _obj_info* song) {
@@ -69,17 +55,11 @@ bool LiravaApp::is_mp3(const _obj_info* song) {
     return codec && strcasecmp(codec, "MP3") == 0;
 }
 
-long LiravaApp::get_bitrate(_obj_info* song) {
-    if (!is_mp3(song)) return 0;
+bool LiravaApp::measure_mp3(const char* path, unsigned long* duration_ms, long* bitrate) {
     Mp3Info audio{};
-    if (!read_mp3_file_info(song->path, &audio)) return 0;
-    return static_cast<long>(audio.bitrate);
-}
-
-void LiravaApp::get_duration(_obj_info* song) {
-    if (!is_mp3(song)) return;
-    Mp3Info audio{};
-    if (!read_mp3_file_info(song->path, &audio)) return;
+    if (!read_mp3_file_info(path, &audio)) return false;
     LIRAVA_LOG(5, "MP3 audio: %u ms at %u bit/s\n", audio.duration_ms, audio.bitrate);
-    song->duration = audio.duration_ms;
+    *duration_ms = audio.duration_ms;
+    *bitrate = static_cast<long>(audio.bitrate);
+    return true;
 }

@@ -145,7 +145,7 @@ void LiravaThread::ThreadProc() {
 
 void LiravaThread::take_song(_object* entry) {
     d_song = entry;
-    d_song_record = entry ? entry->info : nullptr;
+    if (!entry) d_app.d_now_playing.clear();
 }
 
 bool LiravaThread::choose_song() {
@@ -187,6 +187,7 @@ bool LiravaThread::start_song() {
     _obj_info* song = nullptr;
     const char* codec = nullptr;
     std::string path;
+    bool mp3 = false;
     {
         CascadeLock guard(queue->d_mutex);
         // An edit may have removed the entry between the pop and this lock.
@@ -196,7 +197,6 @@ bool LiravaThread::start_song() {
             return false;
         }
         song = entry->info;
-        d_app.d_bitrate = 0;
         LIRAVA_LOG(5, "Popped song %s from queue\n", printable(song->title));
         unsigned long type = song->flags & SONG_TYPE_MASK;
         codec = d_app.d_file_types.get_extension_by_id(type);
@@ -204,14 +204,15 @@ bool LiravaThread::start_song() {
             printf("Failed to get file type encoding key for %lu\n", type);
             codec = "MP3";
         }
-        if (song->duration == 0) {
-            LIRAVA_LOG(5, "Trying to get song duration\n");
-            d_app.get_duration(song);
-        }
-        d_app.d_bitrate = d_app.get_bitrate(song);
+        mp3 = d_app.is_mp3(song);
         path = printable(song->path);
         LIRAVA_LOG(2, "Now Playing: %s\n", path.c_str());
     }
+    // An MP3's bitrate, and its duration where an older database has none,
+    // come from its audio: read once, not under the queue's lock.
+    unsigned long measured_ms = 0;
+    long bitrate = 0;
+    if (mp3) LiravaApp::measure_mp3(path.c_str(), &measured_ms, &bitrate);
 
     // Opening an HTTP stream may take seconds: not under the queue's lock,
     // which the screen and the remote commands need meanwhile.
@@ -232,8 +233,10 @@ bool LiravaThread::start_song() {
         LiravaQueue::set_playing(entry);
         CascadeStream* handed = stream.release();
         d_client->set_stream(handed, STREAM_ID);
+        if (song->duration == 0 && measured_ms > 0) song->duration = measured_ms;
         LIRAVA_LOG(9, "Player: Initializing track time\n");
-        d_app.init_track_time(song);
+        LIRAVA_LOG(5, "Song duration: %ld\n", static_cast<long>(song->duration));
+        d_app.d_now_playing.start(*song, codec, song->duration, bitrate);
         LIRAVA_LOG(3, "Player: Queuing stream of type %s (%u)\n", codec, song->flags);
         queued = d_audio->QueueStream(handed, codec, QUEUE_FLAGS);
         if (queued) song->track += TRACK_PLAY_COUNT_ONE;

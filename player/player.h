@@ -33,8 +33,6 @@ class LiravaThread : public CascadeThread, public LiravaPlayerControl {
 
     void start() override { Start(false); }
     void wait_until_finished() override { WaitUntilFinished(); }
-    _object* get_song() override { return d_song.load(); }
-    _obj_info* get_song_record() override { return d_song_record.load(); }
     _object* get_next_song_in_queue() override;
     // Hands the volume to the player thread, which applies it.
     void set_volume(unsigned short volume) override;
@@ -46,7 +44,8 @@ class LiravaThread : public CascadeThread, public LiravaPlayerControl {
     // What ended a song's playback loop.
     enum class SongEnd { OVER, EXIT };
 
-    // Makes `entry` (or none) the song of get_song and get_song_record.
+    // Makes `entry` (or none) the song taken; without one, nothing plays
+    // any more (the song described as playing is cleared).
     void take_song(_object* entry);
     // Takes the song to play into d_song: back from the active queue after
     // "previous", else popped from the first queue that has songs. False when
@@ -86,7 +85,6 @@ class LiravaThread : public CascadeThread, public LiravaPlayerControl {
 
     LiravaApp& d_app;
     std::atomic<_object*> d_song{nullptr};
-    std::atomic<_obj_info*> d_song_record{nullptr};  // of d_song, kept past its entry
     // Created and deleted by ThreadProc, used by it alone.
     CascadeAudioPlayer* d_audio = nullptr;
     LiravaNotify* d_client = nullptr;

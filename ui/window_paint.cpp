@@ -60,8 +60,8 @@ void LiravaWindow::paint_song_area(CascadeBitmap& bitmap) {
         bitmap.DrawText(d_text_font, box, text, colour, LINE_FORMAT);
         box.y += LINE_STEP;
     };
-    const _obj_info* record = app->d_player ? app->d_player->get_song_record() : nullptr;
-    if (!record) {
+    const std::optional<NowPlayingSong> playing = app->d_now_playing.song();
+    if (!playing) {
         if (!app->d_root_q || app->d_root_q->get_num_nodes() < 1) {
             line("No songs have been found at this time. If scan has", WHITE);
             line("finished, verify scan path is correct.", WHITE);
@@ -72,7 +72,7 @@ void LiravaWindow::paint_song_area(CascadeBitmap& bitmap) {
         }
         return;
     }
-    _obj_info song = app->copy_song_record(*record);
+    const _obj_info song = playing->as_record();
     line(text_or_empty(song.artist), WHITE);
     line(quoted(song.title), WHITE);
     line(text_or_empty(song.album), WHITE);
@@ -81,7 +81,7 @@ void LiravaWindow::paint_song_area(CascadeBitmap& bitmap) {
     CascadeRect genre_box{box.x + 355, box.y, 200, box.height};
     bitmap.DrawText(d_text_font, genre_box, text_or_empty(song.genre), WHITE, GENRE_FORMAT);
 
-    _object* next = app->d_player->get_next_song_in_queue();
+    _object* next = app->d_player ? app->d_player->get_next_song_in_queue() : nullptr;
     _obj_info* next_record = next ? next->info : nullptr;
     if (next_record) {
         _obj_info coming = app->copy_song_record(*next_record);
@@ -149,14 +149,11 @@ void LiravaWindow::status_bar(CascadeBitmap& bitmap) {
         return;
     }
     if (app->is_state(STATE_PLAY)) {
-        const _obj_info* record = app->d_player ? app->d_player->get_song_record() : nullptr;
-        if (record) {
-            _obj_info song = app->copy_song_record(*record);
-            const char* codec = app->d_file_types.get_extension_by_id(song.flags & SONG_TYPE_MASK);
-            bitmap.TextOut({325, height - 33}, text_or_empty(codec), d_small_font, ORANGE, 0);
+        if (const std::optional<NowPlayingSong> playing = app->d_now_playing.song()) {
+            bitmap.TextOut({325, height - 33}, playing->format, d_small_font, ORANGE, 0);
             // Only MP3 headers give a bitrate: "0 kbps" would be wrong, not unknown.
-            if (long bitrate = app->d_bitrate.load(); bitrate > 0) {
-                std::string rate = std::to_string(bitrate / 1000) + " kbps";
+            if (playing->bitrate > 0) {
+                std::string rate = std::to_string(playing->bitrate / 1000) + " kbps";
                 bitmap.TextOut({385, height - 33}, rate, d_small_font, ORANGE, 0);
             }
         }

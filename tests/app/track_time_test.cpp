@@ -29,15 +29,40 @@ TEST(TrackTimeTest, ElapsedSlashDurationFromTheFirstSong) {
     LiravaApp app;
     EXPECT_EQ(app.track_time().str(), "00:00 / ");
     _obj_info song{};
-    song.duration = 7200000;
-    app.init_track_time(&song);
+    app.d_now_playing.start(song, "MP3", 7200000, 0);
     app.update_track_time(1800000);
     EXPECT_EQ(app.track_time().str(), "30:00 / 02:00:00");
     app.update_track_time(6005000);
     EXPECT_EQ(app.track_time().str(), "01:40:05 / 02:00:00");
-    song.duration = 0;
-    app.init_track_time(&song);
+    app.d_now_playing.clear();
+    EXPECT_EQ(app.track_time().str(), "01:40:05 / 02:00:00") << "the last song's time stays";
+    app.d_now_playing.start(song, "MP3", 0, 0);
     EXPECT_EQ(app.track_time().str(), "00:00 / 00:00");
+}
+
+TEST(NowPlayingTest, ACopyOfTheRecordThatOutlivesIt) {
+    LiravaNowPlaying now;
+    EXPECT_FALSE(now.song().has_value());
+    std::string title = "Army of Me";
+    _obj_info record{};
+    record.title = title.data();
+    record.path = nullptr;
+    record.track = (3u << 16) | 7;  // three plays, track 7
+    record.flags = 0x20;
+    now.start(record, "FLAC", 1000, 0);
+    title = "changed by a rescan";
+    std::optional<NowPlayingSong> song = now.song();
+    ASSERT_TRUE(song.has_value());
+    EXPECT_EQ(song->title, "Army of Me");
+    EXPECT_FALSE(song->path.has_value()) << "a missing text stays missing";
+    EXPECT_EQ(song->track, 7u);
+    EXPECT_EQ(song->format, "FLAC");
+    const _obj_info copy = song->as_record();
+    EXPECT_STREQ(copy.title, "Army of Me");
+    EXPECT_EQ(copy.path, nullptr);
+    EXPECT_EQ(copy.flags, 0x20u);
+    now.clear();
+    EXPECT_FALSE(now.song().has_value());
 }
 
 class PlaylistExportTest : public testing::Test {
