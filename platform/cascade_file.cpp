@@ -42,28 +42,35 @@ void CascadeFileStream::Close() {
     d_fd = -1;
     d_length = 0;
     d_position = 0;
-    d_buffer_start = 0;
-    d_buffer_bytes = 0;
+    d_tail.count = 0;
+    d_rest.count = 0;
 }
 
-bool CascadeFileStream::fill(uint64_t position) {
-    if (!d_buffer) d_buffer.reset(new (std::nothrow) unsigned char[FILE_STREAM_BUFFER]);
-    if (!d_buffer) return false;
-    // Near the end the buffer ends at the end: the tags found there (ID3v1,
-    // APE, Lyrics3) are read backwards from it, all with this one read.
+CascadeFileStream::Window* CascadeFileStream::window_at(uint64_t position) {
+    if (d_tail.holds(position)) return &d_tail;
+    if (d_rest.holds(position)) return &d_rest;
+    // Near the end the tail window ends at the end: the tags found there
+    // (ID3v1, APE, Lyrics3) are read backwards from it, all with this one
+    // read, and it stays while the reader visits the head.
+    Window* window = &d_rest;
     uint64_t start = position;
-    if (d_length >= FILE_STREAM_BUFFER && position > d_length - FILE_STREAM_BUFFER)
+    if (d_length >= FILE_STREAM_BUFFER && position > d_length - FILE_STREAM_BUFFER) {
+        window = &d_tail;
         start = d_length - FILE_STREAM_BUFFER;
-    else if (d_length < FILE_STREAM_BUFFER)
+    } else if (d_length < FILE_STREAM_BUFFER) {
         start = 0;
-    d_buffer_bytes = 0;
-    d_buffer_start = start;
+    }
+    if (!window->bytes) window->bytes.reset(new (std::nothrow) unsigned char[FILE_STREAM_BUFFER]);
+    if (!window->bytes) return nullptr;
+    window->start = start;
+    window->count = 0;
     for (;;) {
-        ssize_t got = pread(d_fd, d_buffer.get(), FILE_STREAM_BUFFER, static_cast<off_t>(start));
+        ssize_t got =
+            pread(d_fd, window->bytes.get(), FILE_STREAM_BUFFER, static_cast<off_t>(start));
         if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        d_buffer_bytes = static_cast<size_t>(got);
-        return position < d_buffer_start + d_buffer_bytes;
+        if (got <= 0) return nullptr;
+        window->count = static_cast<size_t>(got);
+        return window->holds(position) ? window : nullptr;
     }
 }
 
@@ -84,18 +91,16 @@ size_t CascadeFileStream::Read(void* buffer, size_t size) {
     auto* out = static_cast<unsigned char*>(buffer);
     size_t done = 0;
     while (done < size) {
-        bool buffered =
-            d_position >= d_buffer_start && d_position < d_buffer_start + d_buffer_bytes;
-        if (!buffered) {
-            // A read larger than the buffer gains nothing from it.
-            if (size - done >= FILE_STREAM_BUFFER)
-                return done + read_direct(out + done, size - done);
-            if (!fill(d_position)) break;
-        }
-        size_t offset = static_cast<size_t>(d_position - d_buffer_start);
-        size_t chunk = d_buffer_bytes - offset;
+        // A read larger than a window gains nothing from one.
+        if (size - done >= FILE_STREAM_BUFFER && !d_tail.holds(d_position) &&
+            !d_rest.holds(d_position))
+            return done + read_direct(out + done, size - done);
+        Window* window = window_at(d_position);
+        if (!window) break;
+        size_t offset = static_cast<size_t>(d_position - window->start);
+        size_t chunk = window->count - offset;
         if (chunk > size - done) chunk = size - done;
-        memcpy(out + done, d_buffer.get() + offset, chunk);
+        memcpy(out + done, window->bytes.get() + offset, chunk);
         done += chunk;
         d_position += chunk;
     }

@@ -22,9 +22,12 @@ class CascadeFile {
     CascadeString d_name;
 };
 
-// Reads go through a buffer of its own, filled with one positioned read, so
-// that a tag reader's many small reads and seeks over the head or the tail of
-// a file cost one system call for each end, not one per seek.
+// Reads go through two buffers of its own, each filled with one positioned
+// read: one for the last bytes of the file and one for anywhere else, so that
+// a tag reader's many small reads and seeks over the head and the tail of a
+// file cost one system call for each end, not one per seek, even when the
+// reader goes back and forth between the two (an ID3v1 check at the end, then
+// the chunks from the start).
 class CascadeFileStream : public CascadeStream {
   public:
     CascadeFileStream() = default;
@@ -46,16 +49,26 @@ class CascadeFileStream : public CascadeStream {
     uint64_t GetLength() const override { return d_length; }
 
   private:
-    // Fills the buffer with bytes around `position`; false at the end of the
-    // file or on a read error.
-    bool fill(uint64_t position);
+    // Bytes of the file held in memory.
+    struct Window {
+        std::unique_ptr<unsigned char[]> bytes;  // made on the first fill
+        uint64_t start = 0;                      // file offset of bytes[0]
+        size_t count = 0;                        // valid bytes
+
+        bool holds(uint64_t position) const {
+            return position >= start && position - start < count;
+        }
+    };
+
+    // The window holding `position`, filled with bytes around it when none
+    // does; null at the end of the file, on a read error or without memory.
+    Window* window_at(uint64_t position);
     // Reads straight into `buffer` from d_position; the bytes read.
     size_t read_direct(unsigned char* buffer, size_t size);
 
     int d_fd = -1;  // read with pread only, so it has no position of its own
     uint64_t d_length = 0;
     uint64_t d_position = 0;
-    std::unique_ptr<unsigned char[]> d_buffer;  // made on the first read
-    uint64_t d_buffer_start = 0;                // file offset of d_buffer[0]
-    size_t d_buffer_bytes = 0;                  // valid bytes in d_buffer
+    Window d_tail;  // the file's last bytes, ending at its end
+    Window d_rest;  // anywhere else (the whole of a file smaller than a window)
 };

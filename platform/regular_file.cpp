@@ -29,8 +29,9 @@ int open_regular_file(const char* path, uint64_t* length) {
     struct stat st;
     if (fstat(fd, &st) != 0) return fail(fd, errno);
     if (!S_ISREG(st.st_mode)) return fail(fd, EINVAL);
-    int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) return fail(fd, errno);
+    // Of the flags F_SETFL can change, the open set O_NONBLOCK alone: setting
+    // none clears it without asking for the others first.
+    if (fcntl(fd, F_SETFL, 0) != 0) return fail(fd, errno);
     *length = static_cast<uint64_t>(st.st_size);
     return fd;
 }

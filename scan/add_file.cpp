@@ -19,7 +19,7 @@ void copy_record(LiravaQueue* library, bool filed, _obj_info* to, const _obj_inf
 
 }  // namespace
 
-void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
+void LiravaScan::add_file(char* path, _file_types* type, const LiravaCoverArt::Probe& art) {
     LiravaQueue* library = d_host->library_queue();
     LIRAVA_LOG(4, "Adding %s\n", path);
     _obj_info* info = library->alloc_song_info(path);
@@ -55,11 +55,7 @@ void LiravaScan::add_file(char* dir, char* path, _file_types* type) {
     }
 
     fresh.flags |= type->id;
-    if (d_art_directory != dir) {
-        d_art_probe = LiravaCoverArt::probe(dir);
-        d_art_directory = dir;
-    }
-    LiravaCoverArt::record(d_art_probe, &fresh);
+    LiravaCoverArt::record(art, &fresh);
     copy_record(library, shared, info, fresh);
     library->add_child_node(info, nullptr);
 }

@@ -9,20 +9,13 @@
 
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "app/debug.h"
+#include "platform/directory_listing.h"
 #include "scan/scan.h"
-
-namespace {
-
-// Closes the directory when the walk of one level ends, however it ends.
-struct DirCloser {
-    DIR* dir;
-    ~DirCloser() { closedir(dir); }
-};
-
-}  // namespace
 
 void LiravaScan::start_scan(char* dir) {
     struct stat info;
@@ -38,27 +31,37 @@ void LiravaScan::start_scan(char* dir) {
 }
 
 void LiravaScan::walk_directory(char* dir, int depth) {
-    DIR* listing = opendir(dir);
-    if (!listing) {
+    // The whole listing first: the cover-art files are looked for among its
+    // names rather than by a stat of each candidate.
+    std::vector<DirectoryEntry> listing;
+    if (!read_directory_listing(dir, &listing)) {
         printf("Can't open directory %s\n", dir);
         return;
     }
-    DirCloser closer{listing};
     size_t dir_length = strlen(dir);
     const char* separator = dir_length > 0 && dir[dir_length - 1] == '/' ? "" : "/";
     std::string path;
+    std::optional<LiravaCoverArt::Probe> art;  // looked for when the first song is added
 
-    while (dirent* entry = readdir(listing)) {
+    for (DirectoryEntry& entry : listing) {
         if (d_host->scan_aborted()) return;
-        const char* name = entry->d_name;
-        if (dir_length + strlen(separator) + strlen(name) >= static_cast<size_t>(SCAN_PATH_BUFFER))
+        char* name = entry.name.data();
+        if (dir_length + strlen(separator) + entry.name.size() >=
+            static_cast<size_t>(SCAN_PATH_BUFFER))
             continue;
-        path.assign(dir).append(separator).append(name);
+        path.assign(dir).append(separator).append(entry.name);
 
-        struct stat info;
-        if (stat(path.c_str(), &info) != 0) continue;  // vanished, or a dangling link
+        // A regular file as readdir names it needs no stat: the reader's open
+        // checks it again. Anything else (a directory, whose identity the
+        // walk keeps, a link, an unknown type) is asked.
+        bool regular = entry.type == DT_REG;
+        struct stat info {};
+        if (!regular) {
+            if (stat(path.c_str(), &info) != 0) continue;  // vanished, or a dangling link
+            regular = S_ISREG(info.st_mode);
+        }
 
-        if (S_ISREG(info.st_mode)) {
+        if (regular) {
             const char* dot = strrchr(name, '.');
             if (!dot) {
                 LIRAVA_LOG(4, "Skipping file %s - unknown type.\n", name);
@@ -66,15 +69,17 @@ void LiravaScan::walk_directory(char* dir, int depth) {
             }
             const char* extension = dot + 1;
             if (strcasecmp(extension, "m3u") == 0) {
-                add_m3u(dir, entry->d_name, path.data());
+                add_m3u(dir, name, path.data());
                 continue;
             }
             if (strcasecmp(extension, "pls") == 0) {
-                add_pls(dir, entry->d_name, path.data());
+                add_pls(dir, name, path.data());
                 continue;
             }
-            if (_file_types* type = d_host->file_types().get_extension_info(extension))
-                add_file(dir, path.data(), type);
+            if (_file_types* type = d_host->file_types().get_extension_info(extension)) {
+                if (!art) art = LiravaCoverArt::probe(dir, listing);
+                add_file(path.data(), type, *art);
+            }
         } else if (S_ISDIR(info.st_mode) && name[0] != '.') {
             if (depth + 1 > SCAN_MAX_DEPTH) {
                 printf("Skipping directory %s - nested deeper than %d levels.\n", path.c_str(),

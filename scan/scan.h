@@ -73,9 +73,10 @@ class LiravaScan : public CascadeThread {
     // once per run (symbolic links are followed), hidden ones never, at most
     // SCAN_MAX_DEPTH levels deep. Stops early when the host asks.
     void start_scan(char* dir);
-    // Reads and files one music file found in `dir` into the root queue; an
-    // unusable file is dropped (and counted as bad).
-    void add_file(char* dir, char* path, _file_types* type);
+    // Reads and files one music file into the root queue, recording `art`,
+    // the cover art of its directory; an unusable file is dropped (and
+    // counted as bad).
+    void add_file(char* path, _file_types* type, const LiravaCoverArt::Probe& art);
     // Loads one command-line file, stream address (http or https) or playlist
     // (M3U, PLS, or PLS over HTTP) into the once queue.
     void load_files(char* path);
@@ -190,11 +191,6 @@ class LiravaScan : public CascadeThread {
     // Walks the directory `dir` (already marked as walked), `depth` levels
     // below the scan path.
     void walk_directory(char* dir, int depth);
-
-    // The cover art of the directory whose songs are being added, looked for
-    // once for all of them.
-    std::string d_art_directory;
-    LiravaCoverArt::Probe d_art_probe;
 
     // (device, inode) of every directory walked in this run.
     std::set<std::pair<dev_t, ino_t>> d_walked;

@@ -27,7 +27,6 @@ void LiravaScan::ThreadProc() {
     CascadeLock run(scan_mtx);
     d_host->scan_started();
     d_walked.clear();
-    d_art_directory.clear();
 
     bool database_read = false;
     if (!d_files_mode && !d_ignore_db && !d_update) {
@@ -59,7 +58,6 @@ void LiravaScan::ThreadProc() {
         }
     }
     d_walked.clear();
-    d_art_directory.clear();
 
     if (!d_host->scan_aborted() && !d_files_mode && !d_ignore_db) {
         LIRAVA_LOG(3, "Writing files to database\n");

@@ -5,12 +5,14 @@
 // picture, its cover-art file or the default image.
 
 #include <string>
+#include <vector>
 
 #include "library/song.h"
 #include "platform/cascade_mutex.h"
 #include "platform/cascade_pixels.h"
 #include "platform/cascade_shared_mem_zone.h"
 #include "platform/cascade_stream.h"
+#include "platform/directory_listing.h"
 
 class LiravaCoverArt {
   public:
@@ -67,6 +69,14 @@ class LiravaCoverArt {
     static int locate(const char* directory, _obj_info* song);
     // The looking-for of locate alone.
     static Probe probe(const char* directory);
+    // probe(directory) answered from `listing`, the names a walk has already
+    // read from `directory`, with the same result. A name is taken as present
+    // without a system call when the listing holds it exactly as no symbolic
+    // link, and as absent when no listed name could match it on a file system
+    // that ignores case; any other name (one differing in case only, a link,
+    // an unknown type, or a listing with non-ASCII names ending the same way)
+    // is looked up as probe does, so the file system keeps deciding case.
+    static Probe probe(const char* directory, const std::vector<DirectoryEntry>& listing);
     // The recording of locate alone: locate(d, song) is record(probe(d), song).
     static int record(const Probe& found, _obj_info* song);
 
