@@ -179,7 +179,8 @@ class LiravaQueue {
     void internal_delete(_object* node, unsigned long clear_filed) REQUIRES(d_mutex);
     // Swaps `node` with its previous (`down` 0) or next sibling.
     void move_node(_object* node, unsigned long down) EXCLUDES(d_mutex);
-    // Removes every node, menus included; keeps the records and the path hash.
+    // Removes every node, menus included; keeps the records, the path hash
+    // and the record count.
     void clear_queue(unsigned long clear_filed) EXCLUDES(d_mutex);
 
     // --- the player's marks; none needs d_mutex ---

@@ -51,7 +51,7 @@ void LiravaQueue::release_all(unsigned long clear_filed, bool wait_for_player) {
     d_head.child = nullptr;
     d_num_songs = 0;
     d_current_node = nullptr;
-    d_num_records = 0;
+    // The records stay in the path hash, and so does their count.
     d_num_bad_tags = 0;
     for (_object*& menu : d_menus) menu = nullptr;
     d_num_menus = 0;
