@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "library/hash.h"
 #include "library/object_slab.h"
@@ -172,14 +173,17 @@ class LiravaQueue {
     // so a scan filing into it cannot change the subtree while it is copied.
     // Always 1.
     int copy_child_node(_object* parent, _object* source, LiravaQueue* source_queue = nullptr);
-    // Removes `node` and its subtree; null does nothing.
+    // Removes `node` and its subtree; null does nothing. A song that is
+    // then in none of this queue's playlists loses SONG_IN_PLAYLIST.
     void delete_node(_object* node) EXCLUDES(d_mutex);
-    // The removal itself; needs d_mutex. Waits for the player to leave a
-    // playing entry before freeing it.
+    // The removal itself, with delete_node's effect on the playlist marks;
+    // needs d_mutex. Waits for the player to leave a playing entry before
+    // freeing it.
     void internal_delete(_object* node, unsigned long clear_filed) REQUIRES(d_mutex);
     // Swaps `node` with its previous (`down` 0) or next sibling.
     void move_node(_object* node, unsigned long down) EXCLUDES(d_mutex);
-    // Removes every node, menus included; keeps the records and the path hash.
+    // Removes every node, menus included; keeps the records, the path hash
+    // and the record count. The songs of its playlists lose SONG_IN_PLAYLIST.
     void clear_queue(unsigned long clear_filed) EXCLUDES(d_mutex);
 
     // --- the player's marks; none needs d_mutex ---
@@ -272,6 +276,15 @@ class LiravaQueue {
     void forget_all_sibling_indexes() REQUIRES(d_mutex);
     // Frees every child of the head and forgets menus and songs. Needs d_mutex.
     void release_all(unsigned long clear_filed, bool wait_for_player) REQUIRES(d_mutex);
+
+    // --- playlist marks (queue_playlist_marks.cpp); all need d_mutex ---
+    // The records of the song entries in `node`'s subtree when it lies in the
+    // playlist menu (the menu included); none elsewhere.
+    std::vector<_obj_info*> playlist_records_below(_object* node) REQUIRES(d_mutex);
+    // After `records` left playlists: each forgets the playlist name it was
+    // written under, and one that no playlist under `menu` (the playlist
+    // menu that remains, or null) holds any more loses SONG_IN_PLAYLIST.
+    void leave_playlists(const std::vector<_obj_info*>& records, _object* menu) REQUIRES(d_mutex);
 
     CascadeMutex d_hash_mutex;
     // The records alloc_song_info makes.

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <mutex>
+#include <vector>
 
 #include "app/debug.h"
 #include "library/node_flags.h"
@@ -22,7 +23,10 @@ void LiravaQueue::clear_queue(unsigned long clear_filed) {
     d_current = -1;
     d_next = -1;
     LIRAVA_LOG(3, "   Deleting items...\n");
+    std::vector<_obj_info*> listed;
+    if (_object* menu = get_playlist_head()) listed = playlist_records_below(menu);
     release_all(clear_filed, true);
+    leave_playlists(listed, nullptr);
 }
 
 void LiravaQueue::internal_delete(_object* node, unsigned long clear_filed) {
@@ -33,9 +37,12 @@ void LiravaQueue::internal_delete(_object* node, unsigned long clear_filed) {
             d_head.title ? d_head.title : "(null)");
         return;
     }
+    std::vector<_obj_info*> listed = playlist_records_below(node);
+    _object* playlists = get_playlist_head();
     release_children(node, clear_filed, true);
     unlink_node(node);
     release_node(node, clear_filed, true);
+    leave_playlists(listed, node == playlists ? nullptr : playlists);
 }
 
 void LiravaQueue::release_all(unsigned long clear_filed, bool wait_for_player) {
@@ -51,7 +58,7 @@ void LiravaQueue::release_all(unsigned long clear_filed, bool wait_for_player) {
     d_head.child = nullptr;
     d_num_songs = 0;
     d_current_node = nullptr;
-    d_num_records = 0;
+    // The records stay in the path hash, and so does their count.
     d_num_bad_tags = 0;
     for (_object*& menu : d_menus) menu = nullptr;
     d_num_menus = 0;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "app/debug.h"
 #include "scan/playlist_lines.h"
@@ -50,11 +52,31 @@ void LiravaScan::add_pls_http(char* url, const CascadeHTTPStream::Limits& limits
         add_pls_file(empty_dir, nullptr, done.file.data(),
                      done.has_title ? done.title.data() : nullptr, done.length);
     };
-    while (cs_getline(&stream, line.get(), PLAYLIST_LINE_BUFFER) >= 0) {
+    auto take = [&](const char* text) {
+        LIRAVA_LOG(6, "Processing %s\n", text);
+        if (entries.take(text, &done)) hand_over();
+    };
+    // A line longer than the buffer comes in pieces; they wait here for the
+    // newline, since the size limit may cut the line before it.
+    std::vector<std::string> pieces;
+    bool ended = false;
+    while (cs_getline(&stream, line.get(), PLAYLIST_LINE_BUFFER, &ended) >= 0) {
         if (d_host->scan_aborted()) return;
-        LIRAVA_LOG(6, "Processing %s\n", line.get());
-        if (entries.take(line.get(), &done)) hand_over();
+        pieces.emplace_back(line.get());
+        if (!ended) continue;
+        for (const std::string& piece : pieces) take(piece.c_str());
+        pieces.clear();
     }
     if (d_host->scan_aborted()) return;
+    if (!pieces.empty()) {
+        // An answer that stops at the size limit was cut there (or is exactly
+        // that long, which cannot be told apart): its last line is half an
+        // address at best. A shorter answer may end without a newline.
+        if (limits.max_bytes != 0 && stream.GetPosition() >= limits.max_bytes) {
+            LIRAVA_LOG(4, "add_pls_http: last line cut at the size limit, dropped\n");
+        } else {
+            for (const std::string& piece : pieces) take(piece.c_str());
+        }
+    }
     if (entries.finish(&done)) hand_over();
 }

@@ -11,9 +11,11 @@
 namespace {
 
 // Reads the line with `next_char` (the next byte, or -1 at the end), storing
-// each byte through `store` (which may change it). Shared by both readers.
+// each byte through `store` (which may change it); `ended` (may be null) as
+// for cs_getline. Shared by both readers.
 template <typename NextChar, typename Store>
-int read_line(char* buffer, int size, NextChar next_char, Store store) {
+int read_line(char* buffer, int size, NextChar next_char, Store store, bool* ended) {
+    if (ended) *ended = false;
     if (!buffer || size < 2) return -1;
     int used = 0;
     int length = 0;
@@ -22,7 +24,10 @@ int read_line(char* buffer, int size, NextChar next_char, Store store) {
         int c = next_char();
         if (c < 0) break;
         any = true;
-        if (c == '\n') break;
+        if (c == '\n') {
+            if (ended) *ended = true;
+            break;
+        }
         ++used;
         if (c == '\r') continue;
         buffer[length++] = store(static_cast<char>(c));
@@ -46,10 +51,12 @@ int bounded_atoi(const char* text) {
 int getline(FILE* file, char* buffer, int size) {
     if (!file) return -1;
     return read_line(
-        buffer, size, [file] { return getc(file); }, [](char c) { return c == '\\' ? '/' : c; });
+        buffer, size, [file] { return getc(file); }, [](char c) { return c == '\\' ? '/' : c; },
+        nullptr);
 }
 
-int cs_getline(CascadeStream* stream, char* buffer, int size) {
+int cs_getline(CascadeStream* stream, char* buffer, int size, bool* ended) {
+    if (ended) *ended = false;
     if (!stream) return -1;
     return read_line(
         buffer, size,
@@ -57,7 +64,7 @@ int cs_getline(CascadeStream* stream, char* buffer, int size) {
             unsigned char byte;
             return stream->Read(&byte, 1) == 1 ? static_cast<int>(byte) : -1;
         },
-        [](char c) { return c; });
+        [](char c) { return c; }, ended);
 }
 
 int get_pls_id(const char* line) {

@@ -18,8 +18,10 @@ constexpr int PLAYLIST_LINE_BUFFER = 4096;
 int getline(FILE* file, char* buffer, int size);
 
 // The same for a stream read one byte at a time, with backslashes kept as
-// they are. -1 when the stream delivered no byte before its end.
-int cs_getline(CascadeStream* stream, char* buffer, int size);
+// they are. -1 when the stream delivered no byte before its end. `ended`,
+// when given, tells whether a newline ended the line (not the buffer's size
+// or the end of the stream).
+int cs_getline(CascadeStream* stream, char* buffer, int size, bool* ended = nullptr);
 
 // The entry number of a PLS line: the number after "file", "length" or
 // "title" (any letter case) as atoi reads it, capped at PLS_MAX_ENTRY_ID, so

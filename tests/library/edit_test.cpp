@@ -233,7 +233,7 @@ TEST(Clear, TheLibraryForgetsItsTreeButKeepsItsRecords) {
         EXPECT_EQ(library.queue.get_head()->child, nullptr);
         EXPECT_EQ(library.queue.get_num_nodes(), 0);
         EXPECT_EQ(library.queue.d_num_menus, 0);
-        EXPECT_EQ(library.queue.d_num_records, 0);
+        EXPECT_EQ(library.queue.d_num_records, 4);
         EXPECT_EQ(library.queue.d_num_bad_tags, 0);
         EXPECT_EQ(library.queue.d_current, -1);
         EXPECT_EQ(library.queue.d_next, -1);
@@ -242,6 +242,27 @@ TEST(Clear, TheLibraryForgetsItsTreeButKeepsItsRecords) {
         EXPECT_EQ(library.queue.alloc_song_info("/gold/1"), info);
         EXPECT_EQ(library.queue.get_record_count(), 4u);
     }
+}
+
+TEST(Clear, TheRecordCountFollowsTheRecordsAfterClearing) {
+    ScopedTextPool pool;
+    Library library;
+    LiravaQueue& queue = library.queue;
+    queue.clear_queue(1);
+    auto expect_counts = [&queue](long records) {
+        EXPECT_EQ(queue.d_num_records, records);
+        EXPECT_EQ(queue.get_record_count(), static_cast<unsigned long>(records));
+    };
+    expect_counts(4);
+    queue.delete_song_info(queue.alloc_song_info("/gold/2"));
+    expect_counts(3);
+    make_song(queue, {"/voulez-vous/1", "Abba", "Voulez-Vous", "Chiquitita", 1});
+    expect_counts(4);
+    queue.delete_song_info(queue.alloc_song_info("/voulez-vous/1"));
+    queue.delete_song_info(queue.alloc_song_info("/gold/1"));
+    queue.delete_song_info(queue.alloc_song_info("/gold/3"));
+    queue.delete_song_info(queue.alloc_song_info("/arrival/1"));
+    expect_counts(0);
 }
 
 TEST(Clear, ClearingTheLibraryUnlinksItsCopies) {

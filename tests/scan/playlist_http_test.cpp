@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ostream>
 #include <set>
 #include <string>
 #include <thread>
@@ -15,8 +16,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The server ends the head itself (with "Connection: close").
 HttpAnswer ok(const std::string& body) {
-    return HttpAnswer{"HTTP/1.1 200 OK\r\nContent-Type: audio/x-scpls\r\n\r\n", body};
+    return HttpAnswer{"HTTP/1.1 200 OK\r\nContent-Type: audio/x-scpls\r\n", body};
 }
 
 class PlaylistHttpTest : public ScanFixture {
@@ -58,13 +60,61 @@ TEST_F(PlaylistHttpTest, EntriesGoToTheOnceQueueInOrder) {
     EXPECT_EQ(menu(app.d_root_q, MENU_PLAYLIST)->child, nullptr);
 }
 
+struct CutCase {
+    const char* name;
+    std::string last_line;  // the line the size limit falls in, followed by one more
+    size_t kept;            // bytes of it within the limit
+    std::set<std::string> titles;
+};
+
+void PrintTo(const CutCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PlaylistHttpCutTest : public PlaylistHttpTest, public testing::WithParamInterface<CutCase> {};
+
+// A PLS larger than the fetch limit: a first entry, comment lines, then the
+// case's line with the limit `kept` bytes into it, and a last entry beyond.
+TEST_P(PlaylistHttpCutTest, ALineCutByTheSizeLimitIsDropped) {
+    const CutCase& c = GetParam();
+    const size_t limit = PLS_FETCH_LIMITS.max_bytes;
+    std::string body = "[playlist]\r\nFile1=http://127.0.0.1:1/whole\r\n";
+    size_t padding = limit - c.kept - body.size();
+    constexpr size_t COMMENT_LINE = 1024;
+    for (; padding >= COMMENT_LINE; padding -= COMMENT_LINE)
+        body += std::string(COMMENT_LINE - 1, '#') + "\n";
+    if (padding > 0) body += std::string(padding - 1, '#') + "\n";
+    body += c.last_line + "File3=http://127.0.0.1:1/beyond\r\n";
+    ASSERT_EQ(body.substr(limit - c.kept, c.kept), c.last_line.substr(0, c.kept));
+
+    server.Serve("/big.pls", ok(body));
+    fetch("/big.pls");
+    std::set<std::string> titles;
+    for (_object* node = all_tracks()->child; node; node = node->next)
+        titles.insert(node->info->title);
+    EXPECT_EQ(titles, c.titles);
+    EXPECT_EQ(app.d_once_q->get_record_count(), c.titles.size());
+}
+
+const std::string SECOND = "File2=http://127.0.0.1:1/second/address.mp3\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cuts, PlaylistHttpCutTest,
+    testing::Values(
+        CutCase{"HalfAnAddress", SECOND, SECOND.find("second/") + 3, {"127.0.0.1:1/whole"}},
+        CutCase{"BareScheme", SECOND, SECOND.find("127."), {"127.0.0.1:1/whole"}},
+        CutCase{"WholeLineUpToTheLimit",
+                SECOND,
+                SECOND.size(),
+                {"127.0.0.1:1/whole", "127.0.0.1:1/second/address.mp3"}}),
+    [](const testing::TestParamInfo<CutCase>& info) { return info.param.name; });
+
 TEST_F(PlaylistHttpTest, FailedStalledAndEndlessFetchesEndInTime) {
     server.Serve("/stall.pls",
-                 HttpAnswer{"HTTP/1.1 200 OK\r\n\r\n", "File1=http://127.0.0.1:1/a\r\n", 0, true});
+                 HttpAnswer{"HTTP/1.1 200 OK\r\n", "File1=http://127.0.0.1:1/a\r\n", 0, true});
     server.Serve("/silent.pls", HttpAnswer{"", "", 0, false, true});
-    server.Serve("/endless.pls", HttpAnswer{"HTTP/1.1 200 OK\r\n\r\n", "", 64u << 20});
-    server.Serve("/moved.pls",
-                 HttpAnswer{"HTTP/1.1 302 Found\r\nLocation: /stall.pls\r\n\r\n", ""});
+    server.Serve("/endless.pls", HttpAnswer{"HTTP/1.1 200 OK\r\n", "", 64u << 20});
+    server.Serve("/moved.pls", HttpAnswer{"HTTP/1.1 302 Found\r\nLocation: /stall.pls\r\n", ""});
 
     EXPECT_LT(fetch("/missing.pls"), 5.0);
     EXPECT_NE(out.find("add_pls_http: Failed to open url " + server.Url("/missing.pls")),
@@ -87,7 +137,7 @@ TEST_F(PlaylistHttpTest, FailedStalledAndEndlessFetchesEndInTime) {
 
 TEST_F(PlaylistHttpTest, StopRequestEndsAWaitingFetch) {
     server.Serve("/stall.pls",
-                 HttpAnswer{"HTTP/1.1 200 OK\r\n\r\n", "File1=http://127.0.0.1:1/a\r\n", 0, true});
+                 HttpAnswer{"HTTP/1.1 200 OK\r\n", "File1=http://127.0.0.1:1/a\r\n", 0, true});
     std::thread stopper([this] {
         for (int i = 0; i < 500 && server.Requests("/stall.pls") == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

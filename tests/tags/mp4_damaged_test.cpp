@@ -186,11 +186,29 @@ TEST(Mp4DamagedTest, EveryTruncationReadsSafely) {
 
 TEST(Mp4DamagedTest, EveryCorruptByteReadsSafely) {
     std::string file = m4a_with_items(title_item("Title") + item("trkn", std::string(8, '\1')));
+    const size_t text_at = file.find("Title");
+    ASSERT_NE(text_at, std::string::npos);
     for (size_t at = 0; at < file.size(); ++at) {
         for (char value : {'\0', '\x07', '\xFF'}) {
             std::string damaged = file;
             damaged[at] = value;
-            read_m4a(damaged);
+            Result result = read_m4a(damaged);
+            SCOPED_TRACE("byte " + std::to_string(at) + " = " + std::to_string(value & 0xFF));
+            EXPECT_TRUE(result.found == 0 || result.found == 1);
+            if (at < text_at || at >= text_at + 5) {
+                // The title is read whole from its own item, or not at all.
+                EXPECT_TRUE(result.title.empty() || result.title == "Title") << result.title;
+                continue;
+            }
+            // A damaged text is still the tag's text, read within its item.
+            EXPECT_EQ(result.found, 1);
+            std::string expected = file.substr(text_at, 5);
+            if (value == '\0') {
+                expected.resize(at - text_at);
+            } else {
+                expected.replace(at - text_at, 1, value == '\xFF' ? "\xEF\xBF\xBD" : "\x07");
+            }
+            EXPECT_EQ(result.title, expected);
         }
     }
 }

@@ -346,7 +346,22 @@ TEST_F(BrowseTest, DeletingTheMainWindowDeletesTheBrowseChain) {
     Press(KEY_EAST);
     Press(KEY_EAST);
     Press(KEY_INFO);
-    window.reset();  // the remote commands' background mode; no leak, no dangling parent
+    LiravaBrowse* top = window->browse_window();
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(top->child_window(), nullptr);
+    CascadeDisplay& display = app.GetDisplay();
+    CascadeWindow* info = display.GetFocus();
+    ASSERT_NE(info, nullptr);
+    EXPECT_NE(info, top->child_window()) << "the song information has the focus";
+    ASSERT_TRUE(display.HasVisibleWindows());
+
+    // The remote commands' background mode. The windows of the chain go
+    // with it (a leak would show under LeakSanitizer): none is left on the
+    // screen, none keeps the focus, and no key reaches one.
+    window.reset();
+    EXPECT_FALSE(display.HasVisibleWindows());
+    EXPECT_EQ(display.GetFocus(), nullptr);
+    EXPECT_FALSE(display.InjectKey(KEY_SELECT));
     Paint();
 }
 
