@@ -1,0 +1,105 @@
+// Eight control clients and the remote's keys steer the real program (with
+// its screen, drawn off screen) at once for a few seconds: every command is
+// answered, and none is lost — each "next" and "previous" starts a song of
+// its own. The ThreadSanitizer run reports any race on the way.
+//
+// LIRAVA_STORM_SECONDS lengthens the run.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <regex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/integration/screen_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/ffmpeg_tone.h"
+
+namespace {
+
+constexpr int CLIENTS = 8;
+
+// What the clients send, each picked at random; the first two start songs.
+const char* const COMMANDS[] = {"next", "previous", "pause",        "play",
+                                "info", "shuffle",  "CurrentTitle", "PlaybackPosition"};
+const char* const KEYS[] = {"KEY_NEXT", "KEY_PREVIOUS", "KEY_PLAY", "KEY_SOUTH", "KEY_NORTH"};
+
+long storm_seconds() {
+    const char* text = getenv("LIRAVA_STORM_SECONDS");
+    long value = text ? strtol(text, nullptr, 10) : 0;
+    return value > 0 ? value : 3;
+}
+
+// The number of the last "Audio playback started for stream N" in `output`.
+long last_stream(const std::string& output) {
+    static const std::regex started("Audio playback started for stream (\\d+)");
+    long last = 0;
+    for (auto it = std::sregex_iterator(output.begin(), output.end(), started);
+         it != std::sregex_iterator(); ++it)
+        last = std::stol((*it)[1]);
+    return last;
+}
+
+class CommandStormTest : public ScreenFixture {};
+
+TEST_F(CommandStormTest, EightClientsAndKeysLoseNoCommand) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    std::filesystem::create_directories(dir / "music/Artist/Album");
+    for (int i = 1; i <= 4; ++i) {
+        ASSERT_TRUE(make_tone(dir / ("music/Artist/Album/0" + std::to_string(i) + ".mp3"), 30));
+    }
+    Start({"-i", "-p", "-d", "3", "-s", dir / "music"});
+    const uint16_t port = lirava->WaitForControlPort();
+
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(storm_seconds());
+    std::atomic<long> song_starts{0};  // "next" and "previous" answered "OK"
+    std::atomic<long> failures{0};
+    auto storm = [&](int seed, bool keys) {
+        EcpClient client;
+        if (!client.Connect(port)) {
+            ++failures;
+            return;
+        }
+        std::mt19937 random(seed);
+        while (std::chrono::steady_clock::now() < end) {
+            std::string line;
+            bool starts_song = false;
+            if (keys) {
+                const char* key = KEYS[random() % std::size(KEYS)];
+                line = std::string("cascade key ") + key;
+            } else {
+                const char* word = COMMANDS[random() % std::size(COMMANDS)];
+                line = std::string("liravaApp ") + word;
+                starts_song = word == COMMANDS[0] || word == COMMANDS[1];
+            }
+            std::optional<std::string> reply = client.Command(line);
+            if (!reply) {
+                ++failures;
+                return;
+            }
+            if (starts_song && *reply == "OK\n") ++song_starts;
+        }
+    };
+    std::vector<std::thread> threads;
+    for (int i = 0; i < CLIENTS; ++i) threads.emplace_back(storm, 1000 + i, false);
+    threads.emplace_back(storm, 99, true);
+    for (std::thread& thread : threads) thread.join();
+    ASSERT_EQ(failures.load(), 0) << lirava->Output();
+
+    // Every command has been carried out before its reply came, so by now
+    // every song start asked for has happened, each its own stream (keys
+    // and "play" add more).
+    EXPECT_EQ(Command("liravaApp version").rfind("\nLirava", 0), 0u);
+    EXPECT_GE(last_stream(lirava->Output()), song_starts.load()) << song_starts.load();
+    EXPECT_GT(song_starts.load(), 0);
+    client.SendLine("liravaApp exit");
+    EXPECT_EQ(lirava->WaitForExit(), std::optional<int>(0)) << lirava->Output();
+}
+
+}  // namespace
