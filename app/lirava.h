@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
 #include "app/player_control.h"
 #include "app/screen_control.h"
+#include "diag/debug.h"
 #include "library/file_types.h"
 #include "library/queue.h"
 #include "library/queue_listener.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/stringhash.h"
 #include "platform/cascade_dir_scanner.h"
 #include "platform/cascade_paths.h"

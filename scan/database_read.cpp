@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "platform/atomic_file.h"
 #include "platform/regular_file.h"

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "scan/scan.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "platform/cascade_string.h"
 #include "scan/cover_art_beside.h"

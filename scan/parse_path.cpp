@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "platform/cascade_token_array.h"
 #include "platform/decimal.h"

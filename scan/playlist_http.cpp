@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "scan/playlist_lines.h"
 #include "scan/pls_entries.h"
 #include "scan/scan.h"

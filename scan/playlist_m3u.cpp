@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "platform/decimal.h"
 #include "scan/playlist_entry.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "platform/decimal.h"
 #include "platform/utf8_text.h"

@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 
 namespace {
 

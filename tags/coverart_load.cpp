@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "platform/cascade_file.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/coverart.h"

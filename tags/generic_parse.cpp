@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "platform/cascade_file.h"
 #include "tags/id3/id3_chunk.h"

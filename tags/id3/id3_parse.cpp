@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "platform/cascade_file.h"
 #include "platform/cascade_memory_stream.h"
 #include "tags/id3/id3_format.h"

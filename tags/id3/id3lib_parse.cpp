@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "platform/cascade_file.h"
 #include "platform/utf8_text.h"

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "platform/utf8_text.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "platform/decimal.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"

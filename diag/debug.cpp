@@ -1,4 +1,4 @@
-#include "app/debug.h"
+#include "diag/debug.h"
 
 #include <cerrno>
 #include <cstdarg>
