@@ -11,9 +11,9 @@
 
 #include "app/lirava.h"
 #include "library/library_text.h"
-#include "platform/cascade_audio_player.h"
-#include "platform/cascade_token_array.h"
-#include "platform/decimal.h"
+#include "platform/audio/cascade_audio_player.h"
+#include "platform/core/cascade_token_array.h"
+#include "platform/core/decimal.h"
 #include "tags/coverart.h"
 
 namespace {

@@ -10,7 +10,7 @@
 
 #include "diag/debug.h"
 #include "library/library_text.h"
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"
 

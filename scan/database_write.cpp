@@ -12,7 +12,7 @@
 
 #include "diag/debug.h"
 #include "library/library_text.h"
-#include "platform/atomic_file.h"
+#include "platform/core/atomic_file.h"
 #include "scan/db_format.h"
 #include "scan/scan.h"
 

@@ -7,10 +7,10 @@
 #include <string>
 
 #include "library/song.h"
-#include "platform/cascade_mutex.h"
-#include "platform/cascade_pixels.h"
-#include "platform/cascade_shared_mem_zone.h"
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_mutex.h"
+#include "platform/core/cascade_stream.h"
+#include "platform/image/cascade_pixels.h"
+#include "platform/image/cascade_shared_mem_zone.h"
 
 class LiravaCoverArt {
   public:

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "diag/debug.h"
-#include "platform/cascade_file.h"
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_file.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/coverart.h"
 #include "tags/id3/id3_parse.h"
 #include "tags/jpeg_zone.h"

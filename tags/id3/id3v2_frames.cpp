@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "diag/debug.h"
-#include "platform/decimal.h"
+#include "platform/core/decimal.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"
 #include "tags/id3/id3v2_frame_data.h"
