@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "app/lirava.h"
-#include "platform/decimal.h"
+#include "platform/core/decimal.h"
 
 void LiravaApp::usage(const char* prog, int exit_code) {
     printf("%s -- %s\n", LIRAVA_VERSION_TEXT, LIRAVA_BUILD_DATE);

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/lirava.h"
-#include "platform/atomic_file.h"
+#include "platform/core/atomic_file.h"
 #include "scan/scan.h"
 
 bool LiravaApp::OnAppInit() {

@@ -19,7 +19,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/decimal.h"
+#include "platform/core/decimal.h"
 
 namespace {
 

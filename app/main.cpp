@@ -1,7 +1,7 @@
 #include <cstdio>
 
-#include "app/debug.h"
 #include "app/lirava.h"
+#include "diag/debug.h"
 #include "player/player.h"
 #include "ui/screen.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "library/song.h"
-#include "platform/cascade_mutex.h"
+#include "platform/core/cascade_mutex.h"
 
 struct NowPlayingSong {
     // The record's texts; nullopt where the record has none.

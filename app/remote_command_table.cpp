@@ -9,8 +9,8 @@
 
 #include "app/lirava.h"
 #include "library/library_text.h"
-#include "platform/cascade_audio_player.h"
-#include "platform/decimal.h"
+#include "platform/audio/cascade_audio_player.h"
+#include "platform/core/decimal.h"
 #include "tags/coverart.h"
 
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "app/now_playing.h"
-#include "platform/cascade_string.h"
-#include "platform/cascade_token_array.h"
+#include "platform/core/cascade_string.h"
+#include "platform/core/cascade_token_array.h"
 
 class LiravaApp;
 

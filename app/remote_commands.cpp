@@ -13,7 +13,7 @@
 #include "app/lirava.h"
 #include "app/remote_command_table.h"
 #include "library/library_text.h"
-#include "platform/cascade_token_array.h"
+#include "platform/core/cascade_token_array.h"
 
 namespace {
 

@@ -34,7 +34,7 @@ void LiravaSlowWork::post(std::function<void()> task) {
 void LiravaSlowWork::run() NO_THREAD_SAFETY_ANALYSIS {
     std::unique_lock<CascadeMutex> lock(d_mutex);
     for (;;) {
-        d_posted.wait(lock, [this] { return d_ending || !d_tasks.empty(); });
+        while (!d_ending && d_tasks.empty()) d_posted.wait(lock);
         if (d_ending) return;
         std::function<void()> task = std::move(d_tasks.front());
         d_tasks.pop_front();

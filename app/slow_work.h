@@ -8,7 +8,7 @@
 #include <functional>
 #include <thread>
 
-#include "platform/cascade_mutex.h"
+#include "platform/core/cascade_mutex.h"
 
 class LiravaSlowWork {
   public:

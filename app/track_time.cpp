@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "app/lirava.h"
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tags/mpeg/mp3_info.h"
 
 namespace {

@@ -18,8 +18,8 @@
 #include <mutex>
 #include <thread>
 
-#include "platform/cascade_audio_player.h"
-#include "platform/cascade_file.h"
+#include "platform/audio/cascade_audio_player.h"
+#include "platform/core/cascade_file.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/coverart.h"
 
 namespace {

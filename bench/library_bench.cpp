@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "library/queue.h"
 

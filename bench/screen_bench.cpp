@@ -8,8 +8,8 @@
 
 #include "app/lirava.h"
 #include "library/library_text.h"
-#include "platform/cascade_display.h"
-#include "platform/cascade_screen.h"
+#include "platform/gfx/cascade_display.h"
+#include "platform/gfx/cascade_screen.h"
 #include "ui/window.h"
 
 namespace {

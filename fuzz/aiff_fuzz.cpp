@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "library/library_text.h"
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/generic_parse.h"
 #include "tags/riff/aiff_tags.h"
 

@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "library/queue_owner.h"
 #include "scan/scan.h"

@@ -8,9 +8,9 @@
 #include <memory>
 #include <vector>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"
 

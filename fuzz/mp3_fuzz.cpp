@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/mpeg/mp3_info.h"
 #include "tags/mpeg/mpeg_frame.h"
 

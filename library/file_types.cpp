@@ -7,11 +7,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/stringhash.h"
-#include "platform/cascade_dir_scanner.h"
-#include "platform/cascade_paths.h"
-#include "platform/cascade_string.h"
+#include "platform/core/cascade_dir_scanner.h"
+#include "platform/core/cascade_paths.h"
+#include "platform/core/cascade_string.h"
 
 namespace {
 constexpr size_t MAX_EXTENSION_LENGTH = sizeof(_file_types::extension) - 1;

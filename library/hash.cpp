@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/stringhash.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 
 namespace {
 constexpr const char* TITLE_SEPARATOR = " / ";

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/sibling_index.h"

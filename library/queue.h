@@ -18,8 +18,8 @@
 #include "library/object_slab.h"
 #include "library/queue_listener.h"
 #include "library/song.h"
-#include "platform/cascade_mutex.h"
-#include "platform/thread_annotations.h"
+#include "platform/core/cascade_mutex.h"
+#include "platform/core/thread_annotations.h"
 
 // A node of a song tree: menu, category, playlist, song entry or tree head.
 struct _object {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/node_flags.h"
 #include "library/playing_marks.h"
 #include "library/queue.h"

@@ -1,6 +1,6 @@
 // Editing a play queue: copying library nodes into it and moving its nodes.
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 

@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/queue.h"
 
 _object* LiravaQueue::pop() {

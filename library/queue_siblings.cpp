@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"

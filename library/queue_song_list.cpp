@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <cstdint>
 
 #include "library/text_arena.h"
-#include "platform/cascade_mutex.h"
-#include "platform/thread_annotations.h"
+#include "platform/core/cascade_mutex.h"
+#include "platform/core/thread_annotations.h"
 
 class LiravaStringHash {
   public:

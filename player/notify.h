@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "app/lirava.h"
-#include "platform/cascade_audio_player.h"
+#include "platform/audio/cascade_audio_player.h"
 
 class LiravaNotify : public CascadeAudioPlayer::Client {
   public:

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "library/library_text.h"
-#include "platform/cascade_file.h"
-#include "platform/cascade_http_stream.h"
+#include "platform/core/cascade_file.h"
+#include "platform/net/cascade_http_stream.h"
 #include "player/notify.h"
 
 namespace {

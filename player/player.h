@@ -13,9 +13,9 @@
 
 #include "app/lirava.h"
 #include "app/player_control.h"
-#include "platform/cascade_audio_player.h"
-#include "platform/cascade_stream.h"
-#include "platform/cascade_thread.h"
+#include "platform/audio/cascade_audio_player.h"
+#include "platform/core/cascade_stream.h"
+#include "platform/core/cascade_thread.h"
 
 class LiravaNotify;
 

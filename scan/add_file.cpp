@@ -1,6 +1,6 @@
 // Adding one file found by the walk to the library.
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "scan/scan.h"
 #include "tags/coverart.h"
 

@@ -18,11 +18,11 @@
 #include <cstring>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
-#include "platform/atomic_file.h"
-#include "platform/regular_file.h"
-#include "platform/utf8_text.h"
+#include "platform/core/atomic_file.h"
+#include "platform/core/regular_file.h"
+#include "platform/core/utf8_text.h"
 #include "scan/db_format.h"
 #include "scan/scan.h"
 

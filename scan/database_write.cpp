@@ -10,9 +10,9 @@
 #include <mutex>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
-#include "platform/atomic_file.h"
+#include "platform/core/atomic_file.h"
 #include "scan/db_format.h"
 #include "scan/scan.h"
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
-#include "platform/directory_listing.h"
+#include "diag/debug.h"
+#include "platform/core/directory_listing.h"
 #include "scan/scan.h"
 
 void LiravaScan::start_scan(char* dir) {

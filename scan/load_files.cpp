@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
-#include "platform/cascade_string.h"
+#include "platform/core/cascade_string.h"
 #include "scan/cover_art_beside.h"
 #include "scan/scan.h"
 #include "scan/stream_info.h"

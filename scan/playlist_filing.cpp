@@ -1,7 +1,7 @@
 // Reading and filing the record of one playlist entry, shared by the M3U and
 // PLS importers.
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "scan/cover_art_beside.h"
 #include "scan/scan.h"
 

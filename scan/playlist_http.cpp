@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "scan/playlist_lines.h"
 #include "scan/pls_entries.h"
 #include "scan/scan.h"

@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "platform/decimal.h"
+#include "platform/core/decimal.h"
 
 namespace {
 

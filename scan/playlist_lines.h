@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 // A playlist line, its NUL included, fits this many bytes; a longer line is
 // read as several lines.

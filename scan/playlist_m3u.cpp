@@ -7,9 +7,9 @@
 #include <memory>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
-#include "platform/decimal.h"
+#include "platform/core/decimal.h"
 #include "scan/playlist_entry.h"
 #include "scan/playlist_lines.h"
 #include "scan/scan.h"

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "scan/playlist_entry.h"
 #include "scan/playlist_lines.h"

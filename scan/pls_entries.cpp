@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-#include "platform/decimal.h"
+#include "platform/core/decimal.h"
 #include "scan/playlist_lines.h"
 
 namespace {

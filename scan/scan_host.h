@@ -5,7 +5,7 @@
 
 #include "library/file_types.h"
 #include "library/queue.h"
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 class LiravaScanHost {
   public:

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <mutex>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "scan/scan.h"
 
 CascadeMutex LiravaScan::scan_mtx;

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
-#include "platform/decimal.h"
-#include "platform/utf8_text.h"
+#include "platform/core/decimal.h"
+#include "platform/core/utf8_text.h"
 #include "scan/scan.h"
 
 namespace {

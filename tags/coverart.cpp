@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 
 namespace {
 

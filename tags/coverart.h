@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "library/song.h"
-#include "platform/cascade_mutex.h"
-#include "platform/cascade_pixels.h"
-#include "platform/cascade_shared_mem_zone.h"
-#include "platform/cascade_stream.h"
-#include "platform/directory_listing.h"
+#include "platform/core/cascade_mutex.h"
+#include "platform/core/cascade_stream.h"
+#include "platform/core/directory_listing.h"
+#include "platform/image/cascade_pixels.h"
+#include "platform/image/cascade_shared_mem_zone.h"
 
 class LiravaCoverArt {
   public:

@@ -5,9 +5,9 @@
 #include <cstdlib>
 #include <memory>
 
-#include "app/debug.h"
-#include "platform/cascade_file.h"
-#include "platform/cascade_memory_stream.h"
+#include "diag/debug.h"
+#include "platform/core/cascade_file.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/coverart.h"
 #include "tags/id3/id3_parse.h"
 #include "tags/jpeg_zone.h"

@@ -9,9 +9,9 @@
 #include <cstring>
 #include <memory>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tags/id3/id3_chunk.h"
 #include "tags/riff/aiff_tags.h"
 #include "tags/riff/riff_tags.h"

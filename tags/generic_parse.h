@@ -4,7 +4,7 @@
 // of WAV and AIFF files are read here, beside it.
 
 #include "library/song.h"
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 class LiravaTAG {
   public:

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/cascade_jpeg_file.h"
+#include "platform/image/cascade_jpeg_file.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 
 #include <cstddef>
 
-#include "platform/cascade_pixels.h"
-#include "platform/cascade_shared_mem_zone.h"
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
+#include "platform/image/cascade_pixels.h"
+#include "platform/image/cascade_shared_mem_zone.h"
 
 enum class JpegZoneResult {
     LOADED,

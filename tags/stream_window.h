@@ -3,7 +3,7 @@
 // a chunk of a container (an ID3 tag inside RIFF or AIFF) cannot read past the
 // chunk whatever sizes the chunk itself claims.
 
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 class StreamWindow : public CascadeStream {
   public:

@@ -1,8 +1,8 @@
 // The tag processor's embedded pictures, loaded from memory: a Vorbis
 // comment's decoded again, any other read from its place in the stream.
 
-#include "platform/cascade_memory_stream.h"
-#include "platform/cascade_shared_mem_zone.h"
+#include "platform/core/cascade_memory_stream.h"
+#include "platform/image/cascade_shared_mem_zone.h"
 #include "tags/jpeg_zone.h"
 #include "tags/tag_processor.h"
 

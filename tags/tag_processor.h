@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_geometry.h"
-#include "platform/cascade_pixels.h"
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
+#include "platform/image/cascade_geometry.h"
+#include "platform/image/cascade_pixels.h"
 #include "tags/ogg/ogg_packets.h"
 
 // Picture types of d_image_type.

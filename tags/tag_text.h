@@ -1,7 +1,7 @@
 #pragma once
 // Texts read from tags go into the string pool as UTF-8; records keep only the
 // pooled copy, never a pointer into a file buffer. Readers convert their bytes
-// through platform/utf8_text.h before pooling.
+// through platform/core/utf8_text.h before pooling.
 
 #include <cstddef>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/utf8_text.h"
+#include "platform/core/utf8_text.h"
 #include "tags/byte_order.h"
 #include "tags/tag_processor.h"
 

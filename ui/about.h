@@ -6,10 +6,10 @@
 // opened it, which then deletes it. Every handler runs on the framework
 // thread.
 
-#include "platform/cascade_bitmap.h"
-#include "platform/cascade_font.h"
-#include "platform/cascade_string.h"
-#include "platform/cascade_window.h"
+#include "platform/core/cascade_string.h"
+#include "platform/gfx/cascade_bitmap.h"
+#include "platform/gfx/cascade_font.h"
+#include "platform/gfx/cascade_window.h"
 
 class LiravaAbout : public CascadeWindow {
   public:

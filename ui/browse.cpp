@@ -8,9 +8,9 @@
 
 #include "app/lirava.h"
 #include "library/node_flags.h"
-#include "platform/cascade_keys.h"
-#include "platform/cascade_paths.h"
-#include "platform/cascade_screen.h"
+#include "platform/core/cascade_paths.h"
+#include "platform/gfx/cascade_keys.h"
+#include "platform/gfx/cascade_screen.h"
 #include "ui/edit_dialog.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <memory>
 
 #include "library/queue.h"
-#include "platform/cascade_bitmap.h"
-#include "platform/cascade_font.h"
-#include "platform/cascade_window.h"
+#include "platform/gfx/cascade_bitmap.h"
+#include "platform/gfx/cascade_font.h"
+#include "platform/gfx/cascade_window.h"
 #include "ui/about.h"
 #include "ui/song_info.h"
 

@@ -5,8 +5,8 @@
 // images, the text alignment and the initial state. A missing image leaves
 // the button without a face; the button works all the same.
 
-#include "platform/cascade_bitmap.h"
-#include "platform/cascade_button_widget.h"
+#include "platform/gfx/cascade_bitmap.h"
+#include "platform/gfx/cascade_button_widget.h"
 
 // The widget schemes of the smaller text (without and with the focus) that
 // check boxes and the options window's buttons use: their labels are longer

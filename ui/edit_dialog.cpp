@@ -5,10 +5,10 @@
 #include <cstdio>
 
 #include "app/lirava.h"
-#include "platform/cascade_font.h"
-#include "platform/cascade_keys.h"
-#include "platform/cascade_paths.h"
-#include "platform/cascade_screen.h"
+#include "platform/core/cascade_paths.h"
+#include "platform/gfx/cascade_font.h"
+#include "platform/gfx/cascade_keys.h"
+#include "platform/gfx/cascade_screen.h"
 
 namespace {
 

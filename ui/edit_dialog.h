@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "library/queue.h"
-#include "platform/cascade_bitmap.h"
-#include "platform/cascade_window.h"
+#include "platform/gfx/cascade_bitmap.h"
+#include "platform/gfx/cascade_window.h"
 #include "ui/song_info.h"
 
 class LiravaEditDialog : public CascadeWindow {

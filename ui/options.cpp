@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "app/lirava.h"
-#include "platform/cascade_screen.h"
+#include "platform/gfx/cascade_screen.h"
 #include "ui/window.h"
 
 namespace {

@@ -7,10 +7,10 @@
 // the live modes. Any key the focused widget does not take closes the window
 // without saving. Every handler runs on the framework thread.
 
-#include "platform/cascade_bitmap.h"
-#include "platform/cascade_dir_browser.h"
-#include "platform/cascade_font.h"
-#include "platform/cascade_window.h"
+#include "platform/gfx/cascade_bitmap.h"
+#include "platform/gfx/cascade_dir_browser.h"
+#include "platform/gfx/cascade_font.h"
+#include "platform/gfx/cascade_window.h"
 #include "ui/buttons.h"
 
 class LiravaWindow;

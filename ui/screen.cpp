@@ -4,9 +4,9 @@
 #include <string>
 
 #include "app/lirava.h"
-#include "platform/cascade_display.h"
-#include "platform/cascade_screen.h"
-#include "platform/cascade_widget.h"
+#include "platform/gfx/cascade_display.h"
+#include "platform/gfx/cascade_screen.h"
+#include "platform/gfx/cascade_widget.h"
 #include "ui/buttons.h"
 #include "ui/window.h"
 

@@ -6,9 +6,9 @@
 // handler runs on the framework thread.
 
 #include "library/song.h"
-#include "platform/cascade_bitmap.h"
-#include "platform/cascade_font.h"
-#include "platform/cascade_window.h"
+#include "platform/gfx/cascade_bitmap.h"
+#include "platform/gfx/cascade_font.h"
+#include "platform/gfx/cascade_window.h"
 
 class LiravaSongInfo : public CascadeWindow {
   public:

@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "app/lirava.h"
-#include "platform/cascade_keys.h"
-#include "platform/cascade_screen.h"
+#include "platform/gfx/cascade_keys.h"
+#include "platform/gfx/cascade_screen.h"
 #include "ui/browse.h"
 #include "ui/options.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/utf8_text.h"
+#include "platform/core/utf8_text.h"
 #include "tags/ape/ape_format.h"
 #include "tags/id3/id3_format.h"
 #include "tags/tag_processor.h"

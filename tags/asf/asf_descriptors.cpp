@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/utf8_text.h"
+#include "platform/core/utf8_text.h"
 #include "tags/asf/asf_format.h"
 #include "tags/tag_processor.h"
 #include "tags/tag_text.h"

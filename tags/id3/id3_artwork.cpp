@@ -5,9 +5,9 @@
 #include <cstring>
 #include <vector>
 
-#include "app/debug.h"
-#include "platform/cascade_file.h"
-#include "platform/cascade_memory_stream.h"
+#include "diag/debug.h"
+#include "platform/core/cascade_file.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/coverart.h"
 #include "tags/id3/id3_chunk.h"
 #include "tags/id3/id3_format.h"

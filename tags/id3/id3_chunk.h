@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "library/song.h"
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 // Reads the ID3v2 tag in the `size` bytes at `offset` of `stream` with the
 // built-in ID3 reader, never past those bytes, into `info`: each text field

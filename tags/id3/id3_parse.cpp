@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/debug.h"
-#include "platform/cascade_file.h"
-#include "platform/cascade_memory_stream.h"
+#include "diag/debug.h"
+#include "platform/core/cascade_file.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3v2_frame_data.h"
 #include "tags/mpeg/mp3_info.h"

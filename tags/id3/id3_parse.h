@@ -7,8 +7,8 @@
 #include <cstdio>
 
 #include "library/song.h"
-#include "platform/cascade_pixels.h"
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
+#include "platform/image/cascade_pixels.h"
 
 class LiravaID3 {
   public:

@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
-#include "platform/cascade_file.h"
-#include "platform/utf8_text.h"
+#include "platform/core/cascade_file.h"
+#include "platform/core/utf8_text.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"
 #include "tags/id3/id3lib_stream_reader.h"

@@ -5,7 +5,7 @@
 
 #include <id3/reader.h>
 
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 class Id3libStreamReader final : public ID3_Reader {
   public:

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "app/debug.h"
-#include "platform/utf8_text.h"
+#include "diag/debug.h"
+#include "platform/core/utf8_text.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"
 #include "tags/tag_text.h"

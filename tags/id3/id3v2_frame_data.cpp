@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "platform/utf8_text.h"
+#include "platform/core/utf8_text.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
-#include "platform/decimal.h"
+#include "diag/debug.h"
+#include "platform/core/decimal.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"
 #include "tags/id3/id3v2_frame_data.h"

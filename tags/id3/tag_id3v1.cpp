@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "platform/utf8_text.h"
+#include "platform/core/utf8_text.h"
 #include "tags/genres.h"
 #include "tags/id3/id3_format.h"
 #include "tags/tag_processor.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/utf8_text.h"
+#include "platform/core/utf8_text.h"
 #include "tags/byte_order.h"
 #include "tags/genres.h"
 #include "tags/mp4/mp4_atoms.h"

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 // What the audio says; zeros where it says nothing.
 struct Mp3Info {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 // The largest packet accepted: comment packets with embedded pictures reach a
 // few MiB; anything larger is taken for damage.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/utf8_text.h"
+#include "platform/core/utf8_text.h"
 #include "tags/ogg/ogg_packets.h"
 #include "tags/ogg/vorbis_picture.h"
 #include "tags/tag_processor.h"

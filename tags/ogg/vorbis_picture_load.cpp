@@ -5,7 +5,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/ogg/ogg_packets.h"
 #include "tags/ogg/vorbis_picture.h"
 #include "tags/tag_processor.h"

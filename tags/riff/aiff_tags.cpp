@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/utf8_text.h"
+#include "platform/core/utf8_text.h"
 #include "tags/byte_order.h"
 #include "tags/id3/id3_chunk.h"
 #include "tags/riff/chunk_walk.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "library/song.h"
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 // What the chunks of an AIFF file say.
 struct AiffChunks {

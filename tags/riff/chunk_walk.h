@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 // A walk looks at no more chunks than this: a damaged file of tiny chunks
 // cannot make a scan slow.

@@ -3,9 +3,9 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/cascade_memory_stream.h"
-#include "platform/decimal.h"
-#include "platform/utf8_text.h"
+#include "platform/core/cascade_memory_stream.h"
+#include "platform/core/decimal.h"
+#include "platform/core/utf8_text.h"
 #include "tags/id3/id3_chunk.h"
 #include "tags/riff/chunk_walk.h"
 #include "tags/tag_text.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "library/song.h"
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 // The LIST/INFO texts, in UTF-8; empty when absent.
 struct RiffInfoTexts {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "platform/cascade_bitmap.h"
+#include "platform/gfx/cascade_bitmap.h"
 
 namespace {
 

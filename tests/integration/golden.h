@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_geometry.h"
+#include "platform/image/cascade_geometry.h"
 
 // Largest difference of a colour channel that still counts as the same.
 constexpr int GOLDEN_CHANNEL_TOLERANCE = 24;

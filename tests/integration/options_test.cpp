@@ -14,7 +14,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cascade_bitmap.h"
+#include "platform/gfx/cascade_bitmap.h"
 #include "tests/integration/golden.h"
 #include "tests/integration/scan_helpers.h"
 #include "tests/integration/screen_fixture.h"

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/debug.h"
+#include "diag/debug.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"

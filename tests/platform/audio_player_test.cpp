@@ -11,9 +11,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cascade_audio_player.h"
-#include "platform/cascade_file.h"
-#include "platform/cascade_memory_stream.h"
+#include "platform/audio/cascade_audio_player.h"
+#include "platform/core/cascade_file.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tests/platform/audio_recording_client.h"
 #include "tests/platform/audio_test_files.h"
 #include "tests/support/child_process.h"

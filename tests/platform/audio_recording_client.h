@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/cascade_audio_player.h"
+#include "platform/audio/cascade_audio_player.h"
 
 struct AudioReport {
     enum Kind {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_stream.h"
+#include "platform/core/cascade_stream.h"
 
 // A 440 Hz sine of `seconds` at `rate` Hz with `channels` channels, encoded
 // by ffmpeg with `codec_args` (codec and container options) into `path`.

@@ -3,11 +3,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_dir_scanner.h"
-#include "platform/cascade_file.h"
-#include "platform/cascade_memory_stream.h"
-#include "platform/cascade_string.h"
-#include "platform/cascade_token_array.h"
+#include "platform/core/cascade_dir_scanner.h"
+#include "platform/core/cascade_file.h"
+#include "platform/core/cascade_memory_stream.h"
+#include "platform/core/cascade_string.h"
+#include "platform/core/cascade_token_array.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/cascade_bitmap.h"
+#include "platform/gfx/cascade_bitmap.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "platform/byte_ring.h"
+#include "platform/core/byte_ring.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // A directory's names read in one pass.
 
-#include "platform/directory_listing.h"
+#include "platform/core/directory_listing.h"
 
 #include <dirent.h>
 #include <gtest/gtest.h>

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/ecp_server.h"
+#include "platform/control/ecp_server.h"
 
 namespace {
 

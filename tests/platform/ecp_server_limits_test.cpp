@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ecp_client_connection.h"
-#include "platform/ecp_server.h"
+#include "platform/control/ecp_client_connection.h"
+#include "platform/control/ecp_server.h"
 #include "tests/platform/ecp_test_server.h"
 #include "tests/support/ecp_client.h"
 #include "tests/support/temp_dir.h"

@@ -2,7 +2,7 @@
 // threads or never, and shutdown. A real server on a loopback port with a real
 // TCP client.
 
-#include "platform/ecp_server.h"
+#include "platform/control/ecp_server.h"
 
 #include <gtest/gtest.h>
 

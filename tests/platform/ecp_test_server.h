@@ -11,7 +11,7 @@
 #include <thread>
 #include <utility>
 
-#include "platform/ecp_server.h"
+#include "platform/control/ecp_server.h"
 
 // The defaults, on 127.0.0.1 and a free port.
 EcpConfig LoopbackConfig();

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

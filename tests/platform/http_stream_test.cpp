@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/cascade_http_stream.h"
+#include "platform/net/cascade_http_stream.h"
 #include "tests/support/http_test_server.h"
 
 namespace {

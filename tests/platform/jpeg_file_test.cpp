@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_bitmap.h"
-#include "platform/cascade_jpeg_file.h"
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
+#include "platform/gfx/cascade_bitmap.h"
+#include "platform/image/cascade_jpeg_file.h"
 #include "tests/support/jpeg_writer.h"
 
 namespace {

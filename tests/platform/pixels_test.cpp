@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_bitmap.h"
-#include "platform/cascade_pixels.h"
+#include "platform/gfx/cascade_bitmap.h"
+#include "platform/image/cascade_pixels.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // where a file was expected is refused at once; a regular file opens
 // blocking, with its size.
 
-#include "platform/regular_file.h"
+#include "platform/core/regular_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

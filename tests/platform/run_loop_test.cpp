@@ -5,9 +5,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cascade_app.h"
-#include "platform/cascade_thread.h"
-#include "platform/cascade_timer.h"
+#include "platform/app/cascade_app.h"
+#include "platform/core/cascade_thread.h"
+#include "platform/core/cascade_timer.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ TEST(RunLoopTest, RunsPostedWorkInOrderUntilQuit) {
 
 class CountingTimer : public CascadeTimer {
   public:
-    explicit CountingTimer(CascadeApp& app) : d_app(app) {}
+    explicit CountingTimer(CascadeApp& app) : CascadeTimer(app.GetRunLoop()), d_app(app) {}
     int ticks = 0;
 
   protected:

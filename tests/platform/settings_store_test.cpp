@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_settings.h"
+#include "platform/core/cascade_settings.h"
 #include "tests/support/temp_dir.h"
 
 namespace {

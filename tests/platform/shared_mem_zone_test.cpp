@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cascade_shared_mem_zone.h"
+#include "platform/image/cascade_shared_mem_zone.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_bitmap.h"
-#include "platform/cascade_font.h"
-#include "platform/cascade_text_line.h"
+#include "platform/gfx/cascade_bitmap.h"
+#include "platform/gfx/cascade_font.h"
+#include "platform/gfx/cascade_text_line.h"
 
 namespace {
 

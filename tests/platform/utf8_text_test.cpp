@@ -1,7 +1,7 @@
 // The text converter: every encoding the readers meet, byte-order marks,
 // surrogate pairs, invalid bytes and cuts at a limit.
 
-#include "platform/utf8_text.h"
+#include "platform/core/utf8_text.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "scan/pls_entries.h"
 
 namespace {

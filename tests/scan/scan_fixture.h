@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/debug.h"
 #include "app/lirava.h"
+#include "diag/debug.h"
 #include "library/queue_owner.h"
 #include "scan/scan.h"
 

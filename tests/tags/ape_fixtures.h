@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
 #include "tests/support/byte_strings.h"
 #include "tests/support/temp_dir.h"

@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tags/asf_builder.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tests/support/child_process.h"
 #include "tests/tags/asf_fixture.h"
 

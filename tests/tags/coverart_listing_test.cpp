@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/directory_listing.h"
+#include "platform/core/directory_listing.h"
 #include "tags/coverart.h"
 #include "tests/support/temp_dir.h"
 

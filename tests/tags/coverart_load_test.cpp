@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "library/library_text.h"
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tags/coverart.h"
 #include "tags/generic_parse.h"
 #include "tags/id3/id3_parse.h"

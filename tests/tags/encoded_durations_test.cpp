@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "library/library_text.h"
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tags/generic_parse.h"
 #include "tags/id3/id3_parse.h"
 #include "tags/id3/id3lib_parse.h"

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/mpeg/mpeg_frame.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/mp4/mp4_atoms.h"
 #include "tags/tag_processor.h"
 #include "tests/tags/mp4_fixtures.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tags/tag_processor.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 #include "tags/tag_processor.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tags/mp4_fixtures.h"

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tests/support/child_process.h"
 #include "tests/tags/ape_fixtures.h"
 #include "tests/tags/sine_encoder.h"

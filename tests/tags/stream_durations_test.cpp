@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tests/tags/ape_fixtures.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "platform/cascade_memory_stream.h"
+#include "platform/core/cascade_memory_stream.h"
 
 // `text` cut or NUL-padded to exactly `size` bytes.
 inline std::string padded(const std::string& text, size_t size) {

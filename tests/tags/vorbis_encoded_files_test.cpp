@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cascade_file.h"
+#include "platform/core/cascade_file.h"
 #include "tests/support/child_process.h"
 #include "tests/support/temp_dir.h"
 #include "tests/tags/vorbis_fixtures.h"

@@ -14,9 +14,9 @@
 #include "app/lirava.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
-#include "platform/cascade_display.h"
-#include "platform/cascade_keys.h"
-#include "platform/cascade_screen.h"
+#include "platform/gfx/cascade_display.h"
+#include "platform/gfx/cascade_keys.h"
+#include "platform/gfx/cascade_screen.h"
 #include "ui/edit_dialog.h"
 #include "ui/window.h"
 

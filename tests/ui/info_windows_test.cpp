@@ -12,9 +12,9 @@
 
 #include "app/lirava.h"
 #include "library/library_text.h"
-#include "platform/cascade_display.h"
-#include "platform/cascade_keys.h"
-#include "platform/cascade_screen.h"
+#include "platform/gfx/cascade_display.h"
+#include "platform/gfx/cascade_keys.h"
+#include "platform/gfx/cascade_screen.h"
 #include "tests/integration/golden.h"
 #include "tests/support/jpeg_writer.h"
 #include "tests/support/temp_dir.h"

@@ -11,9 +11,9 @@
 
 #include "app/lirava.h"
 #include "library/library_text.h"
-#include "platform/cascade_display.h"
-#include "platform/cascade_keys.h"
-#include "platform/cascade_screen.h"
+#include "platform/gfx/cascade_display.h"
+#include "platform/gfx/cascade_keys.h"
+#include "platform/gfx/cascade_screen.h"
 #include "tests/support/temp_dir.h"
 #include "ui/buttons.h"
 #include "ui/window.h"

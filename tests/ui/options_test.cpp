@@ -14,11 +14,11 @@
 #include <string>
 
 #include "app/lirava.h"
-#include "platform/cascade_dir_browser.h"
-#include "platform/cascade_display.h"
-#include "platform/cascade_keys.h"
-#include "platform/cascade_screen.h"
-#include "platform/cascade_widget.h"
+#include "platform/gfx/cascade_dir_browser.h"
+#include "platform/gfx/cascade_display.h"
+#include "platform/gfx/cascade_keys.h"
+#include "platform/gfx/cascade_screen.h"
+#include "platform/gfx/cascade_widget.h"
 #include "tests/support/temp_dir.h"
 #include "ui/screen.h"
 #include "ui/window.h"

@@ -1,0 +1,45 @@
+// Text on bitmaps, drawn with SDL2_ttf through the font chain (CascadeTextLine).
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <string>
+
+#include "platform/gfx/cascade_bitmap.h"
+#include "platform/gfx/cascade_font.h"
+#include "platform/gfx/cascade_text_line.h"
+
+void CascadeBitmap::TextOut(CascadePoint at, const CascadeString& text, const CascadeFont& font,
+                            CascadeColor colour, unsigned long flags) {
+    if (!d_surface || text.IsEmpty()) return;
+    SDL_Rect whole{0, 0, d_surface->w, d_surface->h};
+    CascadeTextLine(font, text.str()).Draw(d_surface, at, colour, whole);
+}
+
+void CascadeBitmap::DrawText(const CascadeFont& font, CascadeRect box, const CascadeString& text,
+                             CascadeColor colour, unsigned long format) {
+    if (!d_surface || box.IsEmpty() || text.IsEmpty()) return;
+    const std::string shown = format & TEXT_END_ELLIPSIS
+                                  ? CascadeTextLine::FitWithEllipsis(font, text.str(), box.width)
+                                  : text.str();
+    const CascadeTextLine line(font, shown);
+    CascadePoint at{box.x, box.y};
+    if (format & TEXT_CENTER) {
+        at.x += (box.width - line.Width()) / 2;
+    } else if (format & TEXT_RIGHT) {
+        at.x += box.width - line.Width();
+    }
+    if (format & TEXT_VCENTER) {
+        at.y += (box.height - line.Height()) / 2;
+    } else if (format & TEXT_BOTTOM) {
+        at.y += box.height - line.Height();
+    }
+    CascadeRect clip = box.Intersect(GetRect());
+    if (clip.IsEmpty()) return;
+    line.Draw(d_surface, at, colour, SDL_Rect{clip.x, clip.y, clip.width, clip.height});
+}
+
+CascadeDims CascadeBitmap::MeasureText(const CascadeFont& font, const CascadeString& text) {
+    const CascadeTextLine line(font, text.str());
+    return {line.Width(), line.Height()};
+}
