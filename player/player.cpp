@@ -112,7 +112,12 @@ void LiravaThread::ThreadProc() {
         // After a "next" or "previous" the song it asks for starts first: the
         // commands sent after it are for that song.
         if (d_start_ack == 0 && take_idle_command()) continue;
-        if (word & STATE_STOP) continue;  // woken for the volume
+        if (word & STATE_STOP) {
+            // A stop sent after a "next" before its song started: that song
+            // is not started, and the commands after it are taken next.
+            acknowledge_start();
+            continue;  // or woken for the volume
+        }
 
         const bool chosen = choose_song();
         if (!chosen || !d_song) {

@@ -102,4 +102,32 @@ TEST_F(CommandStormTest, EightClientsAndKeysLoseNoCommand) {
     EXPECT_EQ(lirava->WaitForExit(), std::optional<int>(0)) << lirava->Output();
 }
 
+// A stop that comes while a "next" waits for its song (two clients at the
+// same moment): both are carried out at once, and a play after them plays.
+TEST_F(CommandStormTest, AStopBehindANextIsCarriedOutAndAPlayStartsAgain) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    std::filesystem::create_directories(dir / "music/Artist/Album");
+    for (int i = 1; i <= 2; ++i) {
+        ASSERT_TRUE(make_tone(dir / ("music/Artist/Album/0" + std::to_string(i) + ".mp3"), 30));
+    }
+    Start({"-i", "-p", "-d", "3", "-s", dir / "music"});
+    ASSERT_TRUE(lirava->WaitForLine("^Audio playback started for stream 1$")) << lirava->Output();
+    EcpClient other;
+    ASSERT_TRUE(other.Connect(lirava->WaitForControlPort()));
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        const auto sent = std::chrono::steady_clock::now();
+        ASSERT_TRUE(client.SendLine("liravaApp next"));
+        ASSERT_TRUE(other.SendLine("liravaApp stop"));
+        EXPECT_EQ(client.ReadReply(), "OK\n");
+        EXPECT_EQ(other.ReadReply(), "OK\n");
+        // Carried out, not given up on after the replies' 3-second limit.
+        EXPECT_LT(std::chrono::steady_clock::now() - sent, std::chrono::seconds(2));
+        EXPECT_EQ(Command("liravaApp play"), "OK\n");
+    }
+    const std::string playing_at = Command("liravaApp PlaybackPosition");
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    EXPECT_NE(Command("liravaApp PlaybackPosition"), playing_at) << lirava->Output();
+}
+
 }  // namespace
