@@ -97,8 +97,9 @@ TEST_F(ScreenStressTest, NextStormThenKeyStormLeaveItAliveAndExitEndsItCleanly) 
         for (int i = 0; i < BURST; ++i) {
             ASSERT_TRUE(client.SendLine(std::string("cascade key ") + STORM_KEYS[pick(random)]));
         }
-        // Now and then a song change lands among the keys.
-        ASSERT_TRUE(client.SendLine("liravaApp next"));
+        // Now and then a song change lands among the keys (by key, whose
+        // reply does not wait for the song to start).
+        ASSERT_TRUE(client.SendLine("cascade key KEY_NEXT"));
         for (int i = 0; i <= BURST; ++i) {
             ASSERT_EQ(client.ReadReply(), "OK\n") << "burst from key " << sent << "\n"
                                                   << lirava->Output();
