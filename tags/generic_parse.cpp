@@ -16,6 +16,7 @@
 #include "tags/riff/aiff_tags.h"
 #include "tags/riff/riff_tags.h"
 #include "tags/tag_processor.h"
+#include "tags/tag_text.h"
 
 namespace {
 
@@ -68,11 +69,6 @@ void copy_results(TagProcessor& tags, _obj_info* song) {
         LIRAVA_LOG(2, "find_tag: %s has embedded album art!\n", printable(song->path));
         song->flags |= SONG_ART_TAG;
     }
-}
-
-// True when `extension` begins with `word`, ignoring case.
-bool extension_is(const char* extension, const char* word) {
-    return strncasecmp(extension, word, strlen(word)) == 0;
 }
 
 // A stream whose tag gave nothing: the duration and picture its format check

@@ -1,11 +1,10 @@
 // The tag processor's core: attaching a stream, choosing the format check by
 // extension and then by content, and reading the tag of the format found.
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "tags/tag_processor.h"
+#include "tags/tag_text.h"
 
 namespace {
 
@@ -14,11 +13,6 @@ char EMPTY_TEXT[] = "";
 
 // The extension of SetInputStream without one: it matches no format.
 constexpr const char* NO_EXTENSION = "noneX";
-
-// True when `extension` begins with `word`, ignoring case.
-bool extension_is(const char* extension, const char* word) {
-    return strncasecmp(extension, word, strlen(word)) == 0;
-}
 
 }  // namespace
 

@@ -3,6 +3,8 @@
 // pooled copy, never a pointer into a file buffer. Readers convert their bytes
 // through platform/core/utf8_text.h before pooling.
 
+#include <strings.h>
+
 #include <cstddef>
 #include <cstring>
 #include <string>
@@ -43,4 +45,10 @@ inline std::string year_of_date(const std::string& date) {
 // Cuts the NUL-terminated `date` in place to its year (see year_length).
 inline void cut_to_year(char* date) {
     date[year_length(date, strlen(date))] = '\0';
+}
+
+// True when the file name extension `extension` begins with `word`, ignoring
+// case ("MP3", "flac", "aiff" for "aif").
+inline bool extension_is(const char* extension, const char* word) {
+    return strncasecmp(extension, word, strlen(word)) == 0;
 }

@@ -15,6 +15,7 @@
 #include "platform/core/utf8_text.h"
 #include "tags/ape/ape_format.h"
 #include "tags/id3/id3_format.h"
+#include "tags/picture_mime.h"
 #include "tags/tag_processor.h"
 #include "tags/tag_text.h"
 
@@ -31,26 +32,6 @@ constexpr size_t ITEM_HEAD_SIZE = 8;
 // zero byte.
 constexpr size_t APIC_FRAMING = 4;
 constexpr const char* NO_TRACK = "    ";
-
-// "Apic" MIME types and the picture types they give, matched over the given
-// number of characters in this order.
-struct MimeType {
-    const char* text;
-    unsigned char length;
-    long image_type;
-};
-constexpr MimeType MIME_TYPES[] = {
-    {"image/jpeg", 10, TAG_IMAGE_JPEG}, {"image/jpg", 9, TAG_IMAGE_JPEG},
-    {"jpeg", 4, TAG_IMAGE_JPEG},        {"jpg", 3, TAG_IMAGE_JPEG},
-    {"image/png", 9, TAG_IMAGE_PNG},    {"png", 3, TAG_IMAGE_PNG},
-};
-
-// The picture type named by the zero-ended `mime`; TAG_IMAGE_NONE for others.
-long image_type_of_mime(const unsigned char* mime) {
-    for (const MimeType& type : MIME_TYPES)
-        if (TagProcessor::MatchTagIgnoreCase(mime, type.text, type.length)) return type.image_type;
-    return TAG_IMAGE_NONE;
-}
 
 // The picture type shown by the first bytes of `data`.
 long image_type_of_data(const unsigned char* data, size_t size) {
@@ -181,7 +162,7 @@ void TagProcessor::read_ape_apic(const unsigned char* value, size_t size, uint64
     size_t description_length = text_length(value + description_at, size - description_at);
     if (description_length == size - description_at) return;
 
-    long image_type = image_type_of_mime(mime);
+    long image_type = image_type_of_mime(reinterpret_cast<const char*>(mime), mime_length);
     if (image_type == TAG_IMAGE_NONE) return;
     // Every text ended inside the value, so this cannot wrap.
     size_t data_size = size - mime_length - description_length - APIC_FRAMING;

@@ -1,8 +1,6 @@
 // The tag processor's reader of the ASF Extended Content Description: named
 // descriptors for album, genre, track, year and the embedded picture.
 
-#include <strings.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +9,7 @@
 
 #include "platform/core/utf8_text.h"
 #include "tags/asf/asf_format.h"
+#include "tags/picture_mime.h"
 #include "tags/tag_processor.h"
 #include "tags/tag_text.h"
 
@@ -71,22 +70,6 @@ size_t past_utf16_text(const unsigned char* value, size_t limit, size_t offset) 
         if (zero) return offset;
     }
     return limit;
-}
-
-// The picture type of a MIME type; TAG_IMAGE_NONE for one not shown.
-long picture_type(const std::string& mime) {
-    struct Row {
-        const char* prefix;
-        long type;
-    };
-    static const Row rows[] = {
-        {"image/jpeg", TAG_IMAGE_JPEG}, {"image/jpg", TAG_IMAGE_JPEG}, {"jpeg", TAG_IMAGE_JPEG},
-        {"jpg", TAG_IMAGE_JPEG},        {"image/png", TAG_IMAGE_PNG},  {"png", TAG_IMAGE_PNG},
-    };
-    for (const Row& row : rows) {
-        if (strncasecmp(mime.c_str(), row.prefix, strlen(row.prefix)) == 0) return row.type;
-    }
-    return TAG_IMAGE_NONE;
 }
 
 }  // namespace
@@ -165,6 +148,6 @@ void TagProcessor::read_asf_picture(const unsigned char* value, size_t size, uin
     const std::string mime = utf16le_text(value + PICTURE_MIME_AT, mime_end - PICTURE_MIME_AT);
     size_t offset = past_utf16_text(value, texts_end, mime_end);  // past the description
 
-    const long type = picture_type(mime);
+    const long type = image_type_of_mime(mime.data(), mime.size());
     if (type != TAG_IMAGE_NONE) keep_picture(value_at + offset, picture_size, type);
 }

@@ -5,6 +5,7 @@
 
 #include "tags/byte_order.h"
 #include "tags/id3/id3_format.h"
+#include "tags/picture_mime.h"
 #include "tags/tag_processor.h"
 
 namespace {
@@ -36,20 +37,6 @@ uint32_t flac_duration_ms(const unsigned char* streaminfo) {
     if (sample_rate == 0) return 0;
     // 36 bits of samples times 1000 stay well inside 64 bits.
     return static_cast<uint32_t>(total_samples * 1000 / sample_rate);
-}
-
-// TAG_IMAGE_* of a picture's MIME type; TAG_IMAGE_NONE for a type the
-// loaders cannot decode.
-long picture_type_of(const unsigned char* mime, uint32_t length) {
-    auto is = [&](const char* text) {
-        uint32_t n = 0;
-        while (text[n]) ++n;
-        return n == length &&
-               TagProcessor::MatchTagIgnoreCase(mime, text, static_cast<unsigned char>(n));
-    };
-    if (is("image/jpeg") || is("image/jpg")) return TAG_IMAGE_JPEG;
-    if (is("image/png")) return TAG_IMAGE_PNG;
-    return TAG_IMAGE_NONE;
 }
 
 }  // namespace
@@ -115,7 +102,7 @@ void TagProcessor::read_flac_picture_header(uint64_t body, uint64_t size) {
     unsigned char mime[PICTURE_MIME_MAX];
     unsigned char length[4];
     if (!ReadExact(mime, mime_length) || !ReadExact(length, sizeof(length))) return;
-    const long image_type = picture_type_of(mime, mime_length);
+    const long image_type = image_type_of_mime(reinterpret_cast<const char*>(mime), mime_length);
     if (image_type == TAG_IMAGE_NONE) return;
     uint64_t used = PICTURE_FIXED_BYTES + mime_length;
     const uint64_t description = read_be32(length);

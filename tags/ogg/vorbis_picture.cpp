@@ -2,11 +2,10 @@
 
 #include "tags/ogg/vorbis_picture.h"
 
-#include <strings.h>
-
 #include <cstring>
 
 #include "tags/byte_order.h"
+#include "tags/picture_mime.h"
 #include "tags/tag_processor.h"
 
 namespace {
@@ -24,11 +23,6 @@ int base64_value(unsigned char c) {
     if (c == '+') return 62;
     if (c == '/') return 63;
     return -1;
-}
-
-bool mime_is(const unsigned char* mime, size_t size, const char* text) {
-    return size == strlen(text) &&
-           strncasecmp(reinterpret_cast<const char*>(mime), text, size) == 0;
 }
 
 }  // namespace
@@ -58,11 +52,7 @@ long flac_picture_type(const unsigned char* block, size_t size) {
     if (size < MIME_AT) return TAG_IMAGE_NONE;
     uint32_t mime_size = read_be32(block + MIME_SIZE_AT);
     if (mime_size > size - MIME_AT) return TAG_IMAGE_NONE;
-    const unsigned char* mime = block + MIME_AT;
-    if (mime_is(mime, mime_size, "image/jpeg") || mime_is(mime, mime_size, "image/jpg"))
-        return TAG_IMAGE_JPEG;
-    if (mime_is(mime, mime_size, "image/png")) return TAG_IMAGE_PNG;
-    return TAG_IMAGE_NONE;
+    return image_type_of_mime(reinterpret_cast<const char*>(block + MIME_AT), mime_size);
 }
 
 bool parse_flac_picture(const unsigned char* block, size_t size, FlacPicture* picture) {
