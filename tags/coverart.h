@@ -41,12 +41,15 @@ class LiravaCoverArt {
     // cover-art file recorded by locate, each tried only when recorded, the
     // first that loads ending the search; else the default image drawn on a
     // black ART_SIDE square (left black when it cannot be loaded, with a
-    // message at every call); a picture of another size is scaled to
-    // ART_SIDE square. Any thread: the picture is plain memory, and the
+    // message at every call); a picture of another size is scaled to fit
+    // the ART_SIDE square with its shape kept, centred on transparent bands
+    // (so the frame's colour shows around a picture that is not square).
+    // Any thread: the picture is plain memory, and the
     // picture files of embedded art and the zone serialise themselves.
     void get_album_art(const _obj_info* song, CascadePixels* target) EXCLUDES(d_default_mutex);
-    // Decodes the JPEG picture in `stream` to ART_SIDE x ART_SIDE into
-    // `target`, already created at that size, through the zone. False, with a
+    // Decodes the JPEG picture in `stream` to the largest size inside
+    // `target`'s (created before, at most ART_SIDE square) that keeps the
+    // picture's shape, through the zone; `target` takes that size. False, with a
     // message, when the decoder cannot start on it, the zone is not open, or
     // the picture cannot be decoded (`target` then unchanged).
     static bool load_jpg(CascadeStream* stream, CascadePixels* target);

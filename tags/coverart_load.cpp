@@ -73,7 +73,7 @@ bool LiravaCoverArt::load_jpg(CascadeStream* stream, CascadePixels* target) {
     JpegZoneResult result;
     {
         CascadeLock guard(art_sm_lock);
-        result = load_jpeg_through_zone(art_sm, stream, target);
+        result = load_jpeg_through_zone(art_sm, stream, target, JpegShape::KEEP_SHAPE);
     }
     switch (result) {
         case JpegZoneResult::LOADED: return true;
@@ -93,8 +93,9 @@ bool LiravaCoverArt::load_jpg(CascadeStream* stream, CascadePixels* target) {
 void LiravaCoverArt::get_album_art(const _obj_info* song, CascadePixels* target) {
     if (!target) return;
     find_album_art(song, target);
-    // PNG pictures come at their own size; the frame shows ART_SIDE square.
-    target->ScaleTo({ART_SIDE, ART_SIDE});
+    // Pictures come at their own size and shape; the frame shows ART_SIDE
+    // square, a picture of another shape centred in it.
+    target->FitInto({ART_SIDE, ART_SIDE});
 }
 
 void LiravaCoverArt::find_album_art(const _obj_info* song, CascadePixels* target) {

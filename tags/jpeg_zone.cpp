@@ -3,6 +3,7 @@
 #include "tags/jpeg_zone.h"
 
 #include <cstdint>
+#include <utility>
 
 #include "platform/image/cascade_jpeg_file.h"
 
@@ -27,23 +28,27 @@ void expand_packed_pixels(void* pixels, size_t count) {
 }
 
 JpegZoneResult load_jpeg_through_zone(CascadeSharedMemZone& zone, CascadeStream* stream,
-                                      CascadePixels* target) {
-    const CascadeRect rect = target->GetRect();
+                                      CascadePixels* target, JpegShape shape) {
     CascadeJpegFile jpeg;
-    if (rect.IsEmpty() || !jpeg.Init(stream, DECODER_NAME)) return JpegZoneResult::INIT_FAILED;
-    const size_t pixels = static_cast<size_t>(rect.width) * rect.height;
+    if (target->IsEmpty() || !jpeg.Init(stream, DECODER_NAME)) return JpegZoneResult::INIT_FAILED;
+    CascadeDims size{target->GetRect().width, target->GetRect().height};
+    if (shape == JpegShape::KEEP_SHAPE) size = CascadePixels::FittedSize(jpeg.GetSize(), size);
+    const CascadeRect rect{0, 0, size.width, size.height};
+    const size_t pixels = static_cast<size_t>(size.width) * size.height;
     if (zone.GetSize() / 4 < pixels) return JpegZoneResult::LOCK_FAILED;
+    CascadePixels decoded;
+    if (!decoded.Create(size)) return JpegZoneResult::DECODE_FAILED;
 
     void* bytes = zone.MapLock();
     if (!bytes) return JpegZoneResult::LOCK_FAILED;
     JpegZoneResult result = JpegZoneResult::DECODE_FAILED;
-    if (jpeg.GetBitmapData(bytes, pixels * 4, rect, rect.width, rect.height, 0)) {
+    if (jpeg.GetBitmapData(bytes, pixels * 4, rect, size.width, size.height, 0)) {
         expand_packed_pixels(bytes, pixels);
         // Copied before the zone is unlocked: another thread may fill it next.
-        target->CopyPixels({0, 0}, static_cast<const uint32_t*>(bytes), {rect.width, rect.height},
-                           rect);
+        decoded.CopyPixels({0, 0}, static_cast<const uint32_t*>(bytes), size, rect);
         result = JpegZoneResult::LOADED;
     }
     zone.Unlock();
+    if (result == JpegZoneResult::LOADED) *target = std::move(decoded);
     return result;
 }

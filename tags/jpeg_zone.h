@@ -16,11 +16,18 @@ enum class JpegZoneResult {
     DECODE_FAILED,  // the picture's data could not be decoded
 };
 
-// Decodes the JPEG in `stream` scaled to `target`'s size (target already
-// created) through `zone`, which must hold 4 bytes a pixel. `target` changes
-// only when the result is LOADED. Takes the zone's lock.
+// How a picture meets the size asked for.
+enum class JpegShape {
+    STRETCH,     // to exactly the size asked for
+    KEEP_SHAPE,  // to the largest size inside it with the picture's own shape
+};
+
+// Decodes the JPEG in `stream`, scaled to `target`'s size (target already
+// created) as `shape` says, through `zone`, which must hold 4 bytes a pixel.
+// With KEEP_SHAPE the target takes the decoded size. `target` changes only
+// when the result is LOADED. Takes the zone's lock.
 JpegZoneResult load_jpeg_through_zone(CascadeSharedMemZone& zone, CascadeStream* stream,
-                                      CascadePixels* target);
+                                      CascadePixels* target, JpegShape shape = JpegShape::STRETCH);
 
 // Widens `count` packed pixels (b0, b1, b2) at the start of `pixels` in place
 // to the words (b2 << 24) | (b0 << 16) | (b1 << 8) | 0xFF, last pixel first.

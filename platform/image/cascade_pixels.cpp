@@ -7,6 +7,7 @@
 namespace {
 
 constexpr uint32_t OPAQUE_BLACK = 0xff;
+constexpr uint32_t TRANSPARENT = 0;
 
 bool side_fits(int side) {
     return side >= 1 && side <= CascadePixels::MAX_SIDE;
@@ -116,6 +117,36 @@ bool CascadePixels::ScaleTo(CascadeDims size) {
         }
     }
     *this = std::move(scaled);
+    return true;
+}
+
+CascadeDims CascadePixels::FittedSize(CascadeDims picture, CascadeDims frame) {
+    if (picture.width < 1 || picture.height < 1 || frame.width < 1 || frame.height < 1)
+        return frame;
+    // Compare picture.width / picture.height with frame.width / frame.height
+    // without dividing; the products stay far inside 64 bits.
+    const int64_t wide = static_cast<int64_t>(picture.width) * frame.height;
+    const int64_t tall = static_cast<int64_t>(picture.height) * frame.width;
+    if (wide >= tall) {
+        const int64_t height =
+            (static_cast<int64_t>(frame.width) * picture.height + picture.width / 2) /
+            picture.width;
+        return {frame.width, static_cast<int>(std::clamp<int64_t>(height, 1, frame.height))};
+    }
+    const int64_t width =
+        (static_cast<int64_t>(frame.height) * picture.width + picture.height / 2) / picture.height;
+    return {static_cast<int>(std::clamp<int64_t>(width, 1, frame.width)), frame.height};
+}
+
+bool CascadePixels::FitInto(CascadeDims frame) {
+    if (IsEmpty() || !side_fits(frame.width) || !side_fits(frame.height)) return false;
+    const CascadeDims fitted = FittedSize(d_size, frame);
+    CascadePixels framed;
+    if (!framed.Create(frame) || !ScaleTo(fitted)) return false;
+    std::fill(framed.d_pixels.begin(), framed.d_pixels.end(), TRANSPARENT);
+    framed.CopyPixels({(frame.width - fitted.width) / 2, (frame.height - fitted.height) / 2},
+                      GetPixels(), fitted, GetRect());
+    *this = std::move(framed);
     return true;
 }
 

@@ -31,6 +31,14 @@ class CascadePixels {
     // `size`, filtered. False, the contents unchanged, when the picture is
     // empty or the size is not allowed (see Create).
     bool ScaleTo(CascadeDims size);
+    // Replaces the contents with the same picture scaled to the largest size
+    // inside `frame` that keeps its shape, centred on a transparent picture
+    // of `frame` (a wide picture gets bands above and below, a tall one at
+    // its sides). False, the contents unchanged, as for ScaleTo.
+    bool FitInto(CascadeDims frame);
+    // The largest size inside `frame` with the shape of `picture` (each side
+    // at least 1); `frame` itself when either has an empty side.
+    static CascadeDims FittedSize(CascadeDims picture, CascadeDims frame);
 
     bool IsEmpty() const { return d_pixels.empty(); }
     // x 0, y 0 and the picture's width and height (all 0 when empty).

@@ -107,13 +107,14 @@ TEST_F(ScreenTest, GoldenTaggedSongPlayingThenPausedWithShuffleAndRepeatToggled)
 }
 
 // The cover art of the song playing: a folder's cover.jpg, or the picture in
-// the song's own tag when its folder has none.
+// the song's own tag when its folder has none; a 2:1 picture keeps its shape,
+// with the frame's colour above and below it.
 TEST_F(ScreenTest, GoldenCoverArtFromTheFolderAndFromTheTag) {
     if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
     std::filesystem::create_directories(dir / "folder");
     std::filesystem::create_directories(dir / "tagged");
     ASSERT_TRUE(make_picture(dir / "folder/cover.jpg", "testsrc=size=600x600"));
-    ASSERT_TRUE(make_picture(dir / "picture.jpg", "smptebars=size=400x400"));
+    ASSERT_TRUE(make_picture(dir / "picture.jpg", "smptebars=size=600x300"));
     ASSERT_TRUE(make_tagged_tone(dir / "folder/a.mp3", 30,
                                  {"artist=The Testers", "title=First Light", "album=Golden Days"}));
     ASSERT_TRUE(make_tagged_tone(dir / "tagged/b.mp3", 30,

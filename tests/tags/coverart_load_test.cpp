@@ -53,18 +53,56 @@ bool shows(const CascadePixels& picture, uint32_t rgb) {
     return true;
 }
 
+// True when `picture` shows `rgb` (as `shows`) inside `inside` and is
+// transparent everywhere else, sampled every 8th pixel and at the edges of
+// `inside`.
+bool shows_only_inside(const CascadePixels& picture, uint32_t rgb, CascadeRect inside) {
+    const CascadeRect rect = picture.GetRect();
+    auto opaque_rgb = [&](uint32_t pixel) {
+        if ((pixel & 0xff) != 0xff) return false;
+        for (int shift : {8, 16, 24}) {
+            if (std::abs(static_cast<int>((pixel >> shift) & 0xff) -
+                         static_cast<int>((rgb >> (shift - 8)) & 0xff)) > 8)
+                return false;
+        }
+        return true;
+    };
+    std::vector<int> xs, ys;
+    for (int x = 0; x < rect.width; x += 8) xs.push_back(x);
+    for (int y = 0; y < rect.height; y += 8) ys.push_back(y);
+    for (int edge : {inside.x - 1, inside.x, inside.x + inside.width - 1, inside.x + inside.width})
+        xs.push_back(edge);
+    for (int edge :
+         {inside.y - 1, inside.y, inside.y + inside.height - 1, inside.y + inside.height})
+        ys.push_back(edge);
+    for (int y : ys) {
+        for (int x : xs) {
+            if (x < 0 || y < 0 || x >= rect.width || y >= rect.height) continue;
+            const bool in = x >= inside.x && x < inside.x + inside.width && y >= inside.y &&
+                            y < inside.y + inside.height;
+            const uint32_t pixel = picture.GetPixel(x, y);
+            if (in ? !opaque_rgb(pixel) : pixel != 0) return false;
+        }
+    }
+    return true;
+}
+
 bool is_art_sized(const CascadePixels& picture) {
     return picture.GetRect().width == LiravaCoverArt::ART_SIDE &&
            picture.GetRect().height == LiravaCoverArt::ART_SIDE;
 }
 
-// A PNG of `side` x `side` in `rgb`, saved by SDL_image.
-void write_png(const std::string& path, int side, uint32_t rgb) {
+// A PNG of `width` x `height` in `rgb`, saved by SDL_image.
+void write_png_sized(const std::string& path, int width, int height, uint32_t rgb) {
     SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA8888);
+        SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA8888);
     SDL_FillRect(surface, nullptr, rgb << 8 | 0xff);
     EXPECT_EQ(IMG_SavePNG(surface, path.c_str()), 0);
     SDL_FreeSurface(surface);
+}
+
+void write_png(const std::string& path, int side, uint32_t rgb) {
+    write_png_sized(path, side, side, rgb);
 }
 
 // The body of an ID3v2 APIC frame.
@@ -126,7 +164,37 @@ TEST_F(CoverArtLoadTest, LastFileFoundIsShownAndThmIsDecodedAsJpeg) {
     ASSERT_EQ(LiravaCoverArt::locate(other.path().c_str(), &song), 1);
     d_art.get_album_art(&song, &d_target);
     EXPECT_TRUE(is_art_sized(d_target));
-    EXPECT_TRUE(shows(d_target, GREEN));
+    // 2:1 keeps its shape: 327 x 164 in the middle of the frame.
+    EXPECT_TRUE(shows_only_inside(d_target, GREEN, {0, 81, 327, 164}));
+}
+
+TEST_F(CoverArtLoadTest, PicturesKeepTheirShapeInTheFrame) {
+    struct Case {
+        const char* name;
+        int width, height;
+        CascadeRect shown;  // where the picture lies in the 327 x 327 frame
+    };
+    const Case cases[] = {
+        {"cover.jpg", 800, 400, {0, 81, 327, 164}},  {"cover.jpg", 300, 900, {109, 0, 109, 327}},
+        {"cover.jpg", 1000, 1000, {0, 0, 327, 327}}, {"cover.png", 654, 327, {0, 81, 327, 164}},
+        {"cover.png", 10, 40, {122, 0, 82, 327}},    {"cover.jpg", 4000, 1, {0, 163, 327, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " " + c.name);
+        TempDir dir;
+        if (std::string(c.name).ends_with(".png")) {
+            write_png_sized(dir / c.name, c.width, c.height, BLUE);
+        } else {
+            dir.write_file(c.name, solid_jpeg(c.width, c.height, BLUE));
+        }
+        std::string path = dir / "song.mp3";
+        _obj_info song{};
+        song.path = path.data();
+        ASSERT_EQ(LiravaCoverArt::locate(dir.path().c_str(), &song), 1);
+        d_art.get_album_art(&song, &d_target);
+        EXPECT_TRUE(is_art_sized(d_target));
+        EXPECT_TRUE(shows_only_inside(d_target, BLUE, c.shown));
+    }
 }
 
 TEST_F(CoverArtLoadTest, Id3PictureLoadsAndABrokenOneFallsToTheFile) {
