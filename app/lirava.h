@@ -71,6 +71,9 @@ constexpr long EDIT_NONE = 8;
 struct _cfg_data {
     long shuffle = 0;
     long repeat = 0;
+    // Shuffle plays each song once a round ("ShuffleRounds"; off by default,
+    // so shuffle draws every song afresh).
+    long shuffle_rounds = 0;
     long start_mode = 0;
     long use_id3lib = 0;
     long all_tracks_by_title = 0;

@@ -50,6 +50,11 @@ void LiravaPlaybackControl::set_repeat(bool on) {
         if (queue) queue->set_repeat(on ? 1 : 0);
 }
 
+void LiravaPlaybackControl::set_shuffle_rounds(bool on) {
+    for (LiravaQueue* queue : {d_app.d_root_q, d_app.d_play_q})
+        if (queue) queue->set_shuffle_rounds(on ? 1 : 0);
+}
+
 void LiravaPlaybackControl::set_volume(unsigned short volume) {
     if (d_app.d_player) d_app.d_player->set_volume(volume);
 }

@@ -39,6 +39,9 @@ class LiravaPlaybackControl {
     void toggle_repeat();
     void set_shuffle(bool on);
     void set_repeat(bool on);
+    // Shuffle in rounds (each song once a round) or by fresh draws, on the
+    // library and the play queue.
+    void set_shuffle_rounds(bool on);
     // Hands `volume` (0..100) to the player; nothing without one.
     void set_volume(unsigned short volume);
 

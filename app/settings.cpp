@@ -164,6 +164,9 @@ void LiravaApp::lirava_settings() {
     d_cfg.repeat = read_integer(settings, "Repeat", 1, true, found) != 0;
     d_playback.set_repeat(d_cfg.repeat);
 
+    d_cfg.shuffle_rounds = read_integer(settings, "ShuffleRounds", 0, false, found) != 0;
+    d_playback.set_shuffle_rounds(d_cfg.shuffle_rounds);
+
     value = read_integer(settings, "AllTracksByTitle", 0, false, found);
     if (found) {
         d_cfg.all_tracks_by_title = value != 0;
@@ -220,6 +223,7 @@ bool LiravaApp::update_lirava_settings() {
     CascadeSettings settings(LIRAVA_SETTINGS_SECTION);
     settings.WriteIntegerValue("Shuffle", d_cfg.shuffle);
     settings.WriteIntegerValue("Repeat", d_cfg.repeat);
+    settings.WriteIntegerValue("ShuffleRounds", d_cfg.shuffle_rounds);
     settings.WriteIntegerValue("StartMode", d_cfg.start_mode);
     settings.WriteIntegerValue("AllTracksByTitle", d_cfg.all_tracks_by_title);
     settings.WriteIntegerValue("UseID3Lib", d_cfg.use_id3lib);

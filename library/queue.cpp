@@ -151,10 +151,20 @@ void LiravaQueue::set_ignore_case(unsigned long on) {
 
 void LiravaQueue::set_mode_bit(unsigned long bit, unsigned long on, const char* name) {
     CascadeLock guard(d_mutex);
+    const bool rounds_before = in_rounds();
     if (on) {
         d_mode |= bit;
     } else {
         d_mode &= ~bit;
+    }
+    if (in_rounds() != rounds_before) {
+        // A round begins (or ends) here: the entry playing counts as its
+        // first, and the one shown as coming next is drawn from it.
+        restart_round();
+        if (in_rounds() && d_current >= 0 && d_current < d_num_songs) {
+            node_flags_set(d_song_list[d_current], NODE_DRAWN);
+            if (d_started) d_next = draw_round_entry();
+        }
     }
     LIRAVA_LOG(5, "Setting %s to 0x%x\n", name, static_cast<unsigned>(d_mode));
 }

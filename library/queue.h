@@ -36,6 +36,8 @@ constexpr uint32_t NODE_FIRST_CHILD = 0x1;
 constexpr uint32_t NODE_QUEUED = 0x2;
 constexpr uint32_t NODE_PLAYING = 0x4;
 constexpr uint32_t NODE_PLAYED = 0x8;
+// Drawn in the current round of a round shuffle (QUEUE_SHUFFLE_ROUNDS).
+constexpr uint32_t NODE_DRAWN = 0x10;
 constexpr uint32_t NODE_CATEGORY = 0x100;
 constexpr uint32_t NODE_TRACK_ORDER = 0x200;
 constexpr uint32_t NODE_ENTRY = 0x400;
@@ -60,6 +62,9 @@ constexpr unsigned long QUEUE_REPEAT = 0x2;
 constexpr unsigned long QUEUE_ONCE = 0x4;
 constexpr unsigned long QUEUE_TITLE_FIRST = 0x8;
 constexpr unsigned long QUEUE_IGNORE_CASE = 0x10;
+// With QUEUE_RANDOM: shuffle in rounds, each entry once a round in a random
+// order, previous going back through the round, the next entry drawn ahead.
+constexpr unsigned long QUEUE_SHUFFLE_ROUNDS = 0x20;
 
 class SiblingIndex;
 enum class SiblingOrder;
@@ -165,6 +170,9 @@ class LiravaQueue {
     void clear_play_status() REQUIRES(d_mutex);
     void set_mode(unsigned long on) EXCLUDES(d_mutex);
     void set_repeat(unsigned long on) EXCLUDES(d_mutex);
+    // Shuffle in rounds (QUEUE_SHUFFLE_ROUNDS) instead of drawing each entry
+    // afresh; a change starts a new round. Takes d_mutex.
+    void set_shuffle_rounds(unsigned long on) EXCLUDES(d_mutex);
 
     // --- editing; each takes d_mutex unless it says otherwise ---
     // Copies `source` and its subtree under `parent` (this queue's head or one
@@ -227,6 +235,37 @@ class LiravaQueue {
     // The index to play after d_current: a shuffle draw, the next entry, or 0
     // at the end with repeat (past the end without). Needs d_mutex.
     long following_entry() REQUIRES(d_mutex);
+
+    // --- shuffle in rounds (queue_rounds.cpp); each needs d_mutex ---
+    // True when the queue shuffles in rounds.
+    bool in_rounds() const REQUIRES(d_mutex) {
+        return (d_mode & QUEUE_RANDOM) && (d_mode & QUEUE_SHUFFLE_ROUNDS);
+    }
+    // Draws the next entry of the round among those not drawn yet (never the
+    // current one while another is left) and marks it drawn. At the end of a
+    // round a new one starts with repeat; without, past the end.
+    long draw_round_entry() REQUIRES(d_mutex);
+    // Notes the move from d_current to `index` going forward: the entry left
+    // joins the round's history, the new one is marked drawn.
+    void enter_round_entry(long index) REQUIRES(d_mutex);
+    // The entry before the current one in the round, making the one left the
+    // next; the current one again at the round's start. Null when empty.
+    _object* round_back() REQUIRES(d_mutex);
+    // The entry to play after the current one: the next of those walked back
+    // over, else a new draw.
+    long next_round_entry() REQUIRES(d_mutex);
+    // Clears every entry's NODE_DRAWN: a new round.
+    void clear_round_marks() REQUIRES(d_mutex);
+    // Forgets the round: every mark, the history.
+    void restart_round() REQUIRES(d_mutex);
+    // The index of `node` in the song list, or -1.
+    long index_of(const _object* node) const REQUIRES(d_mutex);
+
+    // The entries played before the current one, oldest first, across
+    // rounds (round shuffle only); an entry leaves it when it is freed.
+    std::vector<_object*> d_round_history GUARDED_BY(d_mutex);
+    // The entries previous walked back over, the next to play last.
+    std::vector<_object*> d_round_ahead GUARDED_BY(d_mutex);
     // Frees the subtrees below `node` (children first) without relinking them.
     void release_children(_object* node, unsigned long clear_filed, bool wait_for_player)
         REQUIRES(d_mutex);

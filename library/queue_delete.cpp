@@ -58,6 +58,8 @@ void LiravaQueue::release_all(unsigned long clear_filed, bool wait_for_player) {
     d_head.child = nullptr;
     d_num_songs = 0;
     d_current_node = nullptr;
+    d_round_history.clear();
+    d_round_ahead.clear();
     // The records stay in the path hash, and so does their count.
     d_num_bad_tags = 0;
     for (_object*& menu : d_menus) menu = nullptr;
@@ -103,6 +105,8 @@ void LiravaQueue::release_node(_object* node, unsigned long clear_filed, bool wa
         wait_until_not_playing(node);
     }
     forget_sibling_index(node);  // its address may come back as a new node's
+    std::erase(d_round_history, node);
+    std::erase(d_round_ahead, node);
     if (clear_filed && node_has(node, NODE_ENTRY) && node->info &&
         (node->info->flags & SONG_IN_LIBRARY)) {
         // Filed again by the next scan.

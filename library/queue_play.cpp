@@ -14,11 +14,15 @@ _object* LiravaQueue::pop() {
             // A queue cleared after it had started has d_next -1: it starts over.
             if (!d_started || d_next < 0) {
                 LIRAVA_LOG(5, "Queue not initialized, getting initial value\n");
-                d_next = (d_mode & QUEUE_RANDOM) ? get_random_entry() : 0;
+                if (in_rounds()) restart_round();
+                d_next = in_rounds()               ? draw_round_entry()
+                         : (d_mode & QUEUE_RANDOM) ? get_random_entry()
+                                                   : 0;
                 // A one-entry one-shot queue draws "past the end" to end after
                 // one song; the first song is still entry 0.
                 if (d_next >= d_num_songs) d_next = 0;
             }
+            if (in_rounds()) enter_round_entry(d_next);
             d_current = d_next;
             d_next = following_entry();
             d_started = 1;
@@ -52,6 +56,11 @@ _object* LiravaQueue::un_pop() {
     if (d_next == -1) {
         LIRAVA_LOG(5, "Tried to get previous song from an uninitialize queue!\n");
         return nullptr;
+    }
+    if (in_rounds()) {
+        _object* back = round_back();
+        LIRAVA_LOG(5, "poping song %d\n", static_cast<int>(d_current));
+        return back;
     }
     d_next = d_current;
     if (d_mode & QUEUE_RANDOM) {
@@ -90,6 +99,7 @@ void LiravaQueue::set_repeat(unsigned long on) {
 }
 
 long LiravaQueue::following_entry() {
+    if (in_rounds()) return next_round_entry();
     if (d_mode & QUEUE_RANDOM) return get_random_entry();
     long next = d_current + 1;
     if (next >= d_num_songs && (d_mode & QUEUE_REPEAT)) {

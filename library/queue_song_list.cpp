@@ -43,6 +43,8 @@ int LiravaQueue::add_to_songlist(_object* node) {
 void LiravaQueue::renumber() {
     // Compared by address only: the entry may be gone already.
     d_current_node = d_current >= 0 && d_current < d_num_songs ? d_song_list[d_current] : nullptr;
+    const _object* next_node =
+        d_next >= 0 && d_next < d_num_songs && d_next != d_current ? d_song_list[d_next] : nullptr;
     d_num_songs = 0;
     d_current = -1;
     if (!d_head.child) {
@@ -50,6 +52,13 @@ void LiravaQueue::renumber() {
         return;
     }
     collect_entries(*this, d_head.child, d_current_node);
+    if (in_rounds() && d_started) {
+        // The entry drawn ahead stays the next one wherever it moved; a
+        // deleted one is drawn again.
+        d_next = next_node ? index_of(next_node) : -1;
+        if (d_next < 0) d_next = next_round_entry();
+        return;
+    }
     if (d_next >= d_num_songs) d_next = (d_mode & QUEUE_RANDOM) ? get_random_entry() : 0;
 }
 
