@@ -116,6 +116,13 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     void create_queues();
     // Adds the enabled root menus (d_cfg) to d_root_q.
     void setup_root_q_menus();
+    // A root menu as d_root_q is given it: its name and its node flags.
+    struct RootMenu {
+        CascadeString name;
+        unsigned long flags;
+    };
+    // The enabled root menus of d_cfg, in the order they are added.
+    std::vector<RootMenu> root_menus() const;
     CascadeString get_image_dir() { return d_image_dir; }
     // Stores a copy of `path`; the eleventh is refused with a message.
     void set_scan_path(const char* path);
@@ -175,14 +182,13 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // --- scanning; framework thread ---
     // Starts d_scanner for one run; false (nothing started) when it cannot.
     bool start_scanner() EXCLUDES(d_rescan_mutex);
-    // The options window's Scan Now: stops playback, empties the three queues
-    // (the library's records forget their filing), adds their menus again
-    // from d_cfg, makes d_next_scan_path the first scan path when set, and
-    // runs the scanner in rescan mode. A scan still running is asked to stop
-    // and all this follows once it has ended (scan_finished posts it), so the
-    // framework thread never waits for a walk; a request made while one is
-    // pending joins it. Emptying a queue waits for the player to leave the
-    // entry it plays (the stop just asked for).
+    // The options window's Scan Now: stops playback, makes d_next_scan_path
+    // the first scan path when set, and runs the scanner in rescan mode, whose
+    // run first empties the three queues and adds their menus again from d_cfg
+    // as it is now (rescan_begins). A scan still running is asked to stop and
+    // all this follows once it has ended (scan_finished posts it), so the
+    // framework thread never waits for a walk or for the emptying; a request
+    // made while one is pending joins it.
     void rescan_library() EXCLUDES(d_rescan_mutex);
     // True while a scan started by start_scanner has not reported its end.
     bool scan_active() EXCLUDES(d_rescan_mutex);
@@ -202,6 +208,10 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     // rescan to the framework thread.
     void scan_started() override;
     void scan_finished() override EXCLUDES(d_rescan_mutex);
+    // Scanner thread: empties the three queues (the library's records forget
+    // their filing; emptying waits for the player to leave the entry it plays,
+    // which the rescan asked to stop) and adds the menus saved for this run.
+    void rescan_begins() override EXCLUDES(d_rescan_mutex);
     // Interrupt `stream` when STATE_SCAN_ABORT is set (at once when it is).
     void watch_for_abort(CascadeStream* stream) override EXCLUDES(d_abort_mutex);
     void unwatch_for_abort(CascadeStream* stream) override EXCLUDES(d_abort_mutex);
@@ -366,6 +376,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     CascadeMutex d_rescan_mutex;
     bool d_scan_active GUARDED_BY(d_rescan_mutex) = false;
     bool d_rescan_pending GUARDED_BY(d_rescan_mutex) = false;
+    // The root menus the next rescan run lays out, taken from d_cfg when the
+    // run is started (the options window may change d_cfg meanwhile).
+    std::vector<RootMenu> d_rescan_menus GUARDED_BY(d_rescan_mutex);
 
     // Interrupts every stream watched for STATE_SCAN_ABORT.
     void interrupt_watched_streams() EXCLUDES(d_abort_mutex);

@@ -1,5 +1,5 @@
 // Scanning again from the options window: the old scan ends first, then the
-// queues are emptied and the scanner runs in rescan mode.
+// scanner runs in rescan mode, and that run empties the queues before it walks.
 
 #include <chrono>
 #include <cstdlib>
@@ -56,19 +56,10 @@ void LiravaApp::empty_and_rescan() {
     // The run has reported its end; what is left of it is a memory report.
     d_scanner->WaitUntilFinished();
     clear_state(STATE_SCAN_ABORT);
-
-    LIRAVA_LOG(7, "Re-scan: Clearing existing queues.\n");
-    auto began = std::chrono::steady_clock::now();
-    d_play_q->clear_queue(0);
-    d_once_q->clear_queue(0);
-    d_root_q->clear_queue(1);
-    // Emptying waits for the player to leave the entry it plays.
-    LIRAVA_LOG(7, "Re-scan: Queues cleared in %lld ms\n",
-               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now() - began)
-                                          .count()));
-    d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
-    setup_root_q_menus();
+    {
+        CascadeLock guard(d_rescan_mutex);
+        d_rescan_menus = root_menus();
+    }
 
     if (!d_next_scan_path.IsEmpty()) {
         char* path = strdup(d_next_scan_path.c_str());
@@ -81,7 +72,28 @@ void LiravaApp::empty_and_rescan() {
         }
     }
 
+    // The run empties the queues before it walks (rescan_begins).
     d_scanner->d_update = true;
-    LIRAVA_LOG(7, "Re-scan: Starting re-scan.\n");
     start_scanner();
+}
+
+void LiravaApp::rescan_begins() {
+    std::vector<RootMenu> menus;
+    {
+        CascadeLock guard(d_rescan_mutex);
+        menus = d_rescan_menus;
+    }
+    LIRAVA_LOG(7, "Re-scan: Clearing existing queues.\n");
+    auto began = std::chrono::steady_clock::now();
+    d_play_q->clear_queue(0);
+    d_once_q->clear_queue(0);
+    d_root_q->clear_queue(1);
+    // Emptying waits for the player to leave the entry it plays.
+    LIRAVA_LOG(7, "Re-scan: Queues cleared in %lld ms\n",
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - began)
+                                          .count()));
+    d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
+    for (const RootMenu& menu : menus) d_root_q->add_menu_node(menu.name.c_str(), menu.flags);
+    LIRAVA_LOG(7, "Re-scan: Starting re-scan.\n");
 }

@@ -245,9 +245,16 @@ bool LiravaApp::update_lirava_settings() {
     return true;
 }
 
-void LiravaApp::setup_root_q_menus() {
+std::vector<LiravaApp::RootMenu> LiravaApp::root_menus() const {
+    std::vector<RootMenu> menus;
     for (int i = 0; i < LIRAVA_NUM_MENUS; ++i) {
         if (d_cfg.menu_enabled[i] != 1) continue;
-        d_root_q->add_menu_node(d_cfg.menu_name[i].c_str(), MENUS[i].type | NODE_CATEGORY);
+        menus.push_back({d_cfg.menu_name[i], MENUS[i].type | NODE_CATEGORY});
     }
+    return menus;
+}
+
+void LiravaApp::setup_root_q_menus() {
+    for (const RootMenu& menu : root_menus())
+        d_root_q->add_menu_node(menu.name.c_str(), menu.flags);
 }

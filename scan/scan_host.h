@@ -26,6 +26,11 @@ class LiravaScanHost {
     // A run begins; scan_finished follows when it ends, however it ends.
     virtual void scan_started() = 0;
     virtual void scan_finished() = 0;
+    // A run in rescan mode begins, on the scanner thread after scan_started
+    // and before anything is filed: the owner empties the queues the run fills
+    // again and lays out their menus afresh. Emptying a large library is slow,
+    // so it happens here rather than where the rescan was asked for.
+    virtual void rescan_begins() = 0;
     // While `stream` is watched, asking the scan to stop Interrupts it, so a
     // fetch waiting on the network ends at once; watching it once the stop was
     // asked interrupts it at once. Each watch ends with unwatch_for_abort

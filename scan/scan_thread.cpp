@@ -26,6 +26,7 @@ LiravaScan::~LiravaScan() {
 void LiravaScan::ThreadProc() {
     CascadeLock run(scan_mtx);
     d_host->scan_started();
+    if (d_update) d_host->rescan_begins();
     d_walked.clear();
 
     bool database_read = false;

@@ -1,12 +1,14 @@
 // The options window in the real program, driven through "cascade key": its
 // golden screenshot, toggling a menu and saving it to the settings store, a
-// save that cannot be stored, and Scan Now while a song plays, twice in a row
-// and during the scan of the start.
+// save that cannot be stored, and Scan Now while a song plays, twice in a row,
+// during the scan of the start, and on a large library.
 
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -231,6 +233,95 @@ TEST_F(OptionsRescan, ScanNowDuringTheFirstScanAndThriceInARow) {
         return r.rfind(std::string(dir / "music/"), 0) == 0;
     });
     ExitWithKeys(true);
+}
+
+// Scan Now on a library of many songs, which a song database lists so the
+// start need not walk them. Emptying the queues takes long for such a
+// library; it runs in the rescan's own run, not on the framework thread.
+class OptionsLargeRescan : public OptionsRescan {
+  protected:
+    static constexpr int SONGS = 40000;
+    static constexpr uint32_t IN_LIBRARY_MP3 = 0x1000000 | 3504;
+
+    // Starts the program on a database of SONGS songs (-n: the start reads it
+    // alone; the files need not exist) and the music folder that a rescan
+    // walks, which holds one song.
+    void StartOnLargeLibrary() {
+        std::string music = dir / "music";
+        std::string bytes = db_bytes::header(db_bytes::VERSION, SONGS);
+        for (int i = 0; i < SONGS; ++i) {
+            std::string n = std::to_string(i);
+            bytes +=
+                db_bytes::record(IN_LIBRARY_MP3, 1, 1000,
+                                 {"Band " + n, "Album", "Song", "Rock", "1999",
+                                  dir / ("stored/Band " + n + "/Album/01-Song.mp3"), std::nullopt});
+        }
+        dir.write_file("home/apps/lirava/.lirava_song.db", bytes);
+        dir.write_file("music/New Band/Album/01-New.mp3", "x");
+        Start({"-n", "-d", "7", "-s", music}, true, {"CASCADE_HOME=" + dir / "home"});
+        ASSERT_EQ(Command("liravaApp count"), std::to_string(SONGS) + "\n");
+    }
+    // How long the reply to `line` took; `reply` gets it.
+    std::chrono::milliseconds Timed(const std::string& line, std::string* reply) {
+        auto asked = std::chrono::steady_clock::now();
+        *reply = Command(line);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            std::chrono::steady_clock::now() - asked);
+    }
+};
+
+TEST_F(OptionsLargeRescan, ScanNowKeepsTheScreenAndTheClientsAnswering) {
+    ASSERT_NO_FATAL_FAILURE(StartOnLargeLibrary());
+    // The stored records stay known; the walk files the one song it finds.
+    const std::string rescanned = std::to_string(SONGS + 1) + "\n";
+
+    std::string reply;
+    std::string shot = dir / "during.png";
+    // A song plays, which the rescan stops and whose entry it then empties.
+    if (!FindOnPath("ffmpeg").empty() && MakeSongs("appended", 1)) {
+        EXPECT_EQ(Command("liravaApp append " + dir / "appended/song0.mp3"), "file appended\n");
+        EXPECT_EQ(Command("liravaApp play"), "OK\n");
+        WaitForReply("liravaApp CurrentFile",
+                     [](const std::string& r) { return r != "Player Stopped\n"; });
+    }
+    Key("KEY_MENU");
+    // The replies of the idle program: the deadline of 100 ms counts on top
+    // of them, as a sanitizer build on a busy machine answers slower.
+    std::chrono::milliseconds idle{0};
+    for (int i = 0; i < 10; ++i) {
+        idle = std::max(idle, Timed("liravaApp info", &reply));
+        idle = std::max(idle, Timed("cascade screenshot " + shot, &reply));
+    }
+    std::chrono::milliseconds key = Timed("cascade key KEY_SELECT", &reply);
+    EXPECT_EQ(reply, "OK\n");
+    std::chrono::milliseconds info{0}, screenshot{0};
+    std::string count;
+    for (int i = 0; i < 3000 && count != rescanned; ++i) {
+        info = std::max(info, Timed("liravaApp info", &reply));
+        screenshot = std::max(screenshot, Timed("cascade screenshot " + shot, &reply));
+        EXPECT_EQ(reply, "OK\n");
+        count = Command("liravaApp count");
+    }
+    EXPECT_EQ(count, rescanned);
+    EXPECT_TRUE(lirava->WaitForLine("Re-scan: Queues cleared in"));
+    EXPECT_LT(std::max({key, info, screenshot}).count(), 100 + idle.count())
+        << "key " << key.count() << " ms, info " << info.count() << " ms, screenshot "
+        << screenshot.count() << " ms, idle " << idle.count() << " ms\n"
+        << lirava->Output();
+    WaitForScansToEnd();
+    ExitWithKeys(true);
+}
+
+// Ending the program while the rescan empties the queues: the run ends before
+// the queues go.
+TEST_F(OptionsLargeRescan, EndingDuringTheRescanIsClean) {
+    ASSERT_NO_FATAL_FAILURE(StartOnLargeLibrary());
+    Keys({"KEY_MENU", "KEY_SELECT"});
+    lirava->Signal(SIGTERM);
+    std::optional<int> code = lirava->WaitForExit();
+    ASSERT_TRUE(code.has_value()) << lirava->Output();
+    EXPECT_EQ(*code, 0) << lirava->Output();
+    EXPECT_EQ(lirava->Output().find("ERROR: "), std::string::npos) << lirava->Output();
 }
 
 }  // namespace

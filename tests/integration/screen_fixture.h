@@ -17,10 +17,12 @@
 
 class ScreenFixture : public testing::Test {
   protected:
-    // Starts the program with `args` and connects to it; first waits for the
-    // start's scan to end unless `wait_for_scan` is false.
-    void Start(const std::vector<std::string>& args, bool wait_for_scan = true) {
-        lirava = std::make_unique<LiravaProcess>(args);
+    // Starts the program with `args` (and `env`, see LiravaProcess) and
+    // connects to it; first waits for the start's scan to end unless
+    // `wait_for_scan` is false.
+    void Start(const std::vector<std::string>& args, bool wait_for_scan = true,
+               const std::vector<std::string>& env = {}) {
+        lirava = std::make_unique<LiravaProcess>(args, env);
         if (wait_for_scan) {
             ASSERT_TRUE(lirava->WaitForLine("^After loading all songs")) << lirava->Output();
         }

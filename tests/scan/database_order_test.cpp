@@ -44,7 +44,7 @@ class DatabaseOrder : public ScanFixture, public testing::WithParamInterface<Ord
         LiravaQueue* next = new_library();
         EXPECT_EQ(scan.read_database(path.data(), next), 1);
         testing::internal::GetCapturedStdout();
-        if (library != app.d_root_q) delete_queue(library);
+        if (library != host.d_root_q) delete_queue(library);
         return next;
     }
     TempDir dir;
@@ -78,7 +78,7 @@ TEST_P(DatabaseOrder, FileFollowsThePlainChainsAndRoundTripsByteForByte) {
     auto chain_of = [&](const std::string& path) -> std::list<std::string>& {
         return chains[LiravaStringHash::hash_fun(path.c_str()) & 0xfff];
     };
-    LiravaQueue* library = app.d_root_q;
+    LiravaQueue* library = host.d_root_q;
     for (size_t i = 0; i < songs.size(); i++) {
         const Song& song = songs[i];
         if (i % 11 == 5) {
@@ -148,11 +148,11 @@ INSTANTIATE_TEST_SUITE_P(SeedsSortedAndShuffled, DatabaseOrder,
 // finds it there. It must stay marked as a playlist entry, or the file after
 // the next start loses the playlist.
 TEST_F(DatabaseOrder, PlaylistsSurviveManyStarts) {
-    _obj_info* song = add_song(app.d_root_q, "/music/A/B/1.mp3", "A", "B", "One", 1, 10);
-    add_song(app.d_root_q, "/music/A/B/2.mp3", "A", "B", "Two", 2, 20);
-    app.d_root_q->add_child_node(song, "party");
+    _obj_info* song = add_song(host.d_root_q, "/music/A/B/1.mp3", "A", "B", "One", 1, 10);
+    add_song(host.d_root_q, "/music/A/B/2.mp3", "A", "B", "Two", 2, 20);
+    host.d_root_q->add_child_node(song, "party");
     std::string path = dir / "db";
-    LiravaQueue* library = app.d_root_q;
+    LiravaQueue* library = host.d_root_q;
     for (int start = 0; start < 4; start++) {
         SCOPED_TRACE(start);
         library = restart(library, path);
@@ -171,7 +171,7 @@ TEST_F(DatabaseOrder, PlaylistsSurviveManyStarts) {
 // whichever order the path hash puts its songs in; a song of two playlists
 // keeps its place in both.
 TEST_F(DatabaseOrder, PlaylistsKeepTheirOrderAcrossStarts) {
-    LiravaQueue* library = app.d_root_q;
+    LiravaQueue* library = host.d_root_q;
     std::vector<std::string> paths;
     for (int i = 0; i < 40; i++) {
         paths.push_back("/music/A/B/" + std::to_string(i) + ".mp3");

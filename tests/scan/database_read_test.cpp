@@ -56,11 +56,11 @@ class DatabaseReadTest : public ScanFixture {
 
 TEST_F(DatabaseReadTest, RoundTripRebuildsSongsPlaylistsPlayCountsAndDurations) {
     _obj_info* one =
-        add_song(app.d_root_q, "/music/A/B/One.mp3", "A", "B", "One", 0x00090001, 1000);
-    add_song(app.d_root_q, "/music/A/B/Two.mp3", "A", "B", "Two", 0x00000002, 215000);
-    app.d_root_q->add_child_node(one, "party");
+        add_song(host.d_root_q, "/music/A/B/One.mp3", "A", "B", "One", 0x00090001, 1000);
+    add_song(host.d_root_q, "/music/A/B/Two.mp3", "A", "B", "Two", 0x00000002, 215000);
+    host.d_root_q->add_child_node(one, "party");
     std::string path = dir / "db";
-    scan.write_database(path.data(), app.d_root_q);
+    scan.write_database(path.data(), host.d_root_q);
 
     ASSERT_EQ(read_path(path), 1) << out;
     EXPECT_EQ(restored->get_record_count(), 2u);
@@ -305,7 +305,7 @@ TEST_F(DatabaseReadTest, MissingFileOrFifoGivesZeroAtOnce) {
 }
 
 TEST_F(DatabaseReadTest, AbortStopsTheRead) {
-    app.set_state(STATE_SCAN_ABORT);
+    host.abort_scan();
     std::string bytes = db_bytes::header(db_bytes::VERSION, 1) +
                         db_bytes::record(MP3 | SONG_IN_LIBRARY, 0, 0, song("One"));
     EXPECT_EQ(read_bytes(bytes), 0);

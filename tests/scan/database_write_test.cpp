@@ -21,7 +21,7 @@ class DatabaseWriteTest : public ScanFixture {
     // Writes the library to dir/db and returns the file's bytes.
     std::string write_library() {
         std::string path = dir / "db";
-        scan.write_database(path.data(), app.d_root_q);
+        scan.write_database(path.data(), host.d_root_q);
         return read_file(path);
     }
 
@@ -37,9 +37,9 @@ class DatabaseWriteTest : public ScanFixture {
 };
 
 TEST_F(DatabaseWriteTest, TwoSongsOneInAPlaylistMakeThreeRecords) {
-    _obj_info* one = add_song(app.d_root_q, "/music/A/B/01-One.mp3", "A", "B", "One", 1, 1000);
-    add_song(app.d_root_q, "/music/A/B/02-Two.mp3", "A", "B", "Two", 2, 2000);
-    ASSERT_EQ(app.d_root_q->add_child_node(one, "party"), 1);
+    _obj_info* one = add_song(host.d_root_q, "/music/A/B/01-One.mp3", "A", "B", "One", 1, 1000);
+    add_song(host.d_root_q, "/music/A/B/02-Two.mp3", "A", "B", "Two", 2, 2000);
+    ASSERT_EQ(host.d_root_q->add_child_node(one, "party"), 1);
 
     db_bytes::File file = db_bytes::parse(write_library());
     ASSERT_TRUE(file.well_formed);
@@ -98,7 +98,7 @@ TEST_F(DatabaseWriteTest, RecordLayoutAndChecksum) {
 
 TEST_F(DatabaseWriteTest, TextTooLongForItsLengthIsClipped) {
     std::string long_title(70000, 'x');
-    add_song(app.d_root_q, "/music/A/B/01-Long.mp3", "A", "B", long_title.c_str());
+    add_song(host.d_root_q, "/music/A/B/01-Long.mp3", "A", "B", long_title.c_str());
     testing::internal::CaptureStdout();
     db_bytes::File file = db_bytes::parse(write_library());
     testing::internal::GetCapturedStdout();
@@ -110,7 +110,7 @@ TEST_F(DatabaseWriteTest, TextTooLongForItsLengthIsClipped) {
 }
 
 TEST_F(DatabaseWriteTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
-    add_song(app.d_root_q, "/music/A/B/01-One.mp3", "A", "B", "One");
+    add_song(host.d_root_q, "/music/A/B/01-One.mp3", "A", "B", "One");
     std::string path = dir / "db";
     std::string old_bytes = "the old database";
     dir.write_file("db", old_bytes);
@@ -123,7 +123,7 @@ TEST_F(DatabaseWriteTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     rlimit tiny = saved;
     tiny.rlim_cur = 20;
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    scan.write_database(path.data(), app.d_root_q);
+    scan.write_database(path.data(), host.d_root_q);
     setrlimit(RLIMIT_FSIZE, &saved);
     signal(SIGXFSZ, SIG_DFL);
     EXPECT_EQ(read_file(path), old_bytes);
@@ -133,7 +133,7 @@ TEST_F(DatabaseWriteTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
     chmod(dir.path().c_str(), 0500);
     if (access(dir.path().c_str(), W_OK) != 0) {
         testing::internal::CaptureStdout();
-        scan.write_database(path.data(), app.d_root_q);
+        scan.write_database(path.data(), host.d_root_q);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_NE(out.find("Failed to open " + path + ", make sure you have write permission.\n"),
                   std::string::npos);
@@ -150,7 +150,7 @@ TEST_F(DatabaseWriteTest, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
 }
 
 TEST_F(DatabaseWriteTest, NewFileKeepsTheOldModeOnlyWhenItsOwnerCanUseIt) {
-    add_song(app.d_root_q, "/music/A/B/01-One.mp3", "A", "B", "One");
+    add_song(host.d_root_q, "/music/A/B/01-One.mp3", "A", "B", "One");
     std::string path = dir / "db";
     struct Case {
         mode_t old_mode, new_mode;
@@ -160,7 +160,7 @@ TEST_F(DatabaseWriteTest, NewFileKeepsTheOldModeOnlyWhenItsOwnerCanUseIt) {
         dir.write_file("db", "old");
         ASSERT_EQ(chmod(path.c_str(), c.old_mode), 0);
         testing::internal::CaptureStdout();
-        scan.write_database(path.data(), app.d_root_q);
+        scan.write_database(path.data(), host.d_root_q);
         testing::internal::GetCapturedStdout();
         struct stat st;
         ASSERT_EQ(stat(path.c_str(), &st), 0);

@@ -20,7 +20,7 @@ class DirectoryWalkTest : public ScanFixture {
     // The paths of the library's records.
     std::set<std::string> record_paths() {
         std::set<std::string> paths;
-        app.d_root_q->enumerate_records(
+        host.d_root_q->enumerate_records(
             [](_obj_info* info, void* user) {
                 static_cast<std::set<std::string>*>(user)->insert(info->path);
             },
@@ -63,8 +63,8 @@ TEST_F(DirectoryWalkTest, AddsEachSongOnceAndPassesOverTheRest) {
         root / "Artist/Album/03-Three.ogg", root / "Artist/Album/No Track Number.mp3",
         root / "Tagged/whatever.mp3"};
     EXPECT_EQ(record_paths(), expected);
-    EXPECT_EQ(child_count(menu(app.d_root_q, MENU_ALL_TRACKS)), 5);
-    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 0);
+    EXPECT_EQ(child_count(menu(host.d_root_q, MENU_ALL_TRACKS)), 5);
+    EXPECT_EQ(host.d_root_q->d_num_bad_tags, 0);
 
     ASSERT_NE(filed("Artist", "Album", "One"), nullptr);
     EXPECT_EQ(filed("Artist", "Album", "One")->info->track, 1u);
@@ -85,7 +85,7 @@ TEST_F(DirectoryWalkTest, SecondWalkOfAFiledLibraryReadsNothing) {
     root.write_file("Artist/Album/01-One.mp3", "x");
     walk(root.path());
     ASSERT_NE(filed("Artist", "Album", "One"), nullptr);
-    LiravaScan again(&app, app.d_scan_paths, 0, false, false, false, false);
+    LiravaScan again(&host, host.d_scan_paths, 0, false, false, false, false);
     LiravaDebug::debug_flag = 10;
     testing::internal::CaptureStdout();
     std::string path = root.path();
@@ -93,7 +93,7 @@ TEST_F(DirectoryWalkTest, SecondWalkOfAFiledLibraryReadsNothing) {
     std::string second = testing::internal::GetCapturedStdout();
     EXPECT_NE(second.find("Adding " + root / "Artist/Album/01-One.mp3"), std::string::npos);
     EXPECT_EQ(second.find("Comparing"), std::string::npos);
-    EXPECT_EQ(child_count(menu(app.d_root_q, MENU_ALL_TRACKS)), 1);
+    EXPECT_EQ(child_count(menu(host.d_root_q, MENU_ALL_TRACKS)), 1);
 }
 
 TEST_F(DirectoryWalkTest, DeeplyNestedDirectoriesStopAtTheDepthLimit) {
@@ -114,7 +114,7 @@ TEST_F(DirectoryWalkTest, MissingDirectoryIsReported) {
 
 TEST_F(DirectoryWalkTest, AbortStopsTheWalk) {
     root.write_file("Artist/Album/01-One.mp3", "x");
-    app.set_state(STATE_SCAN_ABORT);
+    host.abort_scan();
     walk(root.path());
     EXPECT_TRUE(record_paths().empty());
 }
@@ -145,7 +145,7 @@ TEST_F(DirectoryWalkTest, EverySongOfADirectoryGetsItsCoverArt) {
     };
     for (const Expected& e : expected) {
         SCOPED_TRACE(e.path);
-        _obj_info* info = app.d_root_q->alloc_song_info((root / e.path).c_str());
+        _obj_info* info = host.d_root_q->alloc_song_info((root / e.path).c_str());
         EXPECT_EQ((info->flags & SONG_ART_FILE_MASK) >> SONG_ART_FILE_SHIFT, e.field);
         EXPECT_EQ((info->flags & SONG_ART_DIR) != 0, e.directory_picture);
     }

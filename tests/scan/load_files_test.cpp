@@ -15,9 +15,9 @@ class LoadFilesTest : public ScanFixture {
         testing::internal::CaptureStdout();
         scan.load_files(path.data());
         out = testing::internal::GetCapturedStdout();
-        return app.d_once_q->d_hash.get_hash(path.c_str());
+        return host.d_once_q->d_hash.get_hash(path.c_str());
     }
-    _object* all_tracks() { return menu(app.d_once_q, MENU_ALL_TRACKS); }
+    _object* all_tracks() { return menu(host.d_once_q, MENU_ALL_TRACKS); }
 
     TempDir dir;
     std::string out;
@@ -31,7 +31,7 @@ TEST_F(LoadFilesTest, LocalFileIsNamedFromItsPathAndFiled) {
     EXPECT_STREQ(info->title, "Song");
     EXPECT_EQ(info->flags & SONG_TYPE_MASK, 3504u);
     EXPECT_NE(child(all_tracks(), "Artist / Song"), nullptr);
-    EXPECT_EQ(app.d_root_q->get_record_count(), 0u);
+    EXPECT_EQ(host.d_root_q->get_record_count(), 0u);
 
     // Loading it again files nothing new.
     load(path);
@@ -44,7 +44,7 @@ TEST_F(LoadFilesTest, FileWithoutUsableTagsIsStillPlayed) {
     ASSERT_NE(info, nullptr);
     EXPECT_STREQ(info->title, "untitled");  // the file name
     ASSERT_NE(info->artist, nullptr);       // from the path: the temporary directory's parent
-    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 0);
+    EXPECT_EQ(host.d_root_q->d_num_bad_tags, 0);
     EXPECT_EQ(child_count(all_tracks()), 1);
 }
 
@@ -68,7 +68,7 @@ TEST_F(LoadFilesTest, PlaylistsAndUnknownTypesLoadNothing) {
           "http://host/list.m3u", "/music/noextension", "/music/notes.txt", "http://host"}) {
         EXPECT_EQ(load(path), nullptr) << path;
     }
-    EXPECT_EQ(app.d_once_q->get_record_count(), 0u);
+    EXPECT_EQ(host.d_once_q->get_record_count(), 0u);
     EXPECT_EQ(all_tracks()->child, nullptr);
 }
 

@@ -43,7 +43,7 @@ TEST_F(ParsePathTest, FillsFieldsByEveryPatternForm) {
         {"%T-%t", "/music/123456-Title.mp3", nullptr, nullptr, "Title", 0},
     };
     for (const PathCase& c : cases) {
-        app.d_file_format = CascadeString(c.pattern);
+        host.d_file_format = CascadeString(c.pattern);
         _obj_info info{};
         std::string path = c.path;
         scan.parse_path(path.data(), &info);
@@ -74,7 +74,7 @@ TEST_F(ParsePathTest, MissingSeparatorSetsNoTitleAndNeverReadsPastTheToken) {
         {"%T - %t", "/m/05-Title.mp3", nullptr, nullptr, nullptr, 5},
     };
     for (const PathCase& c : cases) {
-        app.d_file_format = CascadeString(c.pattern);
+        host.d_file_format = CascadeString(c.pattern);
         _obj_info info{};
         std::string path = c.path;
         scan.parse_path(path.data(), &info);
@@ -106,7 +106,7 @@ TEST_F(ParsePathTest, TagsWinOverThePath) {
 TEST_F(ParsePathTest, TooFewPathComponentsSetNothing) {
     LiravaDebug::debug_flag = 4;
     for (const char* pattern : {"%a/%A/%T-%t", ""}) {
-        app.d_file_format = CascadeString(pattern);
+        host.d_file_format = CascadeString(pattern);
         _obj_info info{};
         std::string path = "Album/05-Title.mp3";
         testing::internal::CaptureStdout();

@@ -24,8 +24,8 @@ HttpAnswer ok(const std::string& body) {
 class PlaylistHttpTest : public ScanFixture {
   protected:
     PlaylistHttpTest() {
-        app.d_file_types.add_codec("MP3", STREAM_EXTENSION);
-        app.fix_extension_table(0);
+        host.d_file_types.add_codec("MP3", STREAM_EXTENSION);
+        host.wire_readers(false);
     }
     // Fetches `path` of the server with `limits`; returns the seconds it took.
     double fetch(const std::string& path,
@@ -37,7 +37,7 @@ class PlaylistHttpTest : public ScanFixture {
         out = testing::internal::GetCapturedStdout();
         return std::chrono::duration<double>(Clock::now() - start).count();
     }
-    _object* all_tracks() { return menu(app.d_once_q, MENU_ALL_TRACKS); }
+    _object* all_tracks() { return menu(host.d_once_q, MENU_ALL_TRACKS); }
 
     HttpTestServer server;
     std::string out;
@@ -53,11 +53,11 @@ TEST_F(PlaylistHttpTest, EntriesGoToTheOnceQueueInOrder) {
         titles.insert(node->info->title);
     // local.mp3 becomes /local.mp3, which has no tags: dropped.
     EXPECT_EQ(titles, (std::set<std::string>{"One", "127.0.0.1:1/two", "127.0.0.1:1/four"}));
-    _obj_info* one = app.d_once_q->d_hash.get_hash("http://127.0.0.1:1/one");
+    _obj_info* one = host.d_once_q->d_hash.get_hash("http://127.0.0.1:1/one");
     ASSERT_NE(one, nullptr);
     EXPECT_STREQ(one->artist, "Streaming Audio");
     EXPECT_EQ(one->duration, 0u);
-    EXPECT_EQ(menu(app.d_root_q, MENU_PLAYLIST)->child, nullptr);
+    EXPECT_EQ(menu(host.d_root_q, MENU_PLAYLIST)->child, nullptr);
 }
 
 struct CutCase {
@@ -93,7 +93,7 @@ TEST_P(PlaylistHttpCutTest, ALineCutByTheSizeLimitIsDropped) {
     for (_object* node = all_tracks()->child; node; node = node->next)
         titles.insert(node->info->title);
     EXPECT_EQ(titles, c.titles);
-    EXPECT_EQ(app.d_once_q->get_record_count(), c.titles.size());
+    EXPECT_EQ(host.d_once_q->get_record_count(), c.titles.size());
 }
 
 const std::string SECOND = "File2=http://127.0.0.1:1/second/address.mp3\r\n";
@@ -142,7 +142,7 @@ TEST_F(PlaylistHttpTest, StopRequestEndsAWaitingFetch) {
         for (int i = 0; i < 500 && server.Requests("/stall.pls") == 0; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        app.set_state(STATE_SCAN_ABORT);
+        host.abort_scan();
     });
     EXPECT_LT(fetch("/stall.pls"), 5.0);  // its own timeouts are 10 s and more
     stopper.join();

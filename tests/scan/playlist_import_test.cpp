@@ -21,8 +21,8 @@ std::string tagged(const std::string& title) {
 class PlaylistImportTest : public ScanFixture {
   protected:
     PlaylistImportTest() {
-        app.d_file_types.add_codec("MP3", STREAM_EXTENSION);
-        app.fix_extension_table(0);
+        host.d_file_types.add_codec("MP3", STREAM_EXTENSION);
+        host.wire_readers(false);
     }
     void walk(const std::string& path) {
         testing::internal::CaptureStdout();
@@ -37,7 +37,7 @@ class PlaylistImportTest : public ScanFixture {
         out = testing::internal::GetCapturedStdout();
     }
     _object* playlist(const std::string& name) {
-        return child(menu(app.d_root_q, MENU_PLAYLIST), name);
+        return child(menu(host.d_root_q, MENU_PLAYLIST), name);
     }
     // The records of the entries under `parent`, in order.
     static std::vector<_obj_info*> entries(_object* parent) {
@@ -137,7 +137,7 @@ TEST_F(PlaylistImportTest, BadPlaylistsImportNothingAndEndWell) {
     root.write_file("a/extinf.m3u", "#EXTINF\n#EXTINF:\n#EXTINF:,\n#EXTINF:5\n#EXTINF:x,\n");
     root.write_file("a/long.pls", "File1=" + std::string(10000, '\\') + "\nTitle1=x");
     walk(root.path());
-    EXPECT_EQ(app.d_root_q->get_record_count(), 0u);
+    EXPECT_EQ(host.d_root_q->get_record_count(), 0u);
 
     std::string missing = root / "missing.m3u";
     std::string dir = root.path();
@@ -186,7 +186,7 @@ TEST_F(PlaylistImportTest, PlsEntriesTakeTitleAndLength) {
     EXPECT_STREQ(songs[3]->title, "secure.example/stream");
     // The untagged file outside the naming pattern is filed under its file name.
     const _obj_info* untagged =
-        app.d_root_q->d_hash.get_hash((root / "Music/untagged.mp3").c_str());
+        host.d_root_q->d_hash.get_hash((root / "Music/untagged.mp3").c_str());
     ASSERT_NE(untagged, nullptr);
     EXPECT_STREQ(untagged->title, "untagged");
 }
@@ -196,7 +196,7 @@ TEST_F(PlaylistImportTest, StreamEntriesTravelThroughTheDatabase) {
     walk(root.path());
     std::string db = root / "songs.db";
     testing::internal::CaptureStdout();
-    scan.write_database(db.data(), app.d_root_q);
+    scan.write_database(db.data(), host.d_root_q);
     LiravaQueue* restored = new_library();
     EXPECT_EQ(scan.read_database(db.data(), restored), 1);
     testing::internal::GetCapturedStdout();
@@ -246,25 +246,25 @@ TEST_F(PlaylistImportTest, CommandLinePlaylistsGoToTheOnceQueue) {
         scan.d_files_mode = files_mode;
         load(m3u);
         load(pls);
-        _object* all_tracks = menu(app.d_once_q, MENU_ALL_TRACKS);
+        _object* all_tracks = menu(host.d_once_q, MENU_ALL_TRACKS);
         EXPECT_EQ(child_count(all_tracks), 3);
-        EXPECT_EQ(app.d_root_q->get_record_count(), 0u);
-        EXPECT_EQ(menu(app.d_root_q, MENU_PLAYLIST)->child, nullptr);
+        EXPECT_EQ(host.d_root_q->get_record_count(), 0u);
+        EXPECT_EQ(menu(host.d_root_q, MENU_PLAYLIST)->child, nullptr);
         EXPECT_STREQ(
-            app.d_once_q->d_hash.get_hash((root / "Artist/Album/03-Three.mp3").c_str())->title,
+            host.d_once_q->d_hash.get_hash((root / "Artist/Album/03-Three.mp3").c_str())->title,
             "Three Tagged");
-        delete_queue(app.d_once_q);
-        app.d_once_q = new LiravaQueue("Command Line", QUEUE_ONCE);
-        app.d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
+        delete_queue(host.d_once_q);
+        host.d_once_q = new LiravaQueue("Command Line", QUEUE_ONCE);
+        host.d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
     }
 }
 
 TEST_F(PlaylistImportTest, AbortStopsAnImport) {
     root.write_file("Artist/Album/01-One.mp3", "x");
     std::string list = root.write_file("list.m3u", "Artist/Album/01-One.mp3\n");
-    app.set_state(STATE_SCAN_ABORT);
+    host.abort_scan();
     load(list);
-    EXPECT_EQ(app.d_once_q->get_record_count(), 0u);
+    EXPECT_EQ(host.d_once_q->get_record_count(), 0u);
 }
 
 }  // namespace

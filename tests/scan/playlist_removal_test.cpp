@@ -29,28 +29,28 @@ struct Case {
 
 class PlaylistRemoval : public ScanFixture, public testing::WithParamInterface<Case> {
   public:
-    using ScanFixture::app;
+    using ScanFixture::host;
 
     // Songs One, Two and Three; playlist "party" holds One and Two, "road"
     // holds Two. The library is then the one a start reads from the
     // database, as the records' playlist names are only stored there.
     PlaylistRemoval() {
         for (const char* title : {"One", "Two", "Three"})
-            add_song(app.d_root_q, path_of(title), "A", "B", title);
+            add_song(host.d_root_q, path_of(title), "A", "B", title);
         auto record = [this](const char* title) {
-            return app.d_root_q->d_hash.get_hash(path_of(title).c_str());
+            return host.d_root_q->d_hash.get_hash(path_of(title).c_str());
         };
-        app.d_root_q->add_child_node(record("One"), "party");
-        app.d_root_q->add_child_node(record("Two"), "party");
-        app.d_root_q->add_child_node(record("Two"), "road");
+        host.d_root_q->add_child_node(record("One"), "party");
+        host.d_root_q->add_child_node(record("Two"), "party");
+        host.d_root_q->add_child_node(record("Two"), "road");
         LiravaQueue* started = restart();
-        delete_queue(app.d_root_q);
-        app.d_root_q = started;
+        delete_queue(host.d_root_q);
+        host.d_root_q = started;
         for (const char* title : {"One", "Two", "Three"}) songs[title] = record(title);
     }
 
     static std::string path_of(const std::string& title) { return "/music/A/B/" + title + ".mp3"; }
-    _object* playlist(const char* name) { return child(menu(app.d_root_q, MENU_PLAYLIST), name); }
+    _object* playlist(const char* name) { return child(menu(host.d_root_q, MENU_PLAYLIST), name); }
     // The entry of `title` in playlist `name`.
     _object* entry(const char* name, const char* title) {
         for (_object* node = playlist(name)->child; node; node = node->next)
@@ -61,7 +61,7 @@ class PlaylistRemoval : public ScanFixture, public testing::WithParamInterface<C
     // What a rescan does to the library before it walks the folders: the
     // tree cleared, the menus added again, the songs filed again.
     void rescan() {
-        LiravaQueue* library = app.d_root_q;
+        LiravaQueue* library = host.d_root_q;
         library->clear_queue(1);
         library->add_menu_node("Playlists", MENU_PLAYLIST | NODE_CATEGORY);
         library->add_menu_node("Artist/Album", MENU_ARTIST_ALBUM | NODE_CATEGORY);
@@ -73,7 +73,7 @@ class PlaylistRemoval : public ScanFixture, public testing::WithParamInterface<C
     LiravaQueue* restart() {
         std::string path = dir / "db";
         testing::internal::CaptureStdout();
-        scan.write_database(path.data(), app.d_root_q);
+        scan.write_database(path.data(), host.d_root_q);
         LiravaQueue* next = new_library();
         EXPECT_EQ(scan.read_database(path.data(), next), 1);
         testing::internal::GetCapturedStdout();
@@ -103,15 +103,15 @@ const Case CASES[] = {
      {{"party", {"One", "Two"}}, {"road", {"Two"}}},
      true},
     {"an entry deleted",
-     [](PlaylistRemoval& t) { t.app.d_root_q->delete_node(t.entry("party", "One")); },
+     [](PlaylistRemoval& t) { t.host.d_root_q->delete_node(t.entry("party", "One")); },
      {{"party", {"Two"}}, {"road", {"Two"}}},
      false},
     {"a song deleted from one of its two playlists",
-     [](PlaylistRemoval& t) { t.app.d_root_q->delete_node(t.entry("road", "Two")); },
+     [](PlaylistRemoval& t) { t.host.d_root_q->delete_node(t.entry("road", "Two")); },
      {{"party", {"One", "Two"}}},
      true},
     {"a whole playlist deleted",
-     [](PlaylistRemoval& t) { t.app.d_root_q->delete_node(t.playlist("party")); },
+     [](PlaylistRemoval& t) { t.host.d_root_q->delete_node(t.playlist("party")); },
      {{"road", {"Two"}}},
      false},
     {"the library cleared and filed again without the playlists (a rescan)",
@@ -121,13 +121,13 @@ const Case CASES[] = {
     {"a rescan that finds party again, holding One alone",
      [](PlaylistRemoval& t) {
          t.rescan();
-         t.app.d_root_q->add_child_node(t.songs["One"], "party");
+         t.host.d_root_q->add_child_node(t.songs["One"], "party");
      },
      {{"party", {"One"}}},
      true},
     {"a copy in the play queue deleted (the edit window)",
      [](PlaylistRemoval& t) {
-         t.play.copy_child_node(t.play.get_head(), t.playlist("party"), t.app.d_root_q);
+         t.play.copy_child_node(t.play.get_head(), t.playlist("party"), t.host.d_root_q);
          _object* copy = t.playlist("party")->link;
          t.play.delete_node(copy->child);
          t.play.delete_node(copy);
@@ -136,7 +136,7 @@ const Case CASES[] = {
      true},
     {"the play queue cleared (the edit window's clear all)",
      [](PlaylistRemoval& t) {
-         t.play.copy_child_node(t.play.get_head(), t.playlist("party"), t.app.d_root_q);
+         t.play.copy_child_node(t.play.get_head(), t.playlist("party"), t.host.d_root_q);
          t.play.clear_queue(0);
      },
      {{"party", {"One", "Two"}}, {"road", {"Two"}}},

@@ -57,7 +57,7 @@ TEST_F(ValidateTagsTest, MapsNumericGenresToTheirNames) {
         // The name is the pooled text, shared with every other record.
         EXPECT_EQ(info.genre, pooled(c.expected));
     }
-    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 0);
+    EXPECT_EQ(host.d_root_q->d_num_bad_tags, 0);
 }
 
 TEST_F(ValidateTagsTest, GenreTableHasTheListedNamesAtTheirIndexes) {
@@ -120,7 +120,7 @@ TEST_F(ValidateTagsTest, SongsMissingTextsTakeTheFileNameAndThePlaceholder) {
         EXPECT_STREQ(info.title, c.title_after);
         EXPECT_STREQ(info.genre, "Unknown");
     }
-    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 0);
+    EXPECT_EQ(host.d_root_q->d_num_bad_tags, 0);
 }
 
 TEST_F(ValidateTagsTest, RecordsWithoutAPathAreDroppedAndCounted) {
@@ -132,17 +132,17 @@ TEST_F(ValidateTagsTest, RecordsWithoutAPathAreDroppedAndCounted) {
     EXPECT_EQ(scan.validate_tags(&pathless, path.data()), 0);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("Ignoring song " + path + " because of bad meta data\n"), std::string::npos);
-    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 1);
+    EXPECT_EQ(host.d_root_q->d_num_bad_tags, 1);
 
     // A record of the once queue is counted in the library's count too.
-    _obj_info* once_record = app.d_once_q->alloc_song_info(path.c_str());
+    _obj_info* once_record = host.d_once_q->alloc_song_info(path.c_str());
     ASSERT_NE(once_record, nullptr);
     once_record->path = nullptr;
     testing::internal::CaptureStdout();
     EXPECT_EQ(scan.validate_tags(once_record, path.data()), 0);
     testing::internal::GetCapturedStdout();
-    EXPECT_EQ(app.d_root_q->d_num_bad_tags, 2);
-    EXPECT_EQ(app.d_once_q->d_num_bad_tags, 0);
+    EXPECT_EQ(host.d_root_q->d_num_bad_tags, 2);
+    EXPECT_EQ(host.d_once_q->d_num_bad_tags, 0);
 }
 
 }  // namespace
