@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -55,8 +56,12 @@ std::string first_start(const std::vector<std::string>& extra_args) {
     tree.write_file("music/Artist/Album/02 - Second.mp3", std::string(4096, '\0'));
     std::vector<std::string> args{"-b", "-s", tree / "music"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
-    // Nothing raised: the control channel's port stays unannounced too.
-    LiravaProcess lirava(args, {"LIRAVA_DEBUG="});
+    // Nothing raised: the control channel's port stays unannounced too. A
+    // sanitizer's list of the suppressions it used is not the program's.
+    const char* sanitizer = getenv("LSAN_OPTIONS");
+    std::string leaks = std::string("LSAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
+                        (sanitizer && *sanitizer ? ":" : "") + "print_suppressions=0";
+    LiravaProcess lirava(args, {"LIRAVA_DEBUG=", leaks});
     EXPECT_TRUE(lirava.WaitForLine("^hash reports")) << lirava.Output();
     lirava.Signal(SIGTERM);
     EXPECT_EQ(lirava.WaitForExit(), 0) << lirava.Output();

@@ -322,7 +322,9 @@ TEST_F(DatabaseReadTest, NoDatabaseYetIsQuietAndOneThatCannotBeOpenedIsReported)
             << c.name << ": " << out;
         EXPECT_EQ(error.find("Lirava: ") != std::string::npos, c.reported)
             << c.name << ": " << error;
-        if (*c.logged) EXPECT_TRUE(printed(c.logged + path + " yet\n")) << out;
+        if (*c.logged) {
+            EXPECT_TRUE(printed(c.logged + path + " yet\n")) << out;
+        }
     }
 }
 
