@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "platform/core/decimal.h"
 
 void LiravaApp::usage(const char* prog, int exit_code) {
@@ -64,7 +65,7 @@ bool LiravaApp::apply_command_line(int argc, char** argv) {
         char option = arg[1];
         bool takes_value = option == 'd' || option == 's' || option == 'f';
         if (takes_value && i + 1 >= argc) {
-            printf("%s: option %s needs a value\n", prog, arg);
+            LIRAVA_LOG(settings_domain, LOG_ALWAYS, "%s: option %s needs a value\n", prog, arg);
             usage(prog, LIRAVA_USAGE_ERROR);
             return false;
         }
@@ -75,7 +76,9 @@ bool LiravaApp::apply_command_line(int argc, char** argv) {
                 const char* value = argv[++i];
                 unsigned long level = 0;
                 if (!parse_debug_level(value, level)) {
-                    printf("%s: debug level must be a number (0 - 10), not \"%s\"\n", prog, value);
+                    LIRAVA_LOG(settings_domain, LOG_ALWAYS,
+                               "%s: debug level must be a number (0 - 10), not \"%s\"\n", prog,
+                               value);
                     usage(prog, LIRAVA_USAGE_ERROR);
                     return false;
                 }
@@ -102,7 +105,9 @@ bool LiravaApp::apply_command_line(int argc, char** argv) {
                 break;
             case 'x': d_exit_when_done = 1; break;
             case 'z': reset_settings(); return false;
-            default: printf("%s: unknown option %s\n", prog, arg); break;
+            default:
+                LIRAVA_LOG(settings_domain, LOG_ALWAYS, "%s: unknown option %s\n", prog, arg);
+                break;
         }
     }
     return true;

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "scan/scan.h"
 
@@ -38,12 +39,14 @@ LiravaApp::Owned::~Owned() {
 void LiravaApp::set_scan_path(const char* path) {
     if (!path) return;
     if (d_num_scan_paths >= LIRAVA_MAX_SCAN_PATHS) {
-        printf("Can't add %s, only 10 directory paths supported at this time\n", path);
+        LIRAVA_LOG(app_domain, LOG_ALWAYS,
+                   "Can't add %s, only 10 directory paths supported at this time\n", path);
         return;
     }
     char* copy = strdup(path);
     if (!copy) {
-        printf("set_scan_path: Failed to allocate memory for %s\n", path);
+        LIRAVA_LOG(app_domain, LOG_ALWAYS, "set_scan_path: Failed to allocate memory for %s\n",
+                   path);
         return;
     }
     d_scan_paths[d_num_scan_paths++] = copy;

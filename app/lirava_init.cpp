@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "platform/core/atomic_file.h"
 #include "scan/scan.h"
 
@@ -22,16 +23,16 @@ bool LiravaApp::OnAppInit() {
 
     create_queues();
 
-    dbg_printf("Getting saved settings.\n");
+    LIRAVA_LOG(app_domain, LOG_ALWAYS, "Getting saved settings.\n");
     lirava_settings();
     setup_root_q_menus();
     remove_abandoned_temporaries();
 
-    dbg_printf("Process command line arguments\n");
+    LIRAVA_LOG(app_domain, LOG_ALWAYS, "Process command line arguments\n");
     bool carry_on = apply_command_line(GetArgc(), GetArgv());
     if (carry_on) {
         fix_extension_table(d_use_id3lib);
-        dbg_printf("Setting up image path\n");
+        LIRAVA_LOG(app_domain, LOG_ALWAYS, "Setting up image path\n");
         const char* program = GetArgc() > 0 ? GetArgv()[0] : "";
         size_t keep = strlen(program);
         size_t name_length = strlen(GetAppName());
@@ -53,18 +54,18 @@ bool LiravaApp::OnAppInit() {
             RegisterInactiveKeyInterest(false);
             if (d_background) RequireControlChannel();
         } else {
-            dbg_printf("Bring up main window\n");
+            LIRAVA_LOG(app_domain, LOG_ALWAYS, "Bring up main window\n");
             std::string error;
             if (!d_screen->open_main_window(error)) {
-                printf("Lirava: cannot bring up the main window: %s\n", error.c_str());
-                fflush(stdout);
+                LIRAVA_LOG(app_domain, LOG_ALWAYS, "Lirava: cannot bring up the main window: %s\n",
+                           error.c_str());
                 Terminate(LIRAVA_SCREEN_ERROR);
                 carry_on = false;
             }
         }
     }
     if (carry_on) {
-        dbg_printf("Starting system scan for Music files...\n");
+        LIRAVA_LOG(app_domain, LOG_ALWAYS, "Starting system scan for Music files...\n");
         d_owned.scanner =
             std::make_unique<LiravaScan>(this, d_scan_paths, static_cast<int>(d_num_scan_paths),
                                          d_skip_scan, d_ignore_database, d_files_mode, false);
@@ -72,7 +73,7 @@ bool LiravaApp::OnAppInit() {
         start_scanner();
 
         if (d_player_factory) {
-            dbg_printf("Starting player thread\n");
+            LIRAVA_LOG(app_domain, LOG_ALWAYS, "Starting player thread\n");
             d_owned.player = d_player_factory(*this);
             d_player = d_owned.player.get();
             d_player->start();
@@ -90,7 +91,8 @@ void LiravaApp::lock_data_directory() {
 
 void LiravaApp::remove_abandoned_temporaries() {
     if (!d_owned.data_lock || !d_owned.data_lock->Alone()) {
-        LIRAVA_LOG(2, "Another player shares the data directory; temporary files stay\n");
+        LIRAVA_LOG(app_domain, 2,
+                   "Another player shares the data directory; temporary files stay\n");
         return;
     }
     if (d_database_path) {
@@ -102,24 +104,23 @@ void LiravaApp::remove_abandoned_temporaries() {
 }
 
 void LiravaApp::OnAppExit() {
-    dbg_printf("LiravaApp::OnExit  - Shuting down...\n");
+    LIRAVA_LOG(app_domain, LOG_ALWAYS, "LiravaApp::OnExit  - Shuting down...\n");
     set_state(STATE_SCAN_ABORT);
     if (d_scanner) {
-        dbg_printf("   waiting for scanner to stop.\n");
+        LIRAVA_LOG(app_domain, LOG_ALWAYS, "   waiting for scanner to stop.\n");
         d_scanner->WaitUntilFinished();
     }
     set_state(STATE_EXIT);
     if (d_player) {
-        dbg_printf("   waiting for player to stop.\n");
+        LIRAVA_LOG(app_domain, LOG_ALWAYS, "   waiting for player to stop.\n");
         d_player->wait_until_finished();
     }
     if (d_screen && d_screen->has_main_window()) {
-        LIRAVA_LOG(3, "   deleting main window\n");
+        LIRAVA_LOG(app_domain, 3, "   deleting main window\n");
         d_screen->close_main_window();
     }
     delete_queues();
-    printf("LiravaApp: Terminating...\n");
-    fflush(stdout);
+    LIRAVA_LOG(app_domain, LOG_ALWAYS, "LiravaApp: Terminating...\n");
     Terminate(0);
 }
 
@@ -134,9 +135,9 @@ void LiravaApp::create_queues() {
 
 void LiravaApp::delete_queues() {
     if (!d_root_q && !d_play_q && !d_once_q) return;
-    LIRAVA_LOG(3, "   deleting root queue\n");
-    LIRAVA_LOG(3, "   deleting play queue\n");
-    LIRAVA_LOG(3, "   deleting once queue\n");
+    LIRAVA_LOG(app_domain, 3, "   deleting root queue\n");
+    LIRAVA_LOG(app_domain, 3, "   deleting play queue\n");
+    LIRAVA_LOG(app_domain, 3, "   deleting once queue\n");
     d_owned.queues.release();
     d_root_q = d_play_q = d_once_q = d_active_q = nullptr;
 }

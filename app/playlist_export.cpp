@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 
 namespace {
@@ -41,7 +42,8 @@ void LiravaApp::save_playlist_M3U(char* path) {
     std::string name = free_export_name(path);
     FILE* file = name.empty() ? nullptr : fopen(name.c_str(), "w");
     if (!file) {
-        printf("Failed to open %s for saving playlist\n", name.empty() ? path : name.c_str());
+        LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "Failed to open %s for saving playlist\n",
+                   name.empty() ? path : name.c_str());
         return;
     }
     fprintf(file, "#EXTM3U\n");
@@ -53,7 +55,9 @@ void LiravaApp::save_playlist_M3U(char* path) {
                 printable(song->artist), printable(song->album), printable(song->title));
         fprintf(file, "%s\n", printable(song->path));
     }
-    if (fclose(file) != 0) printf("Failed to write %s for saving playlist\n", name.c_str());
+    if (fclose(file) != 0)
+        LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "Failed to write %s for saving playlist\n",
+                   name.c_str());
 }
 
 int LiravaApp::getline(FILE* file, char* buffer, int size) {

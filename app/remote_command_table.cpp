@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/audio/cascade_audio_player.h"
 #include "platform/core/decimal.h"
@@ -68,44 +69,44 @@ std::string memory_report() {
 // --- playback ---
 
 RemoteOutcome pause_song(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: pause command issued.\n");
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: pause command issued.\n");
     return {call.app.d_playback.pause(), {}};
 }
 
 RemoteOutcome play_song(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: play command issued.\n");
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: play command issued.\n");
     return {call.app.d_playback.play(), {}};
 }
 
 RemoteOutcome stop_song(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: stop command issued.\n");
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: stop command issued.\n");
     return {call.app.d_playback.stop(), {}};
 }
 
 RemoteOutcome next_song(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: next command issued.\n");
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: next command issued.\n");
     return {call.app.d_playback.next(), {}};
 }
 
 RemoteOutcome previous_song(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: previous command issued.\n");
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: previous command issued.\n");
     return {call.app.d_playback.previous(), {}};
 }
 
 RemoteOutcome toggle_shuffle(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: set shuffle mode\n");
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: set shuffle mode\n");
     call.app.d_playback.toggle_shuffle();
     return {};
 }
 
 RemoteOutcome toggle_repeat(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: set repeat mode\n");
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: set repeat mode\n");
     call.app.d_playback.toggle_repeat();
     return {};
 }
 
 RemoteOutcome set_volume(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: volume command issued.\n");
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: volume command issued.\n");
     uint64_t level = 0;
     if (!parse_decimal(call.tokens.TokenAt(2).c_str(), CascadeAudioPlayer::VOLUME_MAX, &level))
         call.reply = CascadeString("Invalid volume: give a number from 0 to 100\n");
@@ -125,7 +126,7 @@ void song_text(RemoteCall& call, std::optional<std::string> NowPlayingSong::*fie
 }
 
 RemoteOutcome song_info(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: get info command issued.\n");
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: get info command issued.\n");
     const NowPlayingSong* song = call.song;
     if (!song) {
         call.reply = CascadeString(PLAYER_STOPPED);
@@ -234,7 +235,7 @@ RemoteOutcome switch_background(RemoteCall& call) {
 }
 
 RemoteOutcome exit_program(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: exit command issued.\n");
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: exit command issued.\n");
     call.app.Terminate(0);
     return {};
 }
@@ -245,7 +246,7 @@ RemoteOutcome help_text(RemoteCall& call) {
 }
 
 RemoteOutcome queue_song(RemoteCall& call) {
-    LIRAVA_LOG(3, "LiravaECP: Queue up %s\n", call.command.c_str());
+    LIRAVA_LOG(control_domain, 3, "LiravaECP: Queue up %s\n", call.command.c_str());
     return {};
 }
 

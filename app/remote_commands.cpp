@@ -12,6 +12,7 @@
 
 #include "app/lirava.h"
 #include "app/remote_command_table.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/cascade_token_array.h"
 
@@ -41,19 +42,19 @@ void LiravaApp::list_queue(_obj_info* song, void* text) {
 void LiravaApp::background() {
     if (d_screen && d_screen->has_main_window()) {
         d_background = 1;
-        dbg_printf("De-Activating GUI\n");
+        LIRAVA_LOG(app_domain, LOG_ALWAYS, "De-Activating GUI\n");
         d_screen->close_main_window();
-        dbg_printf("Deactivate\n");
+        LIRAVA_LOG(app_domain, LOG_ALWAYS, "Deactivate\n");
         Deactivate();
-        dbg_printf("RegisterInactiveKeyInterest\n");
+        LIRAVA_LOG(app_domain, LOG_ALWAYS, "RegisterInactiveKeyInterest\n");
         RegisterInactiveKeyInterest(false);
         return;
     }
-    dbg_printf("Activating GUI\n");
+    LIRAVA_LOG(app_domain, LOG_ALWAYS, "Activating GUI\n");
     RegisterInactiveKeyInterest(true);
     if (!d_screen) {
         d_background = 1;
-        dbg_printf("This program has no screen: it stays in background mode.\n");
+        LIRAVA_LOG(app_domain, 2, "This program has no screen: it stays in background mode.\n");
         return;
     }
     // With its window back the program behaves as one started with it: the
@@ -63,8 +64,8 @@ void LiravaApp::background() {
     if (!d_screen->open_main_window(error)) {
         d_background = 1;
         RegisterInactiveKeyInterest(false);
-        printf("Lirava: cannot bring up the main window: %s\n", error.c_str());
-        fflush(stdout);
+        LIRAVA_LOG(app_domain, LOG_ALWAYS, "Lirava: cannot bring up the main window: %s\n",
+                   error.c_str());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "scan/scan.h"
 
 bool LiravaApp::start_scanner() {
@@ -26,7 +27,7 @@ bool LiravaApp::scan_active() {
 }
 
 void LiravaApp::rescan_library() {
-    LIRAVA_LOG(7, "Re-scan: Stopping music playback.\n");
+    LIRAVA_LOG(scan_domain, 7, "Re-scan: Stopping music playback.\n");
     d_playback.stop();
     bool running = false;
     {
@@ -36,7 +37,7 @@ void LiravaApp::rescan_library() {
         if (running) d_rescan_pending = true;
     }
     if (running) {
-        LIRAVA_LOG(7, "Re-scan: Stopping the scan in progress.\n");
+        LIRAVA_LOG(scan_domain, 7, "Re-scan: Stopping the scan in progress.\n");
         set_state(STATE_SCAN_ABORT);
         return;
     }
@@ -83,17 +84,17 @@ void LiravaApp::rescan_begins() {
         CascadeLock guard(d_rescan_mutex);
         menus = d_rescan_menus;
     }
-    LIRAVA_LOG(7, "Re-scan: Clearing existing queues.\n");
+    LIRAVA_LOG(scan_domain, 7, "Re-scan: Clearing existing queues.\n");
     auto began = std::chrono::steady_clock::now();
     d_play_q->clear_queue(0);
     d_once_q->clear_queue(0);
     d_root_q->clear_queue(1);
     // Emptying waits for the player to leave the entry it plays.
-    LIRAVA_LOG(7, "Re-scan: Queues cleared in %lld ms\n",
+    LIRAVA_LOG(scan_domain, 7, "Re-scan: Queues cleared in %lld ms\n",
                static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                           std::chrono::steady_clock::now() - began)
                                           .count()));
     d_once_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
     for (const RootMenu& menu : menus) d_root_q->add_menu_node(menu.name.c_str(), menu.flags);
-    LIRAVA_LOG(7, "Re-scan: Starting re-scan.\n");
+    LIRAVA_LOG(scan_domain, 7, "Re-scan: Starting re-scan.\n");
 }

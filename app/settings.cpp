@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 
 namespace {
 
@@ -61,7 +62,7 @@ bool get_paths(const char* key, const char* value, void* user) {
 bool get_types(const char* key, const char* value, void* user) {
     for (const char* prefix : NON_CODEC_PREFIXES)
         if (starts_with(key, prefix)) return true;
-    dbg_printf("get_types: processing %s = %s\n", key, value);
+    LIRAVA_LOG(settings_domain, LOG_ALWAYS, "get_types: processing %s = %s\n", key, value);
     static_cast<LiravaApp*>(user)->d_file_types.add_codec(key, value);
     return true;
 }
@@ -110,7 +111,7 @@ void LiravaApp::default_settings(CascadeSettings& settings) {
     settings.WriteIntegerValue("UseID3Lib", 0);
     settings.WriteStringValue("FileFormats", DEFAULT_FILE_FORMAT);
     settings.WriteStringValue("DatabasePath", DEFAULT_DATABASE_PATH);
-    dbg_printf("Flushing default settings...\n");
+    LIRAVA_LOG(settings_domain, LOG_ALWAYS, "Flushing default settings...\n");
     settings.Flush();
 }
 
@@ -126,23 +127,24 @@ void LiravaApp::reset_settings() {
 
 void LiravaApp::lirava_settings() {
     CascadeSettings settings(LIRAVA_SETTINGS_SECTION);
-    dbg_printf("Reading settings from %s\n", LIRAVA_SETTINGS_SECTION);
+    LIRAVA_LOG(settings_domain, LOG_ALWAYS, "Reading settings from %s\n", LIRAVA_SETTINGS_SECTION);
 
     d_file_types.add_codec_libraries();
 
     long version = 0;
     if (settings.SectionExists() && settings.ReadIntegerValue("Version", version)) {
-        dbg_printf("Checking version number of settings 0x%lx\n", version);
+        LIRAVA_LOG(settings_domain, LOG_ALWAYS, "Checking version number of settings 0x%lx\n",
+                   version);
         if (version < SETTINGS_VERSION) {
-            dbg_printf("Old version number, write some defaults\n");
+            LIRAVA_LOG(settings_domain, LOG_ALWAYS, "Old version number, write some defaults\n");
             default_settings(settings);
         }
     } else if (settings.Unreadable()) {
         // The defaults hold for this run; the store keeps the file as it is.
-        dbg_printf("Settings could not be read, using the defaults\n");
+        LIRAVA_LOG(settings_domain, LOG_ALWAYS, "Settings could not be read, using the defaults\n");
         default_settings(settings);
     } else if (settings.SectionExists()) {
-        dbg_printf("No version number, write some defaults\n");
+        LIRAVA_LOG(settings_domain, LOG_ALWAYS, "No version number, write some defaults\n");
         default_settings(settings);
     } else {
         settings.CreateSection();
@@ -238,8 +240,7 @@ bool LiravaApp::update_lirava_settings() {
     // Stored now, so that a failure can be told: the store replaces its file
     // whole or not at all, so the old settings stay when this fails.
     if (!settings.Flush()) {
-        printf("The settings could not be saved\n");
-        fflush(stdout);
+        LIRAVA_LOG(settings_domain, LOG_ALWAYS, "The settings could not be saved\n");
         return false;
     }
     return true;

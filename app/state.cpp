@@ -2,6 +2,7 @@
 #include <mutex>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 
 unsigned long LiravaApp::state() {
     CascadeLock guard(d_state_mutex);
@@ -104,7 +105,7 @@ bool LiravaApp::queue_ended(LiravaQueue* queue) {
     // are over, those go on.
     if (queue == d_once_q && d_playback.has_songs_after(queue)) return true;
     if (d_background || d_exit_when_done) {
-        LIRAVA_LOG(5, "Reached end of queue, exiting...\n");
+        LIRAVA_LOG(app_domain, 5, "Reached end of queue, exiting...\n");
         Terminate(0);
         return false;
     }

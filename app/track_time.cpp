@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "platform/core/cascade_file.h"
 #include "tags/mpeg/mp3_info.h"
 
@@ -58,7 +59,8 @@ bool LiravaApp::is_mp3(const _obj_info* song) {
 bool LiravaApp::measure_mp3(const char* path, unsigned long* duration_ms, long* bitrate) {
     Mp3Info audio{};
     if (!read_mp3_file_info(path, &audio)) return false;
-    LIRAVA_LOG(5, "MP3 audio: %u ms at %u bit/s\n", audio.duration_ms, audio.bitrate);
+    LIRAVA_LOG(player_domain, 5, "MP3 audio: %u ms at %u bit/s\n", audio.duration_ms,
+               audio.bitrate);
     *duration_ms = audio.duration_ms;
     *bitrate = static_cast<long>(audio.bitrate);
     return true;

@@ -1,31 +1,16 @@
 #include "diag/debug.h"
 
-#include <cerrno>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "diag/log.h"
 
 unsigned long LiravaDebug::debug_flag = 1;
 unsigned long LiravaDebug::debug_mask = 0;
 
 LiravaDebug::LiravaDebug(unsigned long mask) {
     debug_mask = mask;
-}
-
-void dbg_printf(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    vprintf(format, args);
-    va_end(args);
-    fflush(stdout);
-}
-
-void report_system_error(const char* prefix) {
-    int error = errno;
-    fflush(stdout);
-    errno = error;
-    perror(prefix);
 }
 
 void mem_check(const char* label, const char* status_path) {
@@ -45,6 +30,5 @@ void mem_check(const char* label, const char* status_path) {
         }
     }
     fclose(file);
-    fputs(report.c_str(), stdout);
-    fflush(stdout);
+    log_write(app_domain, "%s", report.c_str());
 }

@@ -1,7 +1,6 @@
 #pragma once
-// Debug output by level, and memory reports. A line logged at level N is
-// printed when the debug level is N or more; LIRAVA_LOG tests the level before
-// it formats anything.
+// The debug level and memory reports. Lines are logged through LIRAVA_LOG
+// (diag/log.h).
 
 class LiravaDebug {
   public:
@@ -14,20 +13,6 @@ class LiravaDebug {
     static unsigned long debug_mask;
 };
 
-// Prints like printf, then flushes standard output. Prints unconditionally:
-// callers test the level first (or use LIRAVA_LOG).
-void dbg_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-
-// perror(prefix) after flushing standard output, so that the system error
-// follows the message printed before it.
-void report_system_error(const char* prefix);
-
 // Prints `label`, then the VmRSS and VmData lines of `status_path` on one
 // line. Prints nothing at all when the file cannot be opened.
 void mem_check(const char* label, const char* status_path = "/proc/self/status");
-
-// Logs a line at debug level `level`.
-#define LIRAVA_LOG(level, ...)                                                                     \
-    do {                                                                                           \
-        if (LiravaDebug::debug_flag >= static_cast<unsigned long>(level)) dbg_printf(__VA_ARGS__); \
-    } while (0)

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/stringhash.h"
 #include "platform/core/cascade_dir_scanner.h"
 #include "platform/core/cascade_paths.h"
@@ -45,16 +45,16 @@ unsigned long LiravaFileTypes::extension_id(const char* name) {
 void LiravaFileTypes::add_codec(const char* codec, const char* extension) {
     if (!codec || !extension) return;
     if (strlen(extension) > MAX_EXTENSION_LENGTH) {
-        printf("Invalid extension (too long) %s\n", extension);
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "Invalid extension (too long) %s\n", extension);
         return;
     }
     if (strlen(codec) > MAX_CODEC_LENGTH) {
-        printf("Invalid codec name (too long) %s\n", codec);
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "Invalid codec name (too long) %s\n", codec);
         return;
     }
     auto* entry = static_cast<_file_types*>(calloc(1, sizeof(_file_types)));
     if (!entry) {
-        printf("Error allocating memory for extension table!\n");
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "Error allocating memory for extension table!\n");
         return;
     }
     snprintf(entry->extension, sizeof(entry->extension), "%s", extension);
@@ -93,7 +93,8 @@ void LiravaFileTypes::add_codec_libraries() {
         extension.ToLower();
         if (extension == "shorten") extension = CascadeString("shn");
         if (extension == "wavpack") extension = CascadeString("wv");
-        dbg_printf("Adding codec %s (.%s) to table\n", codec.c_str(), extension.c_str());
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "Adding codec %s (.%s) to table\n", codec.c_str(),
+                   extension.c_str());
         add_codec(codec.c_str(), extension.c_str());
         for (const ExtraExtension& extra : EXTRA_EXTENSIONS)
             if (codec == extra.codec) add_codec(codec.c_str(), extra.extension);

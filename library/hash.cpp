@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/stringhash.h"
 
 namespace {
@@ -43,14 +43,14 @@ LiravaHash::LiravaHash()
     d_table = static_cast<_hash_entry**>(calloc(PATH_HASH_BUCKETS + 1, sizeof(_hash_entry*)));
     d_tails = static_cast<_hash_entry**>(calloc(PATH_HASH_BUCKETS, sizeof(_hash_entry*)));
     if (!d_table || !d_tails) {
-        dbg_printf("Hash table initialization failed!\n");
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "Hash table initialization failed!\n");
         return;
     }
     d_size = PATH_HASH_BUCKETS;
 }
 
 LiravaHash::~LiravaHash() {
-    LIRAVA_LOG(4, "    freeing hash table...\n");
+    LIRAVA_LOG(library_domain, 4, "    freeing hash table...\n");
     while (d_blocks) {
         EntryBlock* next = d_blocks->next;
         free(d_blocks);
@@ -145,27 +145,31 @@ int LiravaHash::set_hash(const char* key, _obj_info* info) {
 
 int LiravaHash::set_hash(const char* key, _obj_info* info, uint32_t hash) {
     if (!key) {
-        dbg_printf("set_hash: Trying to add a NULL key.\n");
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Trying to add a NULL key.\n");
         return 0;
     }
     if (!info) {
-        dbg_printf("set_hash: Trying to add a NULL node. Key = %s\n", key);
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Trying to add a NULL node. Key = %s\n",
+                   key);
         return 0;
     }
     if (d_size == 0) {
-        dbg_printf("set_hash: Hash table not initialized. Key = %s\n", key);
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Hash table not initialized. Key = %s\n",
+                   key);
         return 0;
     }
     _hash_entry* entry = new_entry();
     if (!entry) {
-        dbg_printf("set_hash: Failed to allocate memory. Key = %s\n", key);
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Failed to allocate memory. Key = %s\n",
+                   key);
         return 0;
     }
     entry->info = info;
     entry->hash = hash;
     if (!index_entry(entry)) {
         free_entry(entry);
-        dbg_printf("set_hash: Failed to allocate memory. Key = %s\n", key);
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Failed to allocate memory. Key = %s\n",
+                   key);
         return 0;
     }
     unsigned long bucket = entry->hash & (d_size - 1);
@@ -195,7 +199,7 @@ void LiravaHash::delete_hash(const char* key) {
     unsigned long slot = d_count ? find_slot(key, hash) : 0;
     _hash_entry* found = d_count ? d_index[slot] : nullptr;
     if (!found) {
-        dbg_printf("delete_hash: Failed to find %s in table\n", key);
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "delete_hash: Failed to find %s in table\n", key);
         return;
     }
     unindex_slot(slot);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 
 namespace {
 constexpr const char* TITLE_SEPARATOR = " / ";
@@ -14,7 +14,9 @@ std::atomic<LiravaStringHash*> installed_pool{nullptr};
 // The installed pool; null with a message naming `text` when there is none.
 LiravaStringHash* current_pool(const char* text) {
     LiravaStringHash* pool = installed_pool.load(std::memory_order_acquire);
-    if (!pool) dbg_printf("pool_text: No string pool, cannot pool \"%s\"\n", printable(text));
+    if (!pool)
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "pool_text: No string pool, cannot pool \"%s\"\n",
+                   printable(text));
     return pool;
 }
 }  // namespace
@@ -49,7 +51,7 @@ char* join_titles(const char* first, const char* second) {
     size_t second_length = strlen(second);
     char* joined = static_cast<char*>(malloc(first_length + separator_length + second_length + 1));
     if (!joined) {
-        dbg_printf("join_titles: Failed to allocate memory\n");
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "join_titles: Failed to allocate memory\n");
         return nullptr;
     }
     memcpy(joined, first, first_length);

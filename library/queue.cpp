@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/sibling_index.h"
@@ -27,7 +27,7 @@ LiravaQueue::LiravaQueue(const char* name, unsigned long mode)
       d_started(0),
       d_num_records(0),
       d_num_bad_tags(0) {
-    LIRAVA_LOG(3, "LiravaQueue constructor with %s\n", printable(name));
+    LIRAVA_LOG(queue_domain, 3, "LiravaQueue constructor with %s\n", printable(name));
 
     // Shuffle uses the process's one generator; every queue reseeds it.
     struct timeval now;
@@ -39,14 +39,15 @@ LiravaQueue::LiravaQueue(const char* name, unsigned long mode)
 
     d_song_list = static_cast<_object**>(malloc(QUEUE_SONG_LIST_STEP * sizeof(_object*)));
     if (!d_song_list) {
-        dbg_printf("Failed to allocate memory for song list (this is fatal!)\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS,
+                   "Failed to allocate memory for song list (this is fatal!)\n");
         return;
     }
     d_song_list_size = QUEUE_SONG_LIST_STEP;
 }
 
 LiravaQueue::~LiravaQueue() {
-    LIRAVA_LOG(3, "LiravaQueue: deconstructor called\n");
+    LIRAVA_LOG(queue_domain, 3, "LiravaQueue: deconstructor called\n");
     {
         CascadeLock guard(d_mutex);
         // The player has been joined before the queues go, so nobody is left
@@ -56,7 +57,7 @@ LiravaQueue::~LiravaQueue() {
         d_song_list = nullptr;
         d_song_list_size = 0;
     }
-    LIRAVA_LOG(3, "LiravaQueue: deconstructor finished\n");
+    LIRAVA_LOG(queue_domain, 3, "LiravaQueue: deconstructor finished\n");
 }
 
 _object* LiravaQueue::allocate_node(const char* title, unsigned long flags) {
@@ -75,17 +76,17 @@ _object* LiravaQueue::new_node(const char* title, bool pooled, unsigned long fla
         node = static_cast<_object*>(d_node_slab.allocate());
     }
     if (!node) {
-        dbg_printf("allocate_node: Failed to allocate memory\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "allocate_node: Failed to allocate memory\n");
         return nullptr;
     }
     if (!title) {
-        dbg_printf("allocate_node: Invalid title pointer\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "allocate_node: Invalid title pointer\n");
         title = MISSING_TEXT;
         pooled = false;
     }
     node->title = pooled ? const_cast<char*>(title) : pool_text(title);
     if (!node->title) {
-        dbg_printf("allocate_node: Failed to allocate memory\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "allocate_node: Failed to allocate memory\n");
         free_node(node);
         return nullptr;
     }
@@ -95,9 +96,10 @@ _object* LiravaQueue::new_node(const char* title, bool pooled, unsigned long fla
 
 _object* LiravaQueue::add_menu_node(const char* name, unsigned long flags) {
     CascadeLock guard(d_mutex);
-    LIRAVA_LOG(2, "add_menu_node: %s, %d\n", printable(name), static_cast<int>(d_num_menus));
+    LIRAVA_LOG(queue_domain, 2, "add_menu_node: %s, %d\n", printable(name),
+               static_cast<int>(d_num_menus));
     if (d_num_menus >= QUEUE_MAX_MENUS) {
-        dbg_printf("add_menu_node: Tried to add menu beyond max of 10\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "add_menu_node: Tried to add menu beyond max of 10\n");
         return nullptr;
     }
     _object* menu = allocate_node(name, flags);
@@ -109,7 +111,7 @@ _object* LiravaQueue::add_menu_node(const char* name, unsigned long flags) {
     // head, so the child list shows them newest first.
     _object* first = d_head.child;
     if (!first) {
-        LIRAVA_LOG(4, "add_menu_item: Adding first child item!\n");
+        LIRAVA_LOG(queue_domain, 4, "add_menu_item: Adding first child item!\n");
     } else {
         menu->next = first;
         first->prev = menu;
@@ -134,10 +136,10 @@ long LiravaQueue::get_num_nodes() {
 
 _object* LiravaQueue::get_node(long index) {
     CascadeLock guard(d_mutex);
-    LIRAVA_LOG(10, "Getting object at %ld\n", index);
+    LIRAVA_LOG(queue_domain, 10, "Getting object at %ld\n", index);
     if (index < 0 || index >= d_num_songs) return nullptr;
     _object* node = d_song_list[index];
-    LIRAVA_LOG(10, "  object = %s\n", printable(node->title));
+    LIRAVA_LOG(queue_domain, 10, "  object = %s\n", printable(node->title));
     return node;
 }
 
@@ -166,5 +168,5 @@ void LiravaQueue::set_mode_bit(unsigned long bit, unsigned long on, const char* 
             if (d_started) d_next = draw_round_entry();
         }
     }
-    LIRAVA_LOG(5, "Setting %s to 0x%x\n", name, static_cast<unsigned>(d_mode));
+    LIRAVA_LOG(queue_domain, 5, "Setting %s to 0x%x\n", name, static_cast<unsigned>(d_mode));
 }

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/node_flags.h"
 #include "library/playing_marks.h"
 #include "library/queue.h"
@@ -12,9 +12,9 @@
 void LiravaQueue::delete_node(_object* node) {
     if (!node) return;
     CascadeLock guard(d_mutex);
-    dbg_printf("internal delete node...\n");
+    LIRAVA_LOG(queue_domain, LOG_ALWAYS, "internal delete node...\n");
     internal_delete(node, 0);
-    dbg_printf("renumber song list...\n");
+    LIRAVA_LOG(queue_domain, LOG_ALWAYS, "renumber song list...\n");
     renumber();
 }
 
@@ -22,7 +22,7 @@ void LiravaQueue::clear_queue(unsigned long clear_filed) {
     CascadeLock guard(d_mutex);
     d_current = -1;
     d_next = -1;
-    LIRAVA_LOG(3, "   Deleting items...\n");
+    LIRAVA_LOG(queue_domain, 3, "   Deleting items...\n");
     std::vector<_obj_info*> listed;
     if (_object* menu = get_playlist_head()) listed = playlist_records_below(menu);
     release_all(clear_filed, true);
@@ -32,7 +32,8 @@ void LiravaQueue::clear_queue(unsigned long clear_filed) {
 void LiravaQueue::internal_delete(_object* node, unsigned long clear_filed) {
     if (!node) return;
     if (node == &d_head) {
-        dbg_printf(
+        LIRAVA_LOG(
+            queue_domain, LOG_ALWAYS,
             "internal_delete: The head of queue %s is not deleted; clear the queue instead\n",
             d_head.title ? d_head.title : "(null)");
         return;
@@ -100,7 +101,7 @@ void LiravaQueue::release_node(_object* node, unsigned long clear_filed, bool wa
         node->link->link = nullptr;
     }
     if (wait_for_player && node_has(node, NODE_PLAYING)) {
-        LIRAVA_LOG(4, "Deleting the song that is playing, stopping...\n");
+        LIRAVA_LOG(queue_domain, 4, "Deleting the song that is playing, stopping...\n");
         if (d_listener) d_listener->playing_entry_deleted(this);
         wait_until_not_playing(node);
     }

@@ -1,12 +1,12 @@
 // Editing a play queue: copying library nodes into it and moving its nodes.
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 
 int LiravaQueue::copy_child_node(_object* parent, _object* source, LiravaQueue* source_queue) {
     if (!parent || !source) {
-        dbg_printf("copy_child_node: Nothing to copy\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "copy_child_node: Nothing to copy\n");
         return 1;
     }
     if (source_queue && source_queue != this) {

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
@@ -77,14 +77,14 @@ bool skips_menu(const MenuLayout& layout, const _obj_info* info) {
         case Skip::NO_ARTIST_OR_TITLE: return !info->artist || !info->title;
         case Skip::TITLE_MISSING_MARK:
             if (info->title && strcmp(info->title, MISSING_TEXT) == 0) {
-                LIRAVA_LOG(2, "Bad tags for %s\n", printable(info->path));
+                LIRAVA_LOG(queue_domain, 2, "Bad tags for %s\n", printable(info->path));
                 return true;
             }
             return false;
         case Skip::NO_FIRST_LEVEL:
             if (field_text(info, layout.levels[0].field)) return false;
             if (layout.type == MENU_GENRE)
-                LIRAVA_LOG(2, "Missing genre tag for %s\n", printable(info->path));
+                LIRAVA_LOG(queue_domain, 2, "Missing genre tag for %s\n", printable(info->path));
             return true;
     }
     return true;
@@ -94,14 +94,15 @@ bool skips_menu(const MenuLayout& layout, const _obj_info* info) {
 
 int LiravaQueue::add_child_node(_obj_info* info, const char* playlist) {
     if (!info) {
-        dbg_printf("add_child_node: NULL song record\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "add_child_node: NULL song record\n");
         return 0;
     }
     CascadeLock guard(d_mutex);
     if (playlist) return file_in_playlist(info, playlist);
 
     if (info->flags & SONG_IN_LIBRARY) {
-        LIRAVA_LOG(6, "Song %s marked as already added to list\n", printable(info->title));
+        LIRAVA_LOG(queue_domain, 6, "Song %s marked as already added to list\n",
+                   printable(info->title));
         return 1;
     }
     info->flags |= SONG_IN_LIBRARY;
@@ -114,7 +115,8 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
     uint32_t menu_flags = node_flags_load(menu);
     const MenuLayout* layout = layout_of(menu_flags);
     if (!layout) {
-        dbg_printf("No support for menu type 0x%x\n", menu_flags & MENU_TYPE_MASK);
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "No support for menu type 0x%x\n",
+                   menu_flags & MENU_TYPE_MASK);
         return;
     }
     if (skips_menu(*layout, info)) return;
@@ -129,7 +131,7 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
     }
 
     if (layout->reports_bad_tags && (!info->artist || !info->album)) {
-        LIRAVA_LOG(2, "Bad tags for %s\n", printable(info->path));
+        LIRAVA_LOG(queue_domain, 2, "Bad tags for %s\n", printable(info->path));
     }
     _object* parent = menu;
     for (int level = 0; level < layout->num_levels; level++) {
@@ -159,16 +161,17 @@ bool LiravaQueue::file_entry(_object* parent, const char* title, bool title_pool
 int LiravaQueue::file_in_playlist(_obj_info* info, const char* playlist) {
     _object* menu = get_playlist_head();
     if (!menu) {
-        dbg_printf("No Playlist menu found!\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "No Playlist menu found!\n");
         return 0;
     }
     _object* list = match(menu, playlist, NODE_ENTRY);
     if (!list) {
-        dbg_printf("Failed to allocate node for playlist\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "Failed to allocate node for playlist\n");
         return 1;
     }
     if (is_on_list(list, info)) {
-        LIRAVA_LOG(5, "Attempted to add duplicate song to playlist %s\n", printable(info->path));
+        LIRAVA_LOG(queue_domain, 5, "Attempted to add duplicate song to playlist %s\n",
+                   printable(info->path));
         // It is an entry of the playlist all the same. The database reader
         // clears the mark before filing each playlist copy of a record, and
         // a record left unmarked would lose its playlists at the next start.

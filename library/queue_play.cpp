@@ -3,7 +3,7 @@
 
 #include <mutex>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/queue.h"
 
 _object* LiravaQueue::pop() {
@@ -13,7 +13,7 @@ _object* LiravaQueue::pop() {
         if (d_next < d_num_songs) {
             // A queue cleared after it had started has d_next -1: it starts over.
             if (!d_started || d_next < 0) {
-                LIRAVA_LOG(5, "Queue not initialized, getting initial value\n");
+                LIRAVA_LOG(queue_domain, 5, "Queue not initialized, getting initial value\n");
                 if (in_rounds()) restart_round();
                 d_next = in_rounds()               ? draw_round_entry()
                          : (d_mode & QUEUE_RANDOM) ? get_random_entry()
@@ -26,7 +26,7 @@ _object* LiravaQueue::pop() {
             d_current = d_next;
             d_next = following_entry();
             d_started = 1;
-            LIRAVA_LOG(5, "poping song %d\n", static_cast<int>(d_current));
+            LIRAVA_LOG(queue_domain, 5, "poping song %d\n", static_cast<int>(d_current));
             return d_song_list[d_current];
         }
     }
@@ -43,7 +43,7 @@ void LiravaQueue::reached_end() {
         once = (d_mode & QUEUE_ONCE) != 0;
     }
     if (once) {
-        LIRAVA_LOG(5, "Reached end of queue, clearing...\n");
+        LIRAVA_LOG(queue_domain, 5, "Reached end of queue, clearing...\n");
         clear_queue(0);
         CascadeLock guard(d_mutex);
         d_started = 0;
@@ -54,12 +54,12 @@ _object* LiravaQueue::un_pop() {
     CascadeLock guard(d_mutex);
     if (d_num_songs == 0) return nullptr;
     if (d_next == -1) {
-        LIRAVA_LOG(5, "Tried to get previous song from an uninitialize queue!\n");
+        LIRAVA_LOG(queue_domain, 5, "Tried to get previous song from an uninitialize queue!\n");
         return nullptr;
     }
     if (in_rounds()) {
         _object* back = round_back();
-        LIRAVA_LOG(5, "poping song %d\n", static_cast<int>(d_current));
+        LIRAVA_LOG(queue_domain, 5, "poping song %d\n", static_cast<int>(d_current));
         return back;
     }
     d_next = d_current;
@@ -70,7 +70,7 @@ _object* LiravaQueue::un_pop() {
     }
     // Below 0 wraps to the last entry; so does a draw past the end (one-shot queue).
     if (d_current < 0 || d_current >= d_num_songs) d_current = d_num_songs - 1;
-    LIRAVA_LOG(5, "poping song %d\n", static_cast<int>(d_current));
+    LIRAVA_LOG(queue_domain, 5, "poping song %d\n", static_cast<int>(d_current));
     return d_song_list[d_current];
 }
 
@@ -103,7 +103,7 @@ long LiravaQueue::following_entry() {
     if (d_mode & QUEUE_RANDOM) return get_random_entry();
     long next = d_current + 1;
     if (next >= d_num_songs && (d_mode & QUEUE_REPEAT)) {
-        LIRAVA_LOG(5, "Repeat is on, repeating...\n");
+        LIRAVA_LOG(queue_domain, 5, "Repeat is on, repeating...\n");
         next = 0;
     }
     return next;

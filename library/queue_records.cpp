@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "library/queue.h"
 #include "library/stringhash.h"
 
 _obj_info* LiravaQueue::alloc_song_info(const char* path) {
     if (!path) {
-        dbg_printf("alloc_song_info: Trying to add a NULL path.\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "alloc_song_info: Trying to add a NULL path.\n");
         return nullptr;
     }
     // Pooled before the hash lock is taken: d_hash_mutex is a leaf lock.
@@ -27,13 +27,13 @@ _obj_info* LiravaQueue::find_or_make_record(char* pooled_path, const char* path)
     CascadeLock guard(d_hash_mutex);
     _obj_info* info = d_hash.get_hash(pooled_path, hash);
     if (info) {
-        LIRAVA_LOG(7, "Song info already exist, not allocating a new record.\n");
-        LIRAVA_LOG(8, "   -> %s (%s)\n", info->path, path);
+        LIRAVA_LOG(queue_domain, 7, "Song info already exist, not allocating a new record.\n");
+        LIRAVA_LOG(queue_domain, 8, "   -> %s (%s)\n", info->path, path);
         return info;
     }
     info = static_cast<_obj_info*>(d_record_slab.allocate());
     if (!info) {
-        dbg_printf("alloc_song_info: Failed to allocate a new record.\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "alloc_song_info: Failed to allocate a new record.\n");
         return nullptr;
     }
     info->path = pooled_path;
@@ -51,8 +51,8 @@ void LiravaQueue::delete_song_info(_obj_info* info) {
     // Freeing a record that another queue still holds would leave its hash
     // pointing at freed memory.
     if (d_hash.get_hash(info->path) != info) {
-        dbg_printf("delete_song_info: %s is not a record of queue %s\n", printable(info->path),
-                   printable(d_head.title));
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "delete_song_info: %s is not a record of queue %s\n",
+                   printable(info->path), printable(d_head.title));
         return;
     }
     d_hash.delete_hash(info->path);

@@ -6,7 +6,7 @@
 
 #include <new>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
@@ -18,7 +18,8 @@ namespace {
 constexpr long INDEX_MIN_CHILDREN = 32;
 
 void report_index_failure(const _object* parent) {
-    dbg_printf("Out of memory indexing the children of %s; walking them instead\n",
+    LIRAVA_LOG(queue_domain, LOG_ALWAYS,
+               "Out of memory indexing the children of %s; walking them instead\n",
                printable(parent->title));
 }
 
@@ -26,7 +27,7 @@ void report_index_failure(const _object* parent) {
 
 _object* LiravaQueue::match(_object* parent, const char* title, unsigned long flags) {
     if (!parent) {
-        dbg_printf("match: Null parent list!\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null parent list!\n");
         return nullptr;
     }
     // Categories match ignoring case whatever the queue's mode, so "ABBA" and
@@ -46,9 +47,9 @@ _object* LiravaQueue::match(_object* parent, const char* title, unsigned long fl
         long walked = 0;
         for (_object* child = parent->child; child; child = child->next, walked++) {
             if (!child->title) {
-                dbg_printf("match: Null child title!\n");
+                LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null child title!\n");
             } else if (!title) {
-                dbg_printf("match: Null search string!\n");
+                LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null search string!\n");
             } else if (strcasecmp(child->title, title) == 0) {
                 found = child;
                 break;
@@ -60,7 +61,7 @@ _object* LiravaQueue::match(_object* parent, const char* title, unsigned long fl
 
     _object* node = allocate_node(title, flags);
     if (!node) {
-        dbg_printf("match: Failed to allocate a new node\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Failed to allocate a new node\n");
         return nullptr;
     }
     add_child(parent, node);

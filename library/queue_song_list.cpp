@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <mutex>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
 
@@ -30,7 +30,8 @@ int LiravaQueue::add_to_songlist(_object* node) {
         long new_size = d_song_list_size + QUEUE_SONG_LIST_STEP;
         _object** grown = static_cast<_object**>(realloc(d_song_list, new_size * sizeof(_object*)));
         if (!grown) {
-            dbg_printf("add_to_songlist: Failed to grow the song list to %ld entries\n", new_size);
+            LIRAVA_LOG(queue_domain, LOG_ALWAYS,
+                       "add_to_songlist: Failed to grow the song list to %ld entries\n", new_size);
             return 0;
         }
         d_song_list = grown;
@@ -48,7 +49,7 @@ void LiravaQueue::renumber() {
     d_num_songs = 0;
     d_current = -1;
     if (!d_head.child) {
-        dbg_printf("LiravaQueue::renumber: Queue has no data\n");
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "LiravaQueue::renumber: Queue has no data\n");
         return;
     }
     collect_entries(*this, d_head.child, d_current_node);

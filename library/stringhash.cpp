@@ -4,7 +4,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 
 namespace {
 
@@ -33,15 +33,15 @@ LiravaStringHash::LiravaStringHash() : d_slots(nullptr), d_size(0), d_count(0) {
     CascadeLock guard(d_lock);
     d_slots = static_cast<uint32_t*>(calloc(STRING_POOL_INITIAL_SLOTS, sizeof(uint32_t)));
     if (!d_slots) {
-        dbg_printf("Hash table initialization failed!\n");
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "Hash table initialization failed!\n");
         return;
     }
     d_size = STRING_POOL_INITIAL_SLOTS;
 }
 
 LiravaStringHash::~LiravaStringHash() {
-    LIRAVA_LOG(5, "String table: Freeing string table entries\n");
-    LIRAVA_LOG(5, "String table: Freeing string table\n");
+    LIRAVA_LOG(library_domain, 5, "String table: Freeing string table entries\n");
+    LIRAVA_LOG(library_domain, 5, "String table: Freeing string table\n");
     CascadeLock guard(d_lock);
     free(d_slots);  // the texts go with the arena
 }
@@ -62,7 +62,7 @@ unsigned long LiravaStringHash::hash_fun(const char* text) {
 
 char* LiravaStringHash::alloc_string(const char* text) {
     if (!text) {
-        dbg_printf("alloc_string: Trying to add a NULL string.\n");
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "alloc_string: Trying to add a NULL string.\n");
         return nullptr;
     }
     uint32_t hash = static_cast<uint32_t>(hash_fun(text));
@@ -73,21 +73,21 @@ char* LiravaStringHash::alloc_string(const char* text) {
 
 char* LiravaStringHash::alloc_string(const char* text, int len) {
     if (!text) {
-        dbg_printf("alloc_string: Trying to add a NULL string.\n");
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "alloc_string: Trying to add a NULL string.\n");
         return nullptr;
     }
     if (len < 0) {
-        dbg_printf("alloc_string: Invalid length %d\n", len);
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "alloc_string: Invalid length %d\n", len);
         return nullptr;
     }
     // The field may have no NUL at all: never read beyond `len` bytes of it.
     size_t used = strnlen(text, static_cast<size_t>(len));
     char* copy = static_cast<char*>(malloc(static_cast<size_t>(len) + 1));
     if (!copy) {
-        dbg_printf(
-            "alloc_string: Failed to allocate memory for string copy. size = %d, sting = "
-            "\"%.*s\"\n",
-            len + 1, static_cast<int>(used), text);
+        LIRAVA_LOG(library_domain, LOG_ALWAYS,
+                   "alloc_string: Failed to allocate memory for string copy. size = %d, sting = "
+                   "\"%.*s\"\n",
+                   len + 1, static_cast<int>(used), text);
         return nullptr;
     }
     memcpy(copy, text, used);
@@ -108,7 +108,7 @@ unsigned long LiravaStringHash::find_slot(const char* text, size_t length, uint3
 
 char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t hash) {
     if (d_size == 0) {
-        dbg_printf("alloc_string: String table not initialized.\n");
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "alloc_string: String table not initialized.\n");
         return nullptr;
     }
     unsigned long slot = find_slot(text, length, hash);
@@ -119,14 +119,15 @@ char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t ha
         if (grow()) {
             slot = find_slot(text, length, hash);
         } else if (d_count + 1 >= d_size) {
-            dbg_printf("alloc_string: Failed to allocate memory.\n");
+            LIRAVA_LOG(library_domain, LOG_ALWAYS, "alloc_string: Failed to allocate memory.\n");
             return nullptr;
         }
     }
     uint32_t handle = 0;
     auto* stored = static_cast<char*>(d_arena.allocate(sizeof(hash) + length + 1, &handle));
     if (!stored) {
-        dbg_printf("alloc_string: Failed to allocate memory for string.\n");
+        LIRAVA_LOG(library_domain, LOG_ALWAYS,
+                   "alloc_string: Failed to allocate memory for string.\n");
         return nullptr;
     }
     memcpy(stored, &hash, sizeof(hash));
@@ -163,7 +164,7 @@ void LiravaStringHash::delete_hash(const char* text) {
     if (d_size == 0) return;
     unsigned long hole = find_slot(text, length, hash);
     if (!d_slots[hole]) {
-        dbg_printf("delete_hash: Failed to find %s in table\n", text);
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "delete_hash: Failed to find %s in table\n", text);
         return;
     }
     // Backward-shift deletion: every text behind the hole that may move into

@@ -1,5 +1,7 @@
 #include "player/notify.h"
 
+#include "diag/log.h"
+
 LiravaNotify::~LiravaNotify() {
     delete d_stream.exchange(nullptr);
 }
@@ -15,20 +17,18 @@ CascadeStream* LiravaNotify::take_back_stream() {
 }
 
 void LiravaNotify::OnAudioBuffering(unsigned long id, unsigned long filled, unsigned long total) {
-    LIRAVA_LOG(5, "Buffering %lu of %lu filled for stream %lu\n", filled, total, id);
+    LIRAVA_LOG(player_domain, 5, "Buffering %lu of %lu filled for stream %lu\n", filled, total, id);
 }
 
 void LiravaNotify::OnAudioPlaybackBegin(unsigned long id) {
-    LIRAVA_LOG(2, "Audio playback started for stream %lu\n", id);
+    LIRAVA_LOG(player_domain, 2, "Audio playback started for stream %lu\n", id);
     d_playback_over = 0;
 }
 
 void LiravaNotify::OnAudioPlaybackEnd(unsigned long id, CascadeAudioPlayer::PlaybackResult result) {
-    if (LiravaDebug::debug_flag >= 2) {
-        dbg_printf("AudioPlayback end, close stream for id %lu.\n", id);
-        dbg_printf("   Result = %s (%d)\n", CascadeAudioPlayer::PlaybackResultToString(result),
-                   static_cast<int>(result));
-    }
+    LIRAVA_LOG(player_domain, 2, "AudioPlayback end, close stream for id %lu.\n", id);
+    LIRAVA_LOG(player_domain, 2, "   Result = %s (%d)\n",
+               CascadeAudioPlayer::PlaybackResultToString(result), static_cast<int>(result));
     d_app.d_playback_result = result;
     delete d_stream.exchange(nullptr);
     d_playback_over = 1;

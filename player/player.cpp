@@ -7,6 +7,7 @@
 #include <string>
 #include <utility>
 
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/cascade_file.h"
 #include "platform/net/cascade_http_stream.h"
@@ -38,18 +39,17 @@ bool is_current(LiravaQueue* queue, const _object* entry) REQUIRES(queue->d_mute
 
 CascadeStream* initialize_stream(char* path) {
     if (strncasecmp(path, "http", 4) == 0) {
-        LIRAVA_LOG(9, "Initializing HTTP stream for input.\n");
+        LIRAVA_LOG(player_domain, 9, "Initializing HTTP stream for input.\n");
         auto stream = std::make_unique<CascadeHTTPStream>();
         if (stream->Open(path)) return stream.release();
     } else {
-        LIRAVA_LOG(9, "Initializing file stream for input.\n");
+        LIRAVA_LOG(player_domain, 9, "Initializing file stream for input.\n");
         CascadeFile file;
         file.SetName(path);
         auto stream = std::make_unique<CascadeFileStream>();
         if (stream->Open(file)) return stream.release();
     }
-    printf("initialize_stream: Failed to open %s\n", path);
-    fflush(stdout);
+    LIRAVA_LOG(player_domain, LOG_ALWAYS, "initialize_stream: Failed to open %s\n", path);
     return nullptr;
 }
 
@@ -71,7 +71,8 @@ void LiravaThread::apply_volume() {
     int volume = d_wanted_volume.exchange(-1);
     if (volume < 0) return;
     if (!d_audio->SetVolume(static_cast<unsigned short>(volume)))
-        printf("Lirava: Failed to change volume to %u\n", static_cast<unsigned>(volume));
+        LIRAVA_LOG(player_domain, LOG_ALWAYS, "Lirava: Failed to change volume to %u\n",
+                   static_cast<unsigned>(volume));
 }
 
 void LiravaThread::pause_unless_exit(long ms) {
@@ -79,13 +80,12 @@ void LiravaThread::pause_unless_exit(long ms) {
 }
 
 void LiravaThread::ThreadProc() {
-    LIRAVA_LOG(2, "LiravaThread: Player thread started\n");
+    LIRAVA_LOG(player_domain, 2, "LiravaThread: Player thread started\n");
     take_song(nullptr);
     auto audio = std::make_unique<CascadeAudioPlayer>();
     auto client = std::make_unique<LiravaNotify>(d_app);
     if (!audio->Open(client.get())) {
-        printf("Failed to open audio device, is Sonata running?\n");
-        fflush(stdout);
+        LIRAVA_LOG(player_domain, LOG_ALWAYS, "Failed to open audio device, is Sonata running?\n");
         d_app.Terminate(1);
         return;
     }
@@ -95,18 +95,19 @@ void LiravaThread::ThreadProc() {
 
     for (;;) {
         if (d_app.is_state(STATE_EXIT)) {
-            LIRAVA_LOG(2, "Clean up and shutdown audio player...\n");
+            LIRAVA_LOG(player_domain, 2, "Clean up and shutdown audio player...\n");
             if (d_audio->IsPlaying()) d_audio->Stop();
             break;
         }
-        LIRAVA_LOG(10, "Top of main player while loop state = 0x%lx\n", d_app.state());
+        LIRAVA_LOG(player_domain, 10, "Top of main player while loop state = 0x%lx\n",
+                   d_app.state());
         apply_volume();
         unsigned long word = d_app.wait_state([this](unsigned long state) {
             return (state & (STATE_EXIT | STATE_COMMANDS)) || !(state & STATE_STOP) ||
                    d_wanted_volume >= 0;
         });
         if (word & STATE_EXIT) {
-            LIRAVA_LOG(2, "Player thread exiting...\n");
+            LIRAVA_LOG(player_domain, 2, "Player thread exiting...\n");
             break;
         }
         // After a "next" or "previous" the song it asks for starts first: the
@@ -154,7 +155,7 @@ void LiravaThread::take_song(_object* entry) {
 }
 
 bool LiravaThread::choose_song() {
-    LIRAVA_LOG(10, "Looking for next song to play\n");
+    LIRAVA_LOG(player_domain, 10, "Looking for next song to play\n");
     if (d_un_pop) {
         d_un_pop = false;
         LiravaQueue* queue = d_app.d_active_q;
@@ -162,21 +163,23 @@ bool LiravaThread::choose_song() {
             take_song(nullptr);
             return true;
         }
-        LIRAVA_LOG(10, "Un-popping song from queue %s\n", printable(queue->get_queue_name()));
+        LIRAVA_LOG(player_domain, 10, "Un-popping song from queue %s\n",
+                   printable(queue->get_queue_name()));
         take_song(queue->un_pop());
         return true;
     }
 
     LiravaQueue* queue = d_app.d_playback.queue_to_play();
     if (!queue) {
-        LIRAVA_LOG(5, "Play pressed but queues are all empty!\n");
+        LIRAVA_LOG(player_domain, 5, "Play pressed but queues are all empty!\n");
         d_app.d_active_q = nullptr;
         d_app.set_state(STATE_STOP);
         if (d_app.d_exit_when_done) d_app.Terminate(0);
         return false;
     }
     d_app.d_active_q = queue;
-    LIRAVA_LOG(10, "Popping song from queue %s\n", printable(queue->get_queue_name()));
+    LIRAVA_LOG(player_domain, 10, "Popping song from queue %s\n",
+               printable(queue->get_queue_name()));
     take_song(queue->pop());
     return true;
 }
@@ -197,21 +200,23 @@ bool LiravaThread::start_song() {
         CascadeLock guard(queue->d_mutex);
         // An edit may have removed the entry between the pop and this lock.
         if (!is_current(queue, entry) || !entry->info) {
-            LIRAVA_LOG(4, "Player: the song popped was removed, taking the next one\n");
+            LIRAVA_LOG(player_domain, 4,
+                       "Player: the song popped was removed, taking the next one\n");
             take_song(nullptr);
             return false;
         }
         song = entry->info;
-        LIRAVA_LOG(5, "Popped song %s from queue\n", printable(song->title));
+        LIRAVA_LOG(player_domain, 5, "Popped song %s from queue\n", printable(song->title));
         unsigned long type = song->flags & SONG_TYPE_MASK;
         codec = d_app.d_file_types.get_extension_by_id(type);
         if (!codec) {
-            printf("Failed to get file type encoding key for %lu\n", type);
+            LIRAVA_LOG(player_domain, LOG_ALWAYS, "Failed to get file type encoding key for %lu\n",
+                       type);
             codec = "MP3";
         }
         mp3 = d_app.is_mp3(song);
         path = printable(song->path);
-        LIRAVA_LOG(2, "Now Playing: %s\n", path.c_str());
+        LIRAVA_LOG(player_domain, 2, "Now Playing: %s\n", path.c_str());
     }
     // An MP3's bitrate, and its duration where an older database has none,
     // come from its audio: read once, not under the queue's lock.
@@ -231,7 +236,8 @@ bool LiravaThread::start_song() {
     {
         CascadeLock guard(queue->d_mutex);
         if (!is_current(queue, entry) || entry->info != song) {
-            LIRAVA_LOG(4, "Player: the song popped was removed, taking the next one\n");
+            LIRAVA_LOG(player_domain, 4,
+                       "Player: the song popped was removed, taking the next one\n");
             take_song(nullptr);
             return false;
         }
@@ -239,17 +245,18 @@ bool LiravaThread::start_song() {
         CascadeStream* handed = stream.release();
         d_client->set_stream(handed, STREAM_ID);
         if (song->duration == 0 && measured_ms > 0) song->duration = measured_ms;
-        LIRAVA_LOG(9, "Player: Initializing track time\n");
-        LIRAVA_LOG(5, "Song duration: %ld\n", static_cast<long>(song->duration));
+        LIRAVA_LOG(player_domain, 9, "Player: Initializing track time\n");
+        LIRAVA_LOG(player_domain, 5, "Song duration: %ld\n", static_cast<long>(song->duration));
         d_app.d_now_playing.start(*song, codec, song->duration, bitrate);
-        LIRAVA_LOG(3, "Player: Queuing stream of type %s (%u)\n", codec, song->flags);
+        LIRAVA_LOG(player_domain, 3, "Player: Queuing stream of type %s (%u)\n", codec,
+                   song->flags);
         queued = d_audio->QueueStream(handed, codec, QUEUE_FLAGS);
         if (queued) song->track += TRACK_PLAY_COUNT_ONE;
         d_paused = false;
         record = *song;
     }
     if (!queued) {
-        LIRAVA_LOG(4, "QueueStream failed, skip to next song\n");
+        LIRAVA_LOG(player_domain, 4, "QueueStream failed, skip to next song\n");
         if (!d_audio->IsStopped()) d_audio->Stop();
         delete d_client->take_back_stream();
         finish_song();
@@ -280,7 +287,7 @@ LiravaThread::SongEnd LiravaThread::play_song() {
         apply_volume();
         unsigned long word = d_app.state();
         if (word & STATE_EXIT) {
-            LIRAVA_LOG(4, "Player: Exit event, stop playing.\n");
+            LIRAVA_LOG(player_domain, 4, "Player: Exit event, stop playing.\n");
             d_audio->Stop();
             return SongEnd::EXIT;
         }
@@ -317,9 +324,9 @@ LiravaThread::SongEnd LiravaThread::play_song() {
         }
         d_app.wait_state(has_work);
     }
-    LIRAVA_LOG(10, "Audio player has finished playing song\n");
+    LIRAVA_LOG(player_domain, 10, "Audio player has finished playing song\n");
     if (!d_audio->IsStopped()) {
-        LIRAVA_LOG(10, "Waiting for player to stop...\n");
+        LIRAVA_LOG(player_domain, 10, "Waiting for player to stop...\n");
         d_audio->Stop();
     }
     return SongEnd::OVER;
@@ -370,9 +377,9 @@ void LiravaThread::count_failure() {
     }
     long songs = queue->get_num_nodes();
     if (++d_failures < songs) return;
-    printf("Player: none of the %ld songs of %s could be played; stopping.\n", songs,
-           printable(queue->get_queue_name()));
-    fflush(stdout);
+    LIRAVA_LOG(player_domain, LOG_ALWAYS,
+               "Player: none of the %ld songs of %s could be played; stopping.\n", songs,
+               printable(queue->get_queue_name()));
     d_failures = 0;
     d_app.set_state(STATE_STOP);
 }

@@ -1,6 +1,6 @@
 // Adding one file found by the walk to the library.
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "scan/scan.h"
 #include "tags/coverart.h"
 
@@ -21,14 +21,14 @@ void copy_record(LiravaQueue* library, bool filed, _obj_info* to, const _obj_inf
 
 void LiravaScan::add_file(char* path, _file_types* type, const LiravaCoverArt::Probe& art) {
     LiravaQueue* library = d_host->library_queue();
-    LIRAVA_LOG(4, "Adding %s\n", path);
+    LIRAVA_LOG(scan_domain, 4, "Adding %s\n", path);
     _obj_info* info = library->alloc_song_info(path);
     if (!info) return;
 
     bool filed = (info->flags & SONG_IN_LIBRARY) != 0;
     if (filed) {
         if (!d_update) return;  // the database already supplied it
-        LIRAVA_LOG(10, "add_file: Updating info for %s\n", path);
+        LIRAVA_LOG(scan_domain, 10, "add_file: Updating info for %s\n", path);
     }
 
     // A filed record is read by other threads under the library's lock, so a
@@ -42,12 +42,12 @@ void LiravaScan::add_file(char* path, _file_types* type, const LiravaCoverArt::P
     // A type without a reader is read as a file without tags.
     int found = type->reader ? type->reader(path, &fresh) : 0;
     if (!found) {
-        LIRAVA_LOG(4, "add_file: Failed to parse metadata from %s\n", path);
+        LIRAVA_LOG(scan_domain, 4, "add_file: Failed to parse metadata from %s\n", path);
         parse_path(path, &fresh);
     }
 
     if (!validate_tags(&fresh, path)) {
-        LIRAVA_LOG(4, "add_file: ignoring %s\n", path);
+        LIRAVA_LOG(scan_domain, 4, "add_file: ignoring %s\n", path);
         // A rescan keeps the record: the player may still name it as its
         // last song. It is freed with the library.
         if (!filed && !d_update) library->delete_song_info(info);

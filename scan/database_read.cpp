@@ -18,7 +18,7 @@
 #include <cstring>
 #include <string>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/regular_file.h"
@@ -181,7 +181,8 @@ size_t resume_after_damage(DbBytes file, size_t start, RecordCheck check,
         if (behind == file.size || written_record_at(file, behind)) return behind;
     }
     size_t next = next_record_after(file, start);
-    printf("read_database: skipped %zu damaged bytes at offset %zu\n", next - start, start);
+    LIRAVA_LOG(database_domain, LOG_ALWAYS,
+               "read_database: skipped %zu damaged bytes at offset %zu\n", next - start, start);
     return next;
 }
 
@@ -222,7 +223,8 @@ _obj_info stored_record(const RecordView& view, bool old_format, char* empty) {
         if (field)
             record.flags = (record.flags & ~SONG_ART_FILE_MASK) | (field << SONG_ART_FILE_SHIFT);
         else
-            printf("read_database: Unknown cover art type (%s)\n", art);
+            LIRAVA_LOG(database_domain, LOG_ALWAYS, "read_database: Unknown cover art type (%s)\n",
+                       art);
     }
     return record;
 }
@@ -242,26 +244,34 @@ void keep_damaged_copy(const char* path, const FileBytes& file) {
     bool kept = writer.Open(copy, false) &&
                 fwrite(file.bytes, 1, file.size, writer.File()) == file.size && writer.Commit();
     if (kept)
-        printf("read_database: %s is damaged; a copy of it is kept as %s\n", path, copy.c_str());
+        LIRAVA_LOG(database_domain, LOG_ALWAYS,
+                   "read_database: %s is damaged; a copy of it is kept as %s\n", path,
+                   copy.c_str());
     else
-        printf("read_database: %s is damaged and no copy of it could be kept as %s: %s\n", path,
-               copy.c_str(), strerror(errno));
+        LIRAVA_LOG(database_domain, LOG_ALWAYS,
+                   "read_database: %s is damaged and no copy of it could be kept as %s: %s\n", path,
+                   copy.c_str(), strerror(errno));
 }
 
 }  // namespace
 
 int LiravaScan::read_database(char* path, LiravaQueue* queue) {
-    LIRAVA_LOG(2, "Reading database file\n");
+    LIRAVA_LOG(database_domain, 2, "Reading database file\n");
     d_database_damaged = false;
     if (!path) {
-        printf("read_database: no database path is set\n");
+        LIRAVA_LOG(database_domain, LOG_ALWAYS, "read_database: no database path is set\n");
         return 0;
     }
     uint64_t length = 0;
     int fd = open_regular_file(path, &length);
     if (fd < 0) {
-        printf("Failed to open %s, does it exist?\n", path);
-        report_system_error("Lirava");
+        // No database yet is every first start, not a fault worth a word.
+        if (errno == ENOENT) {
+            LIRAVA_LOG(database_domain, 2, "No song database at %s yet\n", path);
+            return 0;
+        }
+        LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed to open %s, does it exist?\n", path);
+        LIRAVA_LOG_SYSTEM_ERROR(database_domain, LOG_ALWAYS, "Lirava");
         return 0;
     }
     FileBytes file;
@@ -269,9 +279,9 @@ int LiravaScan::read_database(char* path, LiravaQueue* queue) {
     int error = errno;
     close(fd);
     if (!read) {
-        printf("read_database: cannot read %s\n", path);
+        LIRAVA_LOG(database_domain, LOG_ALWAYS, "read_database: cannot read %s\n", path);
         errno = error;
-        report_system_error("Lirava");
+        LIRAVA_LOG_SYSTEM_ERROR(database_domain, LOG_ALWAYS, "Lirava");
         return 0;
     }
 
@@ -281,21 +291,23 @@ int LiravaScan::read_database(char* path, LiravaQueue* queue) {
         header.version = get_le32(file.bytes);
         header.count = get_le32(file.bytes + 4);
     } else {
-        printf("read_database: %s is too short for a database header\n", path);
+        LIRAVA_LOG(database_domain, LOG_ALWAYS,
+                   "read_database: %s is too short for a database header\n", path);
     }
-    printf("found version %ld database file with %u records\n", static_cast<long>(header.version),
-           header.count);
+    LIRAVA_LOG(database_domain, LOG_ALWAYS, "found version %ld database file with %u records\n",
+               static_cast<long>(header.version), header.count);
 
     int result = 0;
     if (header.version == DB_VERSION || header.version == DB_VERSION_0_3) {
         result = read_database_1(file.bytes, file.size, &header, queue);
     } else {
-        printf("read_database: Unknown version 0x%x\n", header.version);
+        LIRAVA_LOG(database_domain, LOG_ALWAYS, "read_database: Unknown version 0x%x\n",
+                   header.version);
         // A header with a damaged version: the records may still be there.
         d_database_damaged = file.size >= DB_HEADER_SIZE;
     }
     if (d_database_damaged) keep_damaged_copy(path, file);
-    LIRAVA_LOG(2, "Finished reading datbase file\n");
+    LIRAVA_LOG(database_domain, 2, "Finished reading datbase file\n");
     return result;
 }
 
@@ -308,33 +320,38 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
     PlaylistClaims claims;
     for (uint32_t number = 0; number < header->count || position < size; ++number) {
         if (d_host->scan_aborted()) {
-            LIRAVA_LOG(4, "read_database: Exiting...\n");
+            LIRAVA_LOG(database_domain, 4, "read_database: Exiting...\n");
             return 0;
         }
         if (number == header->count) {
-            printf("read_database: %zu bytes follow the %u records the header announces\n",
-                   size - position, header->count);
+            LIRAVA_LOG(database_domain, LOG_ALWAYS,
+                       "read_database: %zu bytes follow the %u records the header announces\n",
+                       size - position, header->count);
             d_database_damaged = true;
         }
-        LIRAVA_LOG(6, "read_database: Reading record %u\n", number);
+        LIRAVA_LOG(database_domain, 6, "read_database: Reading record %u\n", number);
         RecordView view;
         RecordCheck check = check_record(file, position, view);
         switch (check) {
             case RecordCheck::WHOLE: break;
             case RecordCheck::FIXED_CUT:
-                printf("Failed trying to read record # %u\n", number);
+                LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed trying to read record # %u\n",
+                           number);
                 d_database_damaged = true;
                 file_playlist_claims(claims, queue);
                 return 1;
             case RecordCheck::BLOCK_CUT:
-                printf("read_database: Failed to read full record (%zu).\n", view.block_size);
+                LIRAVA_LOG(database_domain, LOG_ALWAYS,
+                           "read_database: Failed to read full record (%zu).\n", view.block_size);
                 break;
-            case RecordCheck::BAD_CHECKSUM: printf("read_database: Checksum mismatach.\n"); break;
+            case RecordCheck::BAD_CHECKSUM:
+                LIRAVA_LOG(database_domain, LOG_ALWAYS, "read_database: Checksum mismatach.\n");
+                break;
             case RecordCheck::TEXTS_MISPLACED:
-                printf(
-                    "read_database: Record %u has a text that does not end where its length "
-                    "says, dropped.\n",
-                    number);
+                LIRAVA_LOG(database_domain, LOG_ALWAYS,
+                           "read_database: Record %u has a text that does not end where its length "
+                           "says, dropped.\n",
+                           number);
                 break;
         }
         if (check != RecordCheck::WHOLE) {
@@ -355,31 +372,32 @@ bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, Playli
     if (!validate_tags(&record, record.path)) return true;
     uint32_t stored = record.flags;
     if (!(stored & SONG_IN_TREE_MASK)) {
-        LIRAVA_LOG(6, "read: NOT IN QUEUE: %s\n", record.path);
+        LIRAVA_LOG(database_domain, 6, "read: NOT IN QUEUE: %s\n", record.path);
         return true;
     }
     _obj_info* live = queue->alloc_pooled_song_info(record.path);
     if (!live) {
-        printf("Failed to allocate a song info record\n");
+        LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed to allocate a song info record\n");
         return false;
     }
     if ((stored & SONG_IN_LIBRARY) && !(live->flags & SONG_IN_LIBRARY)) {
         adopt(live, record, SONG_IN_LIBRARY);
-        LIRAVA_LOG(7, "read: Adding %s to queue\n", record.path);
+        LIRAVA_LOG(database_domain, 7, "read: Adding %s to queue\n", record.path);
         queue->add_child_node(live, nullptr);
     }
     if (stored & SONG_IN_PLAYLIST) {
         bool first_copy = claims.seen.insert(live).second;
         if (record.playlist) {
             adopt(live, record, SONG_IN_PLAYLIST);
-            LIRAVA_LOG(6, "read: Adding %s to playlist %s\n", record.path, record.playlist);
+            LIRAVA_LOG(database_domain, 6, "read: Adding %s to playlist %s\n", record.path,
+                       record.playlist);
             if (first_copy) {
                 claims.deferred.emplace_back(live, record.playlist);
             } else {
                 queue->add_child_node(live, record.playlist);
             }
         } else {
-            LIRAVA_LOG(6, "read: NULL Playlist for %s\n", record.path);
+            LIRAVA_LOG(database_domain, 6, "read: NULL Playlist for %s\n", record.path);
         }
     }
     return true;

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <string>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/atomic_file.h"
 #include "scan/db_format.h"
@@ -29,17 +29,19 @@ bool write_header(FILE* file, uint32_t count) {
 bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer) {
     uint32_t hashed = static_cast<uint32_t>(queue->get_record_count());
     if (!write_header(file, hashed)) return false;
-    printf("hash reports %d items in it\n", static_cast<int>(hashed));
+    LIRAVA_LOG(database_domain, LOG_ALWAYS, "hash reports %d items in it\n",
+               static_cast<int>(hashed));
     queue->enumerate_records(LiravaScan::write_song_data, writer);
 
-    LIRAVA_LOG(5, "Write out any playlists to db\n");
+    LIRAVA_LOG(database_domain, 5, "Write out any playlists to db\n");
     {
         CascadeLock guard(queue->d_mutex);
         _object* menu = queue->get_playlist_head();
-        if (!menu) LIRAVA_LOG(5, "Playlist menu == NULL\n");
+        if (!menu) LIRAVA_LOG(database_domain, 5, "Playlist menu == NULL\n");
         for (_object* playlist = menu ? menu->child : nullptr; playlist;
              playlist = playlist->next) {
-            LIRAVA_LOG(5, "Writing playlist %s to db\n", printable(playlist->title));
+            LIRAVA_LOG(database_domain, 5, "Writing playlist %s to db\n",
+                       printable(playlist->title));
             for (_object* entry = playlist->child; entry; entry = entry->next) {
                 if (!entry->info) continue;
                 entry->info->playlist = playlist->title;
@@ -58,10 +60,10 @@ bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer) {
 void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
     auto* writer = static_cast<_db_writer*>(writer_pointer);
     if (!info) {
-        LIRAVA_LOG(6, "write_song_data called with NULL record\n");
+        LIRAVA_LOG(database_domain, 6, "write_song_data called with NULL record\n");
         return;
     }
-    LIRAVA_LOG(8, "Writing song info for %s / %s / %s\n", printable(info->artist),
+    LIRAVA_LOG(database_domain, 8, "Writing song info for %s / %s / %s\n", printable(info->artist),
                printable(info->album), printable(info->title));
 
     const char* texts[DB_TEXT_COUNT] = {info->artist, info->album, info->title,   info->genre,
@@ -75,8 +77,9 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
         if (!texts[i] || !*texts[i]) continue;
         size_t length = strlen(texts[i]);
         if (length > DB_MAX_TEXT_BYTES) {
-            printf("write_song_data: text of %zu bytes clipped to %zu bytes in %s\n", length,
-                   DB_MAX_TEXT_BYTES, printable(info->path));
+            LIRAVA_LOG(database_domain, LOG_ALWAYS,
+                       "write_song_data: text of %zu bytes clipped to %zu bytes in %s\n", length,
+                       DB_MAX_TEXT_BYTES, printable(info->path));
             length = DB_MAX_TEXT_BYTES;
         }
         lengths[i] = length + 1;
@@ -85,7 +88,7 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
 
     auto* block = static_cast<unsigned char*>(calloc(1, block_size));
     if (!block) {
-        printf("Memory allocation failure in write_song_data\n");
+        LIRAVA_LOG(database_domain, LOG_ALWAYS, "Memory allocation failure in write_song_data\n");
         return;
     }
     unsigned char fixed[DB_RECORD_FIXED_SIZE] = {};
@@ -108,26 +111,29 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
 }
 
 void LiravaScan::write_database(char* path, LiravaQueue* queue) {
-    LIRAVA_LOG(5, "Writing database file\n");
+    LIRAVA_LOG(database_domain, 5, "Writing database file\n");
     if (!path) {
-        printf("write_database: no database path is set\n");
+        LIRAVA_LOG(database_domain, LOG_ALWAYS, "write_database: no database path is set\n");
         return;
     }
     // The new file keeps the permissions of the one it replaces.
     AtomicFileWriter file;
     if (!file.Open(path, true)) {
-        printf("Failed to open %s, make sure you have write permission.\n", path);
-        report_system_error("Lirava db write");
+        LIRAVA_LOG(database_domain, LOG_ALWAYS,
+                   "Failed to open %s, make sure you have write permission.\n", path);
+        LIRAVA_LOG_SYSTEM_ERROR(database_domain, LOG_ALWAYS, "Lirava db write");
         return;
     }
     _db_writer writer{file.File(), 0};
     bool written = write_records(file.File(), queue, &writer);
     if (!written || !file.Commit()) {
         int error = errno;
-        printf("Failed to write %s, the old database is kept.\n", path);
+        LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed to write %s, the old database is kept.\n",
+                   path);
         errno = error;
-        report_system_error("Lirava db write");
+        LIRAVA_LOG_SYSTEM_ERROR(database_domain, LOG_ALWAYS, "Lirava db write");
         return;
     }
-    LIRAVA_LOG(5, "Finished writing database file (%d records)\n", static_cast<int>(writer.count));
+    LIRAVA_LOG(database_domain, 5, "Finished writing database file (%d records)\n",
+               static_cast<int>(writer.count));
 }

@@ -13,18 +13,18 @@
 #include <string>
 #include <vector>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "platform/core/directory_listing.h"
 #include "scan/scan.h"
 
 void LiravaScan::start_scan(char* dir) {
     struct stat info;
     if (!dir || stat(dir, &info) != 0 || !S_ISDIR(info.st_mode)) {
-        printf("Can't open directory %s\n", dir ? dir : "(null)");
+        LIRAVA_LOG(scan_domain, LOG_ALWAYS, "Can't open directory %s\n", dir ? dir : "(null)");
         return;
     }
     if (!d_walked.insert({info.st_dev, info.st_ino}).second) {
-        LIRAVA_LOG(4, "Skipping %s - already walked.\n", dir);
+        LIRAVA_LOG(scan_domain, 4, "Skipping %s - already walked.\n", dir);
         return;
     }
     walk_directory(dir, 0);
@@ -35,7 +35,7 @@ void LiravaScan::walk_directory(char* dir, int depth) {
     // names rather than by a stat of each candidate.
     std::vector<DirectoryEntry> listing;
     if (!read_directory_listing(dir, &listing)) {
-        printf("Can't open directory %s\n", dir);
+        LIRAVA_LOG(scan_domain, LOG_ALWAYS, "Can't open directory %s\n", dir);
         return;
     }
     size_t dir_length = strlen(dir);
@@ -64,7 +64,7 @@ void LiravaScan::walk_directory(char* dir, int depth) {
         if (regular) {
             const char* dot = strrchr(name, '.');
             if (!dot) {
-                LIRAVA_LOG(4, "Skipping file %s - unknown type.\n", name);
+                LIRAVA_LOG(scan_domain, 4, "Skipping file %s - unknown type.\n", name);
                 continue;
             }
             const char* extension = dot + 1;
@@ -82,12 +82,13 @@ void LiravaScan::walk_directory(char* dir, int depth) {
             }
         } else if (S_ISDIR(info.st_mode) && name[0] != '.') {
             if (depth + 1 > SCAN_MAX_DEPTH) {
-                printf("Skipping directory %s - nested deeper than %d levels.\n", path.c_str(),
-                       SCAN_MAX_DEPTH);
+                LIRAVA_LOG(scan_domain, LOG_ALWAYS,
+                           "Skipping directory %s - nested deeper than %d levels.\n", path.c_str(),
+                           SCAN_MAX_DEPTH);
                 continue;
             }
             if (!d_walked.insert({info.st_dev, info.st_ino}).second) {
-                LIRAVA_LOG(4, "Skipping %s - already walked.\n", path.c_str());
+                LIRAVA_LOG(scan_domain, 4, "Skipping %s - already walked.\n", path.c_str());
                 continue;
             }
             walk_directory(path.data(), depth + 1);

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/cascade_string.h"
 #include "scan/cover_art_beside.h"
@@ -29,9 +29,9 @@ void LiravaScan::load_playlist(char* path, const char* extension) {
     bool pls = strcasecmp(extension, "pls") == 0;
     if (!pls && strcasecmp(extension, "m3u") != 0) return;
     if (pls)
-        LIRAVA_LOG(7, "Adding playlist (PLS) files to queue\n");
+        LIRAVA_LOG(scan_domain, 7, "Adding playlist (PLS) files to queue\n");
     else
-        LIRAVA_LOG(7, "Adding playlist (M3U) files to queue\n");
+        LIRAVA_LOG(scan_domain, 7, "Adding playlist (M3U) files to queue\n");
     // The directory: the path up to and including its last "/".
     const char* slash = strrchr(path, '/');
     std::string dir(path, slash ? static_cast<size_t>(slash + 1 - path) : 0);
@@ -39,14 +39,14 @@ void LiravaScan::load_playlist(char* path, const char* extension) {
         add_pls(dir.data(), nullptr, path);
     else
         add_m3u(dir.data(), nullptr, path);
-    LIRAVA_LOG(7, "Added %s / %s\n", dir.c_str(), path);
+    LIRAVA_LOG(scan_domain, 7, "Added %s / %s\n", dir.c_str(), path);
 }
 
 void LiravaScan::load_files(char* path) {
     LiravaQueue* once = d_host->once_queue();
     const char* dot = strrchr(path, '.');
     if (!dot) {
-        LIRAVA_LOG(4, "Skipping %s - unknown type.\n", path);
+        LIRAVA_LOG(scan_domain, 4, "Skipping %s - unknown type.\n", path);
         return;
     }
     const char* extension = dot + 1;
@@ -68,23 +68,23 @@ void LiravaScan::load_files(char* path) {
             if (!info->title) info->title = pool_text("user selected");
             if (!info->artist) info->artist = pool_text("unknown");
         }
-        LIRAVA_LOG(2, "Loading file %s\n", path);
+        LIRAVA_LOG(scan_domain, 2, "Loading file %s\n", path);
     } else if (!is_stream_address(path)) {
         load_playlist(path, extension);
         return;
     } else if (strncasecmp(extension, "pls", 3) == 0) {
-        LIRAVA_LOG(2, "Looks like a URL of a pls playlist.\n");
+        LIRAVA_LOG(scan_domain, 2, "Looks like a URL of a pls playlist.\n");
         add_pls_http(path);
         return;
     } else if (strncasecmp(extension, "m3u", 3) == 0) {
-        LIRAVA_LOG(2, "Looks like a URL of a m3u playlist.\n");
+        LIRAVA_LOG(scan_domain, 2, "Looks like a URL of a m3u playlist.\n");
         return;
     } else {
         info = once->alloc_song_info(path);
         if (!info) return;
         name_stream(info);
         info->flags |= static_cast<uint32_t>(LiravaFileTypes::extension_id("MP3"));
-        LIRAVA_LOG(2, "Loading stream %s\n", path);
+        LIRAVA_LOG(scan_domain, 2, "Loading stream %s\n", path);
     }
 
     if (!(info->flags & SONG_IN_LIBRARY)) once->add_child_node(info, nullptr);

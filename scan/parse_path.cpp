@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/cascade_token_array.h"
 #include "platform/core/decimal.h"
@@ -83,13 +83,13 @@ void LiravaScan::parse_path(char* path, _obj_info* info) {
     int wanted = pattern.GetNumTokens();
     int available = tokens.GetNumTokens();
     if (wanted == 0 || available < wanted) {
-        LIRAVA_LOG(4, "Path doesn't have enough elements to match format\n");
+        LIRAVA_LOG(scan_domain, 4, "Path doesn't have enough elements to match format\n");
         return;
     }
     for (int i = 0; i < wanted; ++i) {
         CascadeString token = tokens.TokenAt(available - wanted + i);
         CascadeString format = pattern.TokenAt(i);
-        LIRAVA_LOG(2, "Comparing %s with %s\n", token.c_str(), format.c_str());
+        LIRAVA_LOG(scan_domain, 2, "Comparing %s with %s\n", token.c_str(), format.c_str());
         apply_token(format.str(), token.str(), info);
     }
 }

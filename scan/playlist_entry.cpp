@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "diag/log.h"
 #include "scan/stream_info.h"
 
 bool resolve_playlist_entry(const char* dir, const char* entry, char* path, size_t size) {
@@ -21,8 +22,9 @@ bool resolve_playlist_entry(const char* dir, const char* entry, char* path, size
         joined = base + "/" + entry;
     }
     if (joined.size() >= size) {
-        printf("Skipping playlist entry %.80s... - its path is longer than %zu bytes.\n", entry,
-               size - 1);
+        LIRAVA_LOG(playlist_domain, LOG_ALWAYS,
+                   "Skipping playlist entry %.80s... - its path is longer than %zu bytes.\n", entry,
+                   size - 1);
         return false;
     }
     memcpy(path, joined.c_str(), joined.size() + 1);

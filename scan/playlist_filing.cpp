@@ -1,7 +1,7 @@
 // Reading and filing the record of one playlist entry, shared by the M3U and
 // PLS importers.
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "scan/cover_art_beside.h"
 #include "scan/scan.h"
 
@@ -29,10 +29,10 @@ bool LiravaScan::file_playlist_entry(const char* playlist, char* path, _file_typ
     // are played from the once queue, like the files named there.
     bool to_once = d_files_mode || !playlist;
     LiravaQueue* queue = to_once ? d_host->once_queue() : d_host->library_queue();
-    LIRAVA_LOG(10, "Adding %s to playlist\n", path);
+    LIRAVA_LOG(playlist_domain, 10, "Adding %s to playlist\n", path);
     _obj_info* info = queue->alloc_song_info(path);
     if (!info) {
-        LIRAVA_LOG(6, "Add_M3U: alloc_song_info failed.\n");
+        LIRAVA_LOG(playlist_domain, 6, "Add_M3U: alloc_song_info failed.\n");
         return false;
     }
 
@@ -49,11 +49,11 @@ bool LiravaScan::file_playlist_entry(const char* playlist, char* path, _file_typ
     int found = type->reader ? type->reader(path, &fresh) : 0;
     if (!found) {
         if (!keep_untagged) {
-            LIRAVA_LOG(4, "Failed to get info for %s\n", path);
+            LIRAVA_LOG(playlist_domain, 4, "Failed to get info for %s\n", path);
             if (!shared) queue->delete_song_info(info);
             return false;
         }
-        LIRAVA_LOG(4, "add_file: Failed to parse metadata from %s\n", path);
+        LIRAVA_LOG(playlist_domain, 4, "add_file: Failed to parse metadata from %s\n", path);
     }
     // A reader may clear the title it found none for.
     if (hints.title && !fresh.title) fresh.title = hints.title;
@@ -62,7 +62,7 @@ bool LiravaScan::file_playlist_entry(const char* playlist, char* path, _file_typ
         fresh.duration = static_cast<uint32_t>(hints.seconds * 1000);
 
     if (!validate_tags(&fresh, path)) {
-        LIRAVA_LOG(4, "Ignoring playlist entry %s\n", path);
+        LIRAVA_LOG(playlist_domain, 4, "Ignoring playlist entry %s\n", path);
         if (!shared) queue->delete_song_info(info);
         return false;
     }

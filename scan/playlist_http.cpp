@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "scan/playlist_lines.h"
 #include "scan/pls_entries.h"
 #include "scan/scan.h"
@@ -34,26 +34,26 @@ void LiravaScan::add_pls_http(char* url, const CascadeHTTPStream::Limits& limits
     CascadeHTTPStream stream(limits);
     AbortWatch watch(d_host, &stream);
     if (d_host->scan_aborted() || !stream.Open(url)) {
-        printf("add_pls_http: Failed to open url %s\n", url);
+        LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "add_pls_http: Failed to open url %s\n", url);
         return;
     }
     std::unique_ptr<char[]> line(new (std::nothrow) char[PLAYLIST_LINE_BUFFER]);
     if (!line) {
-        printf("Failed to allocate memory for line buffer\n");
+        LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "Failed to allocate memory for line buffer\n");
         return;
     }
-    LIRAVA_LOG(6, "Start readding playlist entries from HTTP stream\n");
+    LIRAVA_LOG(playlist_domain, 6, "Start readding playlist entries from HTTP stream\n");
     // Its entries are the once queue's: the playlist has no name.
     char empty_dir[] = "";
     PlsEntries entries;
     PlsEntries::Entry done;
     auto hand_over = [&] {
-        LIRAVA_LOG(6, "Adding web based URL %s\n", done.file.c_str());
+        LIRAVA_LOG(playlist_domain, 6, "Adding web based URL %s\n", done.file.c_str());
         add_pls_file(empty_dir, nullptr, done.file.data(),
                      done.has_title ? done.title.data() : nullptr, done.length);
     };
     auto take = [&](const char* text) {
-        LIRAVA_LOG(6, "Processing %s\n", text);
+        LIRAVA_LOG(playlist_domain, 6, "Processing %s\n", text);
         if (entries.take(text, &done)) hand_over();
     };
     // A line longer than the buffer comes in pieces; they wait here for the
@@ -73,7 +73,8 @@ void LiravaScan::add_pls_http(char* url, const CascadeHTTPStream::Limits& limits
         // that long, which cannot be told apart): its last line is half an
         // address at best. A shorter answer may end without a newline.
         if (limits.max_bytes != 0 && stream.GetPosition() >= limits.max_bytes) {
-            LIRAVA_LOG(4, "add_pls_http: last line cut at the size limit, dropped\n");
+            LIRAVA_LOG(playlist_domain, 4,
+                       "add_pls_http: last line cut at the size limit, dropped\n");
         } else {
             for (const std::string& piece : pieces) take(piece.c_str());
         }

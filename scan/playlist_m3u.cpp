@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/decimal.h"
 #include "scan/playlist_entry.h"
@@ -60,19 +60,19 @@ void LiravaScan::add_m3u(char* dir, char* name, char* path) {
     std::unique_ptr<char, FreeDeleter> line(static_cast<char*>(calloc(1, PLAYLIST_LINE_BUFFER)));
     std::unique_ptr<char, FreeDeleter> entry(static_cast<char*>(calloc(1, PLAYLIST_PATH_BUFFER)));
     if (!line || !entry) {
-        printf("add_m3u: Failed to allocate memory.\n");
+        LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "add_m3u: Failed to allocate memory.\n");
         return;
     }
     std::string playlist;
     if (name) {
         playlist = name;
         playlist.erase(playlist.size() < 4 ? 0 : playlist.size() - 4);
-        printf("Playlist name now = %s\n", playlist.c_str());
+        LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "Playlist name now = %s\n", playlist.c_str());
     }
     FILE* file = fopen(path, "r");
     if (!file) {
-        printf("Failed to open playlist %s\n", path);
-        report_system_error("Lirava");
+        LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "Failed to open playlist %s\n", path);
+        LIRAVA_LOG_SYSTEM_ERROR(playlist_domain, LOG_ALWAYS, "Lirava");
         return;
     }
 
@@ -97,9 +97,9 @@ void LiravaScan::add_m3u(char* dir, char* name, char* path) {
         _file_types* type = playlist_entry_type(d_host->file_types(), entry.get(), &extension);
         if (!type) {
             if (!extension)
-                LIRAVA_LOG(4, "Skipping %s - unknown type.\n", entry.get());
+                LIRAVA_LOG(playlist_domain, 4, "Skipping %s - unknown type.\n", entry.get());
             else
-                printf("No extension info for %s\n", extension);
+                LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "No extension info for %s\n", extension);
             continue;
         }
         file_playlist_entry(name ? playlist.c_str() : nullptr, entry.get(), type, hints, true);

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "scan/playlist_entry.h"
 #include "scan/playlist_lines.h"
@@ -23,8 +23,8 @@ void LiravaScan::add_pls(char* dir, char* name, char* path) {
     }
     FILE* file = fopen(path, "r");
     if (!file) {
-        printf("Failed to open playlist %s\n", path);
-        report_system_error("Lirava");
+        LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "Failed to open playlist %s\n", path);
+        LIRAVA_LOG_SYSTEM_ERROR(playlist_domain, LOG_ALWAYS, "Lirava");
         return;
     }
     char* playlist_name = name ? playlist.data() : nullptr;
@@ -53,9 +53,9 @@ void LiravaScan::add_pls_file(char* dir, char* playlist, char* entry, char* titl
     _file_types* type = playlist_entry_type(d_host->file_types(), path.get(), &extension);
     if (!type) {
         if (!extension)
-            LIRAVA_LOG(4, "Skipping %s - unknown type.\n", path.get());
+            LIRAVA_LOG(playlist_domain, 4, "Skipping %s - unknown type.\n", path.get());
         else
-            LIRAVA_LOG(5, "Null extension info for pls file %s\n", entry);
+            LIRAVA_LOG(playlist_domain, 5, "Null extension info for pls file %s\n", entry);
         return;
     }
     PlaylistHints hints;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "diag/debug.h"
+#include "diag/log.h"
 #include "scan/scan.h"
 
 CascadeMutex LiravaScan::scan_mtx;
@@ -32,14 +33,16 @@ void LiravaScan::ThreadProc() {
     bool database_read = false;
     if (!d_files_mode && !d_ignore_db && !d_update) {
         mem_check("Before loading db: ");
-        LIRAVA_LOG(2, "Reading songs from database\n");
+        LIRAVA_LOG(scan_domain, 2, "Reading songs from database\n");
         database_read = read_database(d_host->database_path(), d_host->library_queue()) != 0;
         // A damaged database counts as unread: the walk finds again what it lost.
         if (database_read && d_database_damaged) {
             database_read = false;
-            if (d_skip_scan) printf("The song database was damaged, scanning anyway\n");
+            if (d_skip_scan)
+                LIRAVA_LOG(scan_domain, LOG_ALWAYS,
+                           "The song database was damaged, scanning anyway\n");
         }
-        LIRAVA_LOG(2, "Done reading songs from database\n");
+        LIRAVA_LOG(scan_domain, 2, "Done reading songs from database\n");
         mem_check("After loading db: ");
     }
 
@@ -52,22 +55,22 @@ void LiravaScan::ThreadProc() {
                 continue;
             }
             mem_check("Before starting scan: ");
-            LIRAVA_LOG(2, "Starting scan of %s\n", path);
+            LIRAVA_LOG(scan_domain, 2, "Starting scan of %s\n", path);
             start_scan(path);
-            LIRAVA_LOG(2, "Scan of %s finished\n", path);
+            LIRAVA_LOG(scan_domain, 2, "Scan of %s finished\n", path);
             mem_check("After scan: ");
         }
     }
     d_walked.clear();
 
     if (!d_host->scan_aborted() && !d_files_mode && !d_ignore_db) {
-        LIRAVA_LOG(3, "Writing files to database\n");
+        LIRAVA_LOG(scan_domain, 3, "Writing files to database\n");
         write_database(d_host->database_path(), d_host->library_queue());
-        LIRAVA_LOG(3, "Done writing files to database\n");
+        LIRAVA_LOG(scan_domain, 3, "Done writing files to database\n");
     }
 
     if (!d_files_mode) {
-        LIRAVA_LOG(3, "Sorting main song queue.\n");
+        LIRAVA_LOG(scan_domain, 3, "Sorting main song queue.\n");
         d_host->library_queue()->sort_songs();
     }
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/decimal.h"
 #include "platform/core/utf8_text.h"
@@ -76,21 +77,20 @@ int LiravaScan::validate_tags(_obj_info* info, char* path) {
         parse_path(path, info);
         fill_missing_texts(info, path);
         if (!info->artist || !info->album || !info->title || !info->path) {
-            if (LiravaDebug::debug_flag >= 7) {
-                dbg_printf("Ignoring song %s because of bad meta data\n", printable(path));
-                dbg_printf("   artist:   %s\n", printable(info->artist));
-                dbg_printf("   album:    %s\n", printable(info->album));
-                dbg_printf("   title:    %s\n", printable(info->title));
-                dbg_printf("   location: %s\n", printable(info->path));
-                dbg_printf("   genre:    %s\n", printable(info->genre));
-            }
+            LIRAVA_LOG(scan_domain, 7, "Ignoring song %s because of bad meta data\n",
+                       printable(path));
+            LIRAVA_LOG(scan_domain, 7, "   artist:   %s\n", printable(info->artist));
+            LIRAVA_LOG(scan_domain, 7, "   album:    %s\n", printable(info->album));
+            LIRAVA_LOG(scan_domain, 7, "   title:    %s\n", printable(info->title));
+            LIRAVA_LOG(scan_domain, 7, "   location: %s\n", printable(info->path));
+            LIRAVA_LOG(scan_domain, 7, "   genre:    %s\n", printable(info->genre));
             ++d_host->library_queue()->d_num_bad_tags;
             return 0;
         }
     }
 
     if (!info->genre) {
-        LIRAVA_LOG(10, "Missing genre for song %s\n", printable(path));
+        LIRAVA_LOG(scan_domain, 10, "Missing genre for song %s\n", printable(path));
         info->genre = pool_text("Unknown");
     }
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 
 namespace {
 
@@ -94,7 +94,7 @@ LiravaCoverArt::Probe probe_with(const char* directory, Present present) {
         const char* name = LiravaCoverArt::art_names[index];
         std::string path = std::string(directory) + "/" + name;
         if (!present(path, name)) continue;
-        LIRAVA_LOG(8, "locate: found cover art file %s\n", path.c_str());
+        LIRAVA_LOG(tags_domain, 8, "locate: found cover art file %s\n", path.c_str());
         // Every name is tried: the last one found is the one recorded.
         found.file_field = index + 1;
     }
@@ -108,7 +108,7 @@ LiravaCoverArt::Probe probe_with(const char* directory, Present present) {
     std::string name = base.substr(slash + 1) + DIRECTORY_PICTURE_SUFFIX;
     std::string path = base + "/" + name;
     if (present(path, name)) {
-        LIRAVA_LOG(8, "locate: found cover art file %s\n", path.c_str());
+        LIRAVA_LOG(tags_domain, 8, "locate: found cover art file %s\n", path.c_str());
         found.directory_picture = true;
     }
     return found;

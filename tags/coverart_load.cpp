@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "platform/core/cascade_file.h"
 #include "platform/core/cascade_memory_stream.h"
 #include "tags/coverart.h"
@@ -52,8 +52,7 @@ LiravaCoverArt::LiravaCoverArt() {
     if (art_sm.Open(ZONE_NAME, ZONE_SIZE, true)) {
         initialized = 1;
     } else {
-        printf("Failed to open shared memory zone for cover art!\n");
-        fflush(stdout);
+        LIRAVA_LOG(tags_domain, LOG_ALWAYS, "Failed to open shared memory zone for cover art!\n");
     }
 }
 
@@ -78,13 +77,13 @@ bool LiravaCoverArt::load_jpg(CascadeStream* stream, CascadePixels* target) {
     switch (result) {
         case JpegZoneResult::LOADED: return true;
         case JpegZoneResult::INIT_FAILED:
-            LIRAVA_LOG(5, "Failed to initialize jpeg.\n");
+            LIRAVA_LOG(tags_domain, 5, "Failed to initialize jpeg.\n");
             return false;
         case JpegZoneResult::LOCK_FAILED:
-            LIRAVA_LOG(2, "Unable to lock shared memory zone\n");
+            LIRAVA_LOG(tags_domain, 2, "Unable to lock shared memory zone\n");
             return false;
         case JpegZoneResult::DECODE_FAILED:
-            LIRAVA_LOG(2, "GetBitmapData returned false, something is wrong!\n");
+            LIRAVA_LOG(tags_domain, 2, "GetBitmapData returned false, something is wrong!\n");
             return false;
     }
     return false;
@@ -101,16 +100,16 @@ void LiravaCoverArt::get_album_art(const _obj_info* song, CascadePixels* target)
 void LiravaCoverArt::find_album_art(const _obj_info* song, CascadePixels* target) {
     if (song && (song->flags & SONG_ART_ID3)) {
         target->Destroy();
-        LIRAVA_LOG(5, "Attempting to load ID3 embedded artwork.\n");
+        LIRAVA_LOG(tags_domain, 5, "Attempting to load ID3 embedded artwork.\n");
         create_art(target);
         if (LiravaID3::get_id3_artwork(song, target)) {
-            LIRAVA_LOG(5, "Loaded.\n");
+            LIRAVA_LOG(tags_domain, 5, "Loaded.\n");
             return;
         }
-        LIRAVA_LOG(5, "Loading embedded artwork failed.\n");
+        LIRAVA_LOG(tags_domain, 5, "Loading embedded artwork failed.\n");
     }
     if (song && (song->flags & SONG_ART_TAG)) {
-        LIRAVA_LOG(5, "Attempting to load embedded artwork.\n");
+        LIRAVA_LOG(tags_domain, 5, "Attempting to load embedded artwork.\n");
         target->Destroy();
         CascadeFileStream stream;
         TagProcessor tags;
@@ -118,7 +117,7 @@ void LiravaCoverArt::find_album_art(const _obj_info* song, CascadePixels* target
             // A FLAC file whose comment names nothing still has its pictures.
             bool read = tags.SetInputStream(&stream) != 0;
             if (load_located_picture(&stream, tags, target) || (read && tags.GetArtwork(target))) {
-                LIRAVA_LOG(5, "Loaded.\n");
+                LIRAVA_LOG(tags_domain, 5, "Loaded.\n");
                 return;
             }
         }
@@ -134,23 +133,20 @@ bool LiravaCoverArt::load_art_file(const _obj_info* song, CascadePixels* target)
     std::unique_ptr<char, decltype(&free)> path(cover_art_file(song, index), free);
     if (!path) return false;
     if (index >= d_num_jpeg_names) {
-        LIRAVA_LOG(2, "Getting PNG album cover %s\n", path.get());
+        LIRAVA_LOG(tags_domain, 2, "Getting PNG album cover %s\n", path.get());
         if (target->CreateFromPngFile(path.get())) return true;
-        printf("Failed to create bitmap from %s\n", path.get());
-        fflush(stdout);
+        LIRAVA_LOG(tags_domain, LOG_ALWAYS, "Failed to create bitmap from %s\n", path.get());
         return false;
     }
-    LIRAVA_LOG(2, "Getting JPEG album cover %s\n", path.get());
+    LIRAVA_LOG(tags_domain, 2, "Getting JPEG album cover %s\n", path.get());
     create_art(target);
     CascadeFileStream stream;
     if (!stream.Open(path.get())) {
-        printf("get_cover_art: Failed to open %s\n", path.get());
-        fflush(stdout);
+        LIRAVA_LOG(tags_domain, LOG_ALWAYS, "get_cover_art: Failed to open %s\n", path.get());
         return false;
     }
     if (load_jpg(&stream, target)) return true;
-    printf("get_cover_art: Failed to load %s\n", path.get());
-    fflush(stdout);
+    LIRAVA_LOG(tags_domain, LOG_ALWAYS, "get_cover_art: Failed to load %s\n", path.get());
     return false;
 }
 
@@ -161,11 +157,10 @@ void LiravaCoverArt::load_default(CascadePixels* target) {
         if (d_default_image.CreateFromPngFile(path.c_str())) {
             d_default_loaded = 1;
         } else {
-            printf("Failed to create bitmap for no_cover.png\n");
-            fflush(stdout);
+            LIRAVA_LOG(tags_domain, LOG_ALWAYS, "Failed to create bitmap for no_cover.png\n");
         }
     }
-    LIRAVA_LOG(2, "Loading default image\n");
+    LIRAVA_LOG(tags_domain, 2, "Loading default image\n");
     target->Destroy();
     create_art(target);
     if (d_default_loaded) target->Blend({0, 0}, d_default_image);

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <memory>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/cascade_file.h"
 #include "tags/id3/id3_chunk.h"
@@ -66,7 +66,7 @@ void copy_results(TagProcessor& tags, _obj_info* song) {
     song->track = (song->track & ~TRACK_NUMBER_MASK) | number;
     song->duration = static_cast<uint32_t>(tags.GetDurationInMilliseconds());
     if (tags.GetHasImage()) {
-        LIRAVA_LOG(2, "find_tag: %s has embedded album art!\n", printable(song->path));
+        LIRAVA_LOG(tags_domain, 2, "find_tag: %s has embedded album art!\n", printable(song->path));
         song->flags |= SONG_ART_TAG;
     }
 }

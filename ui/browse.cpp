@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "library/node_flags.h"
 #include "platform/core/cascade_paths.h"
 #include "platform/gfx/cascade_keys.h"
@@ -40,7 +41,7 @@ LiravaBrowse::LiravaBrowse(_object* node, tree_mode mode)
         d_node = nullptr;
     }
     if (!d_top) {
-        LIRAVA_LOG(2, "Browser called with %s(%d) that has no children!\n",
+        LIRAVA_LOG(ui_domain, 2, "Browser called with %s(%d) that has no children!\n",
                    d_node && d_node->title ? d_node->title : "(null)",
                    d_node ? static_cast<int>(d_node->flags) : 0);
     }
@@ -66,7 +67,7 @@ LiravaBrowse::~LiravaBrowse() {
 }
 
 void LiravaBrowse::Materialize(int plane) {
-    LIRAVA_LOG(3, "LiravaBrowse::Materialize()\n");
+    LIRAVA_LOG(ui_domain, 3, "LiravaBrowse::Materialize()\n");
     CascadeWindow::Materialize(plane);
 }
 
@@ -108,7 +109,7 @@ void LiravaBrowse::forget_list() {
 void LiravaBrowse::sync_with_tree() {
     if (!d_node || !d_queue) return;
     if (d_queue->d_clear_count.load() != d_clears_seen) {
-        LIRAVA_LOG(4, "LiravaBrowse: the queue was cleared, its nodes are gone\n");
+        LIRAVA_LOG(ui_domain, 4, "LiravaBrowse: the queue was cleared, its nodes are gone\n");
         forget_list();
         return;
     }
@@ -156,7 +157,7 @@ void LiravaBrowse::OnMaterialize() {
 
 void LiravaBrowse::OnVanish() {
     if (d_parent) {
-        LIRAVA_LOG(5, "LiravaBrowse::OnVanish() setting focus to parent\n");
+        LIRAVA_LOG(ui_domain, 5, "LiravaBrowse::OnVanish() setting focus to parent\n");
         // The parent deletes this window now: nothing of it may be touched
         // after this call.
         d_parent->SetFocus(true);
@@ -175,11 +176,11 @@ void LiravaBrowse::OnSetFocus() {
     }
     if (d_materializing) return;
     if (!d_node) {
-        LIRAVA_LOG(4, "  - Parent is now NULL, back out, back out!\n");
+        LIRAVA_LOG(ui_domain, 4, "  - Parent is now NULL, back out, back out!\n");
         close = true;
     }
     if (d_edit) {
-        LIRAVA_LOG(4, "LiravaBrowse::OnSetFocus() Getting focus after edit.\n");
+        LIRAVA_LOG(ui_domain, 4, "LiravaBrowse::OnSetFocus() Getting focus after edit.\n");
         if (app && carry_out_edit(app->d_edit_action)) close = true;
         delete d_edit;
         d_edit = nullptr;
@@ -187,12 +188,12 @@ void LiravaBrowse::OnSetFocus() {
     d_about.reset();
     d_info.reset();
     if (d_window) {
-        LIRAVA_LOG(4, "BrowseFocus: Deleting child window\n");
+        LIRAVA_LOG(ui_domain, 4, "BrowseFocus: Deleting child window\n");
         delete d_window;
         d_window = nullptr;
     }
     if (app && app->d_edit_action == EDIT_CLEAR_ALL) {
-        LIRAVA_LOG(4, "BrowseFocus: CLEARING!\n");
+        LIRAVA_LOG(ui_domain, 4, "BrowseFocus: CLEARING!\n");
         forget_list();
         close = true;
     }
@@ -209,13 +210,15 @@ bool LiravaBrowse::OnNavKey(unsigned long key, CascadeWindow*& next) {
         case KEY_NORTH: move_up(); break;
         case KEY_WEST: Vanish(); break;
         case KEY_EAST: open_child(); break;
-        default: LIRAVA_LOG(5, "Got unhandled NavKey %d\n", static_cast<int>(key)); break;
+        default:
+            LIRAVA_LOG(ui_domain, 5, "Got unhandled NavKey %d\n", static_cast<int>(key));
+            break;
     }
     return true;
 }
 
 bool LiravaBrowse::OnKeyDown(unsigned long key) {
-    LIRAVA_LOG(9, "LiravaBrowse::OnKeyDown() = %ld\n", static_cast<long>(key));
+    LIRAVA_LOG(ui_domain, 9, "LiravaBrowse::OnKeyDown() = %ld\n", static_cast<long>(key));
     LiravaApp* app = lirava_app();
     if (key == KEY_EXIT || !app) {
         Vanish();
@@ -233,8 +236,7 @@ bool LiravaBrowse::OnKeyDown(unsigned long key) {
     switch (key) {
         case KEY_SELECT:
             if (d_tree_mode == TREE_EDIT) {
-                printf("Select in edit mode, display dialog...\n");
-                fflush(stdout);
+                LIRAVA_LOG(ui_domain, LOG_ALWAYS, "Select in edit mode, display dialog...\n");
                 open_edit_dialog();
             } else {
                 toggle_queued();
@@ -250,8 +252,7 @@ bool LiravaBrowse::OnKeyDown(unsigned long key) {
         case KEY_ZOOM_OUT: page_down(); break;
         case KEY_MENU:
             if (d_tree_mode == TREE_EDIT) {
-                printf("Menu in edit mode, display dialog...\n");
-                fflush(stdout);
+                LIRAVA_LOG(ui_domain, LOG_ALWAYS, "Menu in edit mode, display dialog...\n");
                 if (!d_current) {
                     Vanish();
                     return true;
@@ -397,7 +398,7 @@ void LiravaBrowse::open_song_info(bool redraw) {
 }
 
 void LiravaBrowse::open_about() {
-    LIRAVA_LOG(4, "Display an about box\n");
+    LIRAVA_LOG(ui_domain, 4, "Display an about box\n");
     if (d_about) return;
     d_about = std::make_unique<LiravaAbout>();
     d_about->d_parent = this;

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "library/node_flags.h"
 #include "library/playing_marks.h"
 #include "ui/browse.h"
@@ -33,9 +34,9 @@ void stop_playing_below(LiravaApp& app, LiravaQueue& queue, _object* root) {
         playing = playing_entry_below(root ? root : queue.get_head());
     }
     if (!playing) return;
-    LIRAVA_LOG(4, "  selected node is currently playing!.\n");
+    LIRAVA_LOG(ui_domain, 4, "  selected node is currently playing!.\n");
     app.d_playback.stop();
-    LIRAVA_LOG(4, "    Waiting for player to stop...\n");
+    LIRAVA_LOG(ui_domain, 4, "    Waiting for player to stop...\n");
     wait_until_not_playing(playing);
 }
 
@@ -54,7 +55,7 @@ void LiravaBrowse::toggle_queued() {
         queued = node_has(entry, NODE_QUEUED);
     }
     if (!queued) {
-        LIRAVA_LOG(4, "Enqueuing object %s\n", entry->title);
+        LIRAVA_LOG(ui_domain, 4, "Enqueuing object %s\n", entry->title);
         play->copy_child_node(play->get_head(), entry, d_queue);
     } else {
         _object* copy;
@@ -84,7 +85,7 @@ void LiravaBrowse::play_now() {
         entry = d_current;
     }
     if (!entry) return;
-    LIRAVA_LOG(4, "Forcing playback of (Queuing) %s\n", entry->title);
+    LIRAVA_LOG(ui_domain, 4, "Forcing playback of (Queuing) %s\n", entry->title);
     once->copy_child_node(once->get_head(), entry, d_queue);
     app->d_playback.play_queued_entry();
     Redraw();

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <vector>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/node_flags.h"
 #include "ui/browse.h"
 
@@ -51,7 +51,7 @@ void LiravaBrowse::OnPaint(CascadeBitmap& bitmap) {
         }
     }
     if (rows.empty()) {
-        LIRAVA_LOG(4, "  OnPaint has no data, return\n");
+        LIRAVA_LOG(ui_domain, 4, "  OnPaint has no data, return\n");
         return;
     }
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "platform/core/cascade_paths.h"
 #include "platform/gfx/cascade_font.h"
 #include "platform/gfx/cascade_keys.h"
@@ -26,8 +27,7 @@ constexpr unsigned long BUTTON_STEP = 50;
 constexpr int CHILD_PLANE = 2;
 
 void progress(const char* line) {
-    printf("LiravaEditDialog: %s\n", line);
-    fflush(stdout);
+    LIRAVA_LOG(ui_domain, LOG_ALWAYS, "LiravaEditDialog: %s\n", line);
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ void LiravaEditDialog::draw_button(CascadeBitmap& bitmap, unsigned long x, unsig
 }
 
 bool LiravaEditDialog::OnNavKey(unsigned long key, CascadeWindow*& next) {
-    LIRAVA_LOG(8, "LiravaEditDialog: nav key 0x%lx\n", key);
+    LIRAVA_LOG(ui_domain, 8, "LiravaEditDialog: nav key 0x%lx\n", key);
     if (key == KEY_NORTH && d_selection > 0) {
         --d_selection;
         Redraw();
@@ -106,19 +106,19 @@ bool LiravaEditDialog::OnKeyDown(unsigned long key) {
     if (key != KEY_SELECT || !app) return true;
     switch (d_selection) {
         case DELETE:
-            LIRAVA_LOG(8, "Deleting item from queue\n");
+            LIRAVA_LOG(ui_domain, 8, "Deleting item from queue\n");
             app->d_edit_action = EDIT_DELETE;
             break;
         case MOVE_UP:
-            LIRAVA_LOG(8, "Move item up in queue\n");
+            LIRAVA_LOG(ui_domain, 8, "Move item up in queue\n");
             app->d_edit_action = EDIT_MOVE_UP;
             break;
         case MOVE_DOWN:
-            LIRAVA_LOG(8, "Move item down in queue\n");
+            LIRAVA_LOG(ui_domain, 8, "Move item down in queue\n");
             app->d_edit_action = EDIT_MOVE_DOWN;
             break;
         case SONG_INFO:
-            LIRAVA_LOG(8, "Display Song Info\n");
+            LIRAVA_LOG(ui_domain, 8, "Display Song Info\n");
             // A category copied as a whole has no record: nothing happens.
             if (d_node && d_node->info && !d_info) {
                 d_info = std::make_unique<LiravaSongInfo>(d_node->info);
@@ -129,10 +129,10 @@ bool LiravaEditDialog::OnKeyDown(unsigned long key) {
             }
             return true;
         case CLEAR_ALL:
-            LIRAVA_LOG(8, "Clearing play queue...\n");
+            LIRAVA_LOG(ui_domain, 8, "Clearing play queue...\n");
             app->d_edit_action = EDIT_CLEAR_ALL;
             break;
-        default: LIRAVA_LOG(8, "Abort\n"); break;
+        default: LIRAVA_LOG(ui_domain, 8, "Abort\n"); break;
     }
     // The edit window deletes the dialog when it gets the focus back: this
     // is the last thing done here.

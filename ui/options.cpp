@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "platform/gfx/cascade_screen.h"
 #include "ui/window.h"
 
@@ -144,7 +145,7 @@ bool LiravaOptions::OnNavKey(unsigned long key, CascadeWindow*& next) {
 }
 
 void LiravaOptions::OnVanish() {
-    LIRAVA_LOG(2, "Options: Vanish called \n");
+    LIRAVA_LOG(ui_domain, 2, "Options: Vanish called \n");
     if (d_parent) d_parent->SetFocus(true);
 }
 
@@ -158,22 +159,22 @@ void LiravaOptions::button_pressed(const CascadeButtonWidget* button) {
     LiravaApp* app = lirava_app();
     if (!pressed || !app) return;
     unsigned char id = pressed->get_id();
-    LIRAVA_LOG(2, "button_callback for button id %d\n", id);
+    LIRAVA_LOG(ui_domain, 2, "button_callback for button id %d\n", id);
     switch (id) {
         case BUTTON_SCAN:
-            LIRAVA_LOG(2, "Options: Starting rescan...\n");
+            LIRAVA_LOG(ui_domain, 2, "Options: Starting rescan...\n");
             app->rescan_library();
             say("Scanning the music paths again", false);
             break;
         case BUTTON_SAVE:
-            LIRAVA_LOG(2, "Options: Save changes...\n");
+            LIRAVA_LOG(ui_domain, 2, "Options: Save changes...\n");
             save_settings();
             break;
         case BUTTON_DIRECTORY:
-            LIRAVA_LOG(2, "Options: Select directory...\n");
+            LIRAVA_LOG(ui_domain, 2, "Options: Select directory...\n");
             browser();
             break;
-        default: LIRAVA_LOG(2, "Options: Button number %d pressed, how?\n", id); break;
+        default: LIRAVA_LOG(ui_domain, 2, "Options: Button number %d pressed, how?\n", id); break;
     }
 }
 
@@ -227,13 +228,12 @@ void LiravaOptions::browser_callback(const char* path, int reason, void* window)
 
 void LiravaOptions::browse_dirs(int reason, const char* path) {
     if (reason == CascadeDirBrowser::REASON_CHOSEN) {
-        printf("User selected path %s\n", path);
+        LIRAVA_LOG(ui_domain, LOG_ALWAYS, "User selected path %s\n", path);
         d_chosen_path = CascadeString(path);
         say("Save Settings makes it the music path", false);
     } else {
-        printf("User cancelled browsing\n");
+        LIRAVA_LOG(ui_domain, LOG_ALWAYS, "User cancelled browsing\n");
     }
-    fflush(stdout);
     CascadeDirBrowser* browser = d_browser;
     d_browser = nullptr;
     browser->Vanish();

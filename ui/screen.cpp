@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "platform/gfx/cascade_display.h"
 #include "platform/gfx/cascade_screen.h"
 #include "platform/gfx/cascade_widget.h"
@@ -45,7 +46,8 @@ void LiravaScreen::setup_fonts() {
 bool LiravaScreen::open_main_window(std::string& error) {
     if (!CascadeFont::CheckSystemFont(error)) return false;
     for (const std::string& missing : CascadeFont::MissingFallbackFonts()) {
-        printf("Font for other scripts missing, their text shows as boxes: %s\n", missing.c_str());
+        LIRAVA_LOG(ui_domain, 2, "Font for other scripts missing, their text shows as boxes: %s\n",
+                   missing.c_str());
     }
     d_window = std::make_unique<LiravaWindow>();
     d_window_open.store(true);

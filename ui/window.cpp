@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/lirava.h"
+#include "diag/log.h"
 #include "platform/gfx/cascade_keys.h"
 #include "platform/gfx/cascade_screen.h"
 #include "ui/browse.h"
@@ -57,7 +58,7 @@ LiravaWindow::LiravaWindow() {
 LiravaWindow::~LiravaWindow() {
     delete d_options;
     if (d_timer) {
-        LIRAVA_LOG(5, "   Killing refresh timer\n");
+        LIRAVA_LOG(ui_domain, 5, "   Killing refresh timer\n");
         KillTimer(d_timer);
         d_timer = 0;
     }
@@ -90,8 +91,8 @@ void LiravaWindow::OnMaterialize() {
     SetFocus(true);
     d_browse_button->SetFocus(true);
     if (d_timer) {
-        printf("In LiravaWindow, attempt to set timer multiple times!\n");
-        fflush(stdout);
+        LIRAVA_LOG(ui_domain, LOG_ALWAYS,
+                   "In LiravaWindow, attempt to set timer multiple times!\n");
         return;
     }
     d_timer = SetTimer(REFRESH_MS);
@@ -102,7 +103,7 @@ void LiravaWindow::OnTimer(unsigned long id) {
     if (IsVisible()) {
         Redraw();
     } else {
-        LIRAVA_LOG(10, "LiravaWindow::OnTimer window is not visible.\n");
+        LIRAVA_LOG(ui_domain, 10, "LiravaWindow::OnTimer window is not visible.\n");
     }
 }
 
@@ -123,7 +124,7 @@ void LiravaWindow::OnSetFocus() {
 void LiravaWindow::OnVanish() {
     LiravaApp* app = lirava_app();
     if (!app || app->d_background) return;
-    LIRAVA_LOG(6, "LiravaWindow::OnVanish: Terminating Lirava\n");
+    LIRAVA_LOG(ui_domain, 6, "LiravaWindow::OnVanish: Terminating Lirava\n");
     app->Terminate(0);
 }
 
@@ -144,7 +145,7 @@ bool LiravaWindow::OnKeyDown(unsigned long key) {
             break;
         case KEY_INFO: open_about(); break;
         case KEY_EXIT:
-            LIRAVA_LOG(3, "LiravaWindow: Exit pressed - terminate\n");
+            LIRAVA_LOG(ui_domain, 3, "LiravaWindow: Exit pressed - terminate\n");
             Vanish();
             break;
         default: break;
@@ -154,7 +155,7 @@ bool LiravaWindow::OnKeyDown(unsigned long key) {
 
 void LiravaWindow::open_about() {
     if (d_about) {
-        LIRAVA_LOG(9, "LiravaWindow: INFO Button pressed to quick!\n");
+        LIRAVA_LOG(ui_domain, 9, "LiravaWindow: INFO Button pressed to quick!\n");
         return;
     }
     d_about = std::make_unique<LiravaAbout>();
@@ -177,7 +178,7 @@ void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
     const LiravaButton* pressed = dynamic_cast<const LiravaButton*>(button);
     if (!app || !pressed) return;
     unsigned char id = pressed->get_id();
-    LIRAVA_LOG(2, "button_callback for button: %d\n", id);
+    LIRAVA_LOG(ui_domain, 2, "button_callback for button: %d\n", id);
     switch (id) {
         case BUTTON_BROWSE: open_browse(app->d_root_q, TREE_BROWSE); break;
         case BUTTON_EDIT: open_browse(app->d_play_q, TREE_EDIT); break;
@@ -185,9 +186,8 @@ void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
         case BUTTON_REPEAT: app->d_playback.toggle_repeat(); break;
         case BUTTON_STOP: app->d_playback.stop(); break;
         case BUTTON_SAVE:
-            printf("LiravaWindow: Save Button pressed\n");
-            fflush(stdout);
-            LIRAVA_LOG(3, "LiravaWindow: Save Button pressed\n");
+            LIRAVA_LOG(ui_domain, LOG_ALWAYS, "LiravaWindow: Save Button pressed\n");
+            LIRAVA_LOG(ui_domain, 3, "LiravaWindow: Save Button pressed\n");
             app->save_playlist_M3U(app->d_playlist_path);
             break;
         default: break;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <thread>
 
+#include "diag/log.h"
 #include "platform/control/ecp_server.h"
 #include "platform/core/cascade_paths.h"
 #include "platform/core/cascade_token_array.h"
@@ -104,13 +105,13 @@ int CascadeApp::Run(int argc, char** argv) {
     if (!OnAppInit()) Terminate(d_exit_code.load());
     if (!d_terminating.load() && !StartControlChannel()) {
         if (d_control_channel_required) {
-            fprintf(stderr,
-                    "%s: exiting: the control channel is its only way in and cannot listen\n",
-                    GetAppName());
+            LIRAVA_LOG(control_domain, LOG_ALWAYS,
+                       "%s: exiting: the control channel is its only way in and cannot listen\n",
+                       GetAppName());
             Terminate(1);
         } else {
-            printf("Running on without the control channel: it takes no remote commands\n");
-            fflush(stdout);
+            LIRAVA_LOG(control_domain, LOG_ALWAYS,
+                       "Running on without the control channel: it takes no remote commands\n");
         }
     }
     d_loop.Run();
@@ -143,12 +144,9 @@ bool CascadeApp::StartControlChannel() {
         EcpConfigFromEnvironment(), [this](const std::string& line, EcpServer::Reply reply) {
             Post([this, line, reply] { HandleECPLine(CascadeString(line), reply); });
         });
-    if (!server->Start()) {
-        fflush(stdout);
-        return false;
-    }
-    printf("Control channel listening on port %u\n", static_cast<unsigned>(server->GetPort()));
-    fflush(stdout);
+    if (!server->Start()) return false;
+    LIRAVA_LOG(control_domain, 2, "Control channel listening on port %u\n",
+               static_cast<unsigned>(server->GetPort()));
     d_ecp = std::move(server);
     return true;
 }

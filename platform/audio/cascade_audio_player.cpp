@@ -4,6 +4,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "diag/log.h"
 #include "platform/audio/cascade_audio_player_impl.h"
 
 extern "C" {
@@ -55,7 +56,8 @@ bool CascadeAudioPlayer::Impl::Open(Client* new_client) {
         decoding_thread = std::thread(&Impl::DecodeLoop, this);
         notify_thread = std::thread(&Impl::NotifyLoop, this);
     } catch (const std::system_error& e) {
-        printf("Audio player: cannot start its threads: %s\n", e.what());
+        LIRAVA_LOG(audio_domain, LOG_ALWAYS, "Audio player: cannot start its threads: %s\n",
+                   e.what());
         EndThreads();
         return false;
     }

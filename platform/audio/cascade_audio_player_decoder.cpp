@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "diag/log.h"
 #include "platform/audio/cascade_audio_player_input.h"
 
 extern "C" {
@@ -220,9 +221,10 @@ bool StreamDecoder::PrepareResampler(const AVFrame* frame, PlaybackResult* resul
     av_channel_layout_uninit(&in_layout);
     av_channel_layout_uninit(&out_layout);
     if (status < 0 || swr_init(d_resampler) < 0) {
-        printf("Audio player: cannot resample %d Hz %d-channel %s audio\n", d_in_rate,
-               d_in_layout.nb_channels,
-               av_get_sample_fmt_name(static_cast<AVSampleFormat>(d_in_format)));
+        LIRAVA_LOG(audio_domain, LOG_ALWAYS,
+                   "Audio player: cannot resample %d Hz %d-channel %s audio\n", d_in_rate,
+                   d_in_layout.nb_channels,
+                   av_get_sample_fmt_name(static_cast<AVSampleFormat>(d_in_format)));
         swr_free(&d_resampler);
         *result = CascadeAudioPlayer::PLAYBACK_UNKNOWN_ERROR;
         return false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "diag/log.h"
 #include "platform/audio/cascade_audio_player_impl.h"
 
 void CascadeAudioPlayer::Impl::DecodeLoop() {
@@ -13,7 +14,8 @@ void CascadeAudioPlayer::Impl::DecodeLoop() {
     while (TakeDecodeRequest(&stream, &id, &flags)) {
         PlaybackResult result = DecodeAudioStream(stream, device.format(), abort, *this);
         if (result != PLAYBACK_OK && result != PLAYBACK_STOPPED) {
-            printf("Audio player: stream %lu: %s\n", id, PlaybackResultToString(result));
+            LIRAVA_LOG(audio_domain, LOG_ALWAYS, "Audio player: stream %lu: %s\n", id,
+                       PlaybackResultToString(result));
         }
         FinishDecoding(result);
     }

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "diag/log.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
@@ -52,14 +54,16 @@ AudioDevice::~AudioDevice() {
 bool AudioDevice::Open(SDL_AudioCallback callback, void* user) {
     if (d_id != 0) return false;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        printf("Audio player: cannot start SDL audio: %s\n", SDL_GetError());
+        LIRAVA_LOG(audio_domain, LOG_ALWAYS, "Audio player: cannot start SDL audio: %s\n",
+                   SDL_GetError());
         return false;
     }
     d_sdl_started = true;
     const int device_choice = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_FORMAT_CHANGE |
                               SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
     if (TryOpen(callback, user, device_choice) || TryOpen(callback, user, 0)) return true;
-    printf("Audio player: cannot open an audio device: %s\n", SDL_GetError());
+    LIRAVA_LOG(audio_domain, LOG_ALWAYS, "Audio player: cannot open an audio device: %s\n",
+               SDL_GetError());
     Close();
     return false;
 }

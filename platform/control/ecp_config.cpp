@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "diag/log.h"
 #include "platform/control/ecp_server.h"
 #include "platform/core/decimal.h"
 
@@ -34,7 +35,8 @@ const char* Variable(const char* name) {
 }
 
 void ReportIgnored(const char* name, const char* value, const char* expected) {
-    printf("Control channel: ignoring %s=\"%.64s\" (expected %s)\n", name, value, expected);
+    LIRAVA_LOG(control_domain, LOG_ALWAYS, "Control channel: ignoring %s=\"%.64s\" (expected %s)\n",
+               name, value, expected);
 }
 
 }  // namespace
@@ -71,6 +73,5 @@ EcpConfig EcpConfigFromEnvironment() {
             ReportIgnored("CASCADE_ECP_EVICT_MS", evict, "milliseconds from 1 to 86400000");
         }
     }
-    fflush(stdout);
     return config;
 }

@@ -8,10 +8,13 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diag/log.h"
+
 std::shared_ptr<EcpReplyMailbox> EcpReplyMailbox::Create() {
     int fd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (fd < 0) {
-        printf("Control channel: cannot create a wake-up descriptor: %s\n", strerror(errno));
+        LIRAVA_LOG(control_domain, LOG_ALWAYS,
+                   "Control channel: cannot create a wake-up descriptor: %s\n", strerror(errno));
         return nullptr;
     }
     return std::shared_ptr<EcpReplyMailbox>(new EcpReplyMailbox(fd));

@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "diag/log.h"
 #include "platform/control/ecp_client_connection.h"
 #include "platform/control/ecp_reply_framing.h"
 #include "platform/control/ecp_reply_mailbox.h"
@@ -136,7 +137,7 @@ uint16_t EcpServer::GetPort() const {
 bool EcpServer::Start() {
     Impl& impl = *d_impl;
     if (impl.listen_fd >= 0) {
-        printf("Control channel: already started\n");
+        LIRAVA_LOG(control_domain, LOG_ALWAYS, "Control channel: already started\n");
         return false;
     }
     if (!impl.ConfigIsSound()) return false;
@@ -145,7 +146,8 @@ bool EcpServer::Start() {
     try {
         impl.thread = std::thread([&impl] { impl.Loop(); });
     } catch (const std::system_error& error) {
-        printf("Control channel: cannot start its thread: %s\n", error.what());
+        LIRAVA_LOG(control_domain, LOG_ALWAYS, "Control channel: cannot start its thread: %s\n",
+                   error.what());
         close(impl.listen_fd);
         impl.listen_fd = -1;
         impl.port = 0;
@@ -159,9 +161,9 @@ bool EcpServer::Impl::ConfigIsSound() const {
         config.evict_after_ms > 0) {
         return true;
     }
-    printf(
-        "Control channel: line limit, client limit, idle timeout and eviction delay must be "
-        "positive\n");
+    LIRAVA_LOG(control_domain, LOG_ALWAYS,
+               "Control channel: line limit, client limit, idle timeout and eviction delay must be "
+               "positive\n");
     return false;
 }
 
@@ -180,8 +182,9 @@ bool EcpServer::Impl::Listen() {
         v6->sin6_port = htons(config.port);
         address_length = sizeof(sockaddr_in6);
     } else {
-        printf("Control channel: cannot listen on %s: not an IPv4 or IPv6 address\n",
-               endpoint.c_str());
+        LIRAVA_LOG(control_domain, LOG_ALWAYS,
+                   "Control channel: cannot listen on %s: not an IPv4 or IPv6 address\n",
+                   endpoint.c_str());
         return false;
     }
     int fd = socket(address.ss_family, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
@@ -190,7 +193,8 @@ bool EcpServer::Impl::Listen() {
         bind(fd, reinterpret_cast<sockaddr*>(&address), address_length) != 0 ||
         listen(fd, SOMAXCONN) != 0 ||
         getsockname(fd, reinterpret_cast<sockaddr*>(&address), &address_length) != 0) {
-        printf("Control channel: cannot listen on %s: %s\n", endpoint.c_str(), strerror(errno));
+        LIRAVA_LOG(control_domain, LOG_ALWAYS, "Control channel: cannot listen on %s: %s\n",
+                   endpoint.c_str(), strerror(errno));
         if (fd >= 0) close(fd);
         return false;
     }
@@ -218,8 +222,8 @@ void EcpServer::Impl::Loop() {
         }
         if (poll(polled.data(), polled.size(), PollTimeout(deadline, now)) < 0) {
             if (errno == EINTR) continue;
-            printf("Control channel: poll failed, closing the channel: %s\n", strerror(errno));
-            fflush(stdout);
+            LIRAVA_LOG(control_domain, LOG_ALWAYS,
+                       "Control channel: poll failed, closing the channel: %s\n", strerror(errno));
             return;
         }
         if (stopping) return;
@@ -261,8 +265,8 @@ void EcpServer::Impl::AcceptAll(Clock::time_point now) {
         if (fd < 0) {
             if (errno == EINTR || errno == ECONNABORTED) continue;
             if (errno == EAGAIN || errno == EWOULDBLOCK) return;
-            printf("Control channel: cannot accept a client: %s\n", strerror(errno));
-            fflush(stdout);
+            LIRAVA_LOG(control_domain, LOG_ALWAYS, "Control channel: cannot accept a client: %s\n",
+                       strerror(errno));
             accept_paused_until = now + ACCEPT_PAUSE;
             return;
         }

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/log.h"
+
 namespace {
 
 // A temporary file's name: the file's own, this marker and mkostemp's six
@@ -136,7 +138,8 @@ int RemoveAbandonedTemporaries(const std::string& path) {
         struct stat st;
         if (lstat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
         if (unlink(name.c_str()) == 0) {
-            printf("Removed %s, left behind by an interrupted write\n", name.c_str());
+            LIRAVA_LOG(core_domain, 2, "Removed %s, left behind by an interrupted write\n",
+                       name.c_str());
             ++removed;
         }
     }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "diag/log.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/cascade_paths.h"
 
@@ -81,7 +82,8 @@ std::string CascadeSettings::SectionPath(const char* section) {
 
 CascadeSettings::CascadeSettings(const char* section) : d_path(SectionPath(section)) {
     if (d_path.empty()) {
-        printf("CascadeSettings: invalid section name \"%s\"\n", section ? section : "(null)");
+        LIRAVA_LOG(core_domain, LOG_ALWAYS, "CascadeSettings: invalid section name \"%s\"\n",
+                   section ? section : "(null)");
         return;
     }
     Load();
@@ -132,8 +134,9 @@ void CascadeSettings::Load() {
 }
 
 void CascadeSettings::MarkUnreadable() {
-    printf("CascadeSettings: cannot read %s: %s; it is left as it is\n", d_path.c_str(),
-           strerror(errno));
+    LIRAVA_LOG(core_domain, LOG_ALWAYS,
+               "CascadeSettings: cannot read %s: %s; it is left as it is\n", d_path.c_str(),
+               strerror(errno));
     d_entries.clear();
     d_exists = true;
     d_unreadable = true;
@@ -146,16 +149,18 @@ void CascadeSettings::TakeLine(const std::string& line, int line_number) {
     bool keyed = tab2 != std::string::npos && tab1 == 1 && (line[0] == 'i' || line[0] == 's') &&
                  Unescape(line.substr(2, tab2 - 2), entry.key) && !entry.key.empty();
     if (!keyed || Find(entry.key.c_str())) {
-        printf("CascadeSettings: ignoring damaged line %d of %s\n", line_number, d_path.c_str());
+        LIRAVA_LOG(core_domain, LOG_ALWAYS, "CascadeSettings: ignoring damaged line %d of %s\n",
+                   line_number, d_path.c_str());
         return;
     }
     entry.is_integer = line[0] == 'i';
     bool parsed = Unescape(line.substr(tab2 + 1), entry.text);
     if (parsed && entry.is_integer) parsed = ParseInteger(entry.text, entry.integer);
     if (!parsed) {
-        printf("CascadeSettings: ignoring the value of %s on line %d of %s: \"%s\" is not %s\n",
-               entry.key.c_str(), line_number, d_path.c_str(), line.substr(tab2 + 1).c_str(),
-               entry.is_integer ? "a number" : "a valid text");
+        LIRAVA_LOG(core_domain, LOG_ALWAYS,
+                   "CascadeSettings: ignoring the value of %s on line %d of %s: \"%s\" is not %s\n",
+                   entry.key.c_str(), line_number, d_path.c_str(), line.substr(tab2 + 1).c_str(),
+                   entry.is_integer ? "a number" : "a valid text");
         return;
     }
     if (entry.is_integer) entry.text.clear();
@@ -243,12 +248,14 @@ void CascadeSettings::EnumerateIntegerValues(IntegerCallback callback, void* use
 bool CascadeSettings::Flush() {
     if (d_path.empty() || !d_exists) return false;
     if (d_unreadable) {
-        printf("CascadeSettings: %s could not be read, so it is not overwritten\n", d_path.c_str());
+        LIRAVA_LOG(core_domain, LOG_ALWAYS,
+                   "CascadeSettings: %s could not be read, so it is not overwritten\n",
+                   d_path.c_str());
         return false;
     }
     std::string dir = d_path.substr(0, d_path.rfind('/'));
     if (!CascadeMakeDirectories(dir, 0700)) {
-        printf("CascadeSettings: cannot create %s\n", dir.c_str());
+        LIRAVA_LOG(core_domain, LOG_ALWAYS, "CascadeSettings: cannot create %s\n", dir.c_str());
         return false;
     }
     std::string data = std::string(FILE_HEADER) + "\n";
@@ -265,7 +272,8 @@ bool CascadeSettings::Flush() {
         ok = writer.Commit();
     }
     if (!ok) {
-        printf("CascadeSettings: cannot store %s: %s\n", d_path.c_str(), strerror(errno));
+        LIRAVA_LOG(core_domain, LOG_ALWAYS, "CascadeSettings: cannot store %s: %s\n",
+                   d_path.c_str(), strerror(errno));
         return false;
     }
     d_dirty = false;

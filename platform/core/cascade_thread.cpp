@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <system_error>
 
+#include "diag/log.h"
+
 CascadeThread::~CascadeThread() {
     WaitUntilFinished();
 }
@@ -18,7 +20,7 @@ bool CascadeThread::Start(bool) {
         });
     } catch (const std::system_error& e) {
         d_running.store(false);
-        printf("CascadeThread: cannot create thread: %s\n", e.what());
+        LIRAVA_LOG(core_domain, LOG_ALWAYS, "CascadeThread: cannot create thread: %s\n", e.what());
         return false;
     }
     return true;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "diag/log.h"
 #include "platform/core/run_loop.h"
 #include "platform/gfx/cascade_display_host.h"
 #include "platform/gfx/cascade_keys.h"
@@ -200,8 +201,7 @@ void CascadeDisplay::OpenPresenter() {
     d_presenter = CascadePresenter::Open(d_host, *this, why);
     if (!d_presenter) {
         d_no_display = true;
-        printf("The screen is kept off screen (%s)\n", why.c_str());
-        fflush(stdout);
+        LIRAVA_LOG(screen_domain, 2, "The screen is kept off screen (%s)\n", why.c_str());
     }
 }
 

@@ -9,6 +9,7 @@
 #include <set>
 #include <tuple>
 
+#include "diag/log.h"
 #include "platform/core/cascade_mutex.h"
 
 namespace {
@@ -45,7 +46,8 @@ class FontCache {
         if (found != d_fonts.end()) return found->second;
         if (!d_engine_up) {
             if (TTF_Init() != 0) {
-                printf("Font engine failed to start: %s\n", TTF_GetError());
+                LIRAVA_LOG(screen_domain, LOG_ALWAYS, "Font engine failed to start: %s\n",
+                           TTF_GetError());
                 return nullptr;
             }
             d_engine_up = true;
@@ -53,8 +55,8 @@ class FontCache {
         TTF_Font* font = TTF_OpenFont(path.c_str(), size);
         if (!font) {
             if (!quiet && d_reported.insert(path).second) {
-                printf("Font %s cannot be opened: %s\n", path.c_str(), TTF_GetError());
-                fflush(stdout);
+                LIRAVA_LOG(screen_domain, LOG_ALWAYS, "Font %s cannot be opened: %s\n",
+                           path.c_str(), TTF_GetError());
             }
             return nullptr;
         }

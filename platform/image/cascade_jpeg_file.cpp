@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "diag/log.h"
 #include "platform/image/cascade_pixels.h"
 
 namespace {
@@ -271,7 +272,8 @@ bool CascadeJpegFile::GetBitmapData(void* buffer, size_t buffer_size, CascadeRec
     Decoder decoder;
     Resampling work;
     if (!decode_across(decoder, d_data, d_size, width, height, source, &work)) {
-        fprintf(stderr, "CascadeJpegFile %s: %s\n", d_name.c_str(), decoder.err.message);
+        LIRAVA_LOG(image_domain, 4, "CascadeJpegFile %s: %s\n", d_name.c_str(),
+                   decoder.err.message);
         return false;
     }
 

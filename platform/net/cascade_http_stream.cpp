@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "diag/log.h"
 #include "platform/net/cascade_http_stream_impl.h"
 #include "platform/net/cascade_http_stream_url.h"
 
@@ -29,7 +30,7 @@ bool CascadeHTTPStream::Open(const char* url) {
     // A stream opened again starts over, but an Interrupt still holds.
     d.ForgetStream();
     if (!url) {
-        printf("CascadeHTTPStream: cannot open a null address\n");
+        LIRAVA_LOG(net_domain, LOG_ALWAYS, "CascadeHTTPStream: cannot open a null address\n");
         return false;
     }
     d.shown_url = AddressWithoutUserinfo(url);
@@ -50,7 +51,8 @@ bool CascadeHTTPStream::Open(const char* url) {
         return true;
     }
     d.ForgetStream();
-    printf("CascadeHTTPStream: cannot open %s: %s\n", d.shown_url.c_str(), reason.c_str());
+    LIRAVA_LOG(net_domain, LOG_ALWAYS, "CascadeHTTPStream: cannot open %s: %s\n",
+               d.shown_url.c_str(), reason.c_str());
     return false;
 }
 

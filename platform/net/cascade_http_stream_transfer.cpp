@@ -9,6 +9,7 @@
 #include <mutex>
 #include <system_error>
 
+#include "diag/log.h"
 #include "platform/net/cascade_http_stream_impl.h"
 
 namespace {
@@ -303,7 +304,8 @@ void CascadeHTTPStream::Impl::FinishTransfer(CURLcode code) {
     }
     // Reported before the reader learns of the end, so the message comes first.
     if (!broken.empty()) {
-        printf("CascadeHTTPStream: transfer of %s ended: %s\n", shown_url.c_str(), broken.c_str());
+        LIRAVA_LOG(net_domain, LOG_ALWAYS, "CascadeHTTPStream: transfer of %s ended: %s\n",
+                   shown_url.c_str(), broken.c_str());
     }
     {
         CascadeLock lock(mutex);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/log.h"
 #include "platform/core/utf8_text.h"
 #include "tags/ape/ape_format.h"
 #include "tags/id3/id3_format.h"
@@ -76,7 +77,8 @@ int TagProcessor::Read_APE_Tags() {
     if (tag_size <= APE_FOOTER_SIZE) return 0;
     uint64_t items_size = tag_size - APE_FOOTER_SIZE;
     if (items_size > APE_ITEMS_MAX) {
-        fprintf(stderr, "APE tag present, but larger than storage space available\n");
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS,
+                   "APE tag present, but larger than storage space available\n");
         return 0;
     }
     // The footer was read, so the stream holds it and the ID3v1 tag after it.

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "platform/core/cascade_file.h"
 #include "platform/core/cascade_memory_stream.h"
 #include "tags/coverart.h"
@@ -42,8 +42,7 @@ int load_picture(const unsigned char* bytes, unsigned long size, CascadePixels* 
         return target->CreateFromPng(bytes, size) ? 1 : 0;
     CascadeMemoryStream stream;
     if (!stream.AttachMemory(bytes, size)) {
-        printf("Embedded artwork failed to create a memory stream.\n");
-        fflush(stdout);
+        LIRAVA_LOG(tags_domain, LOG_ALWAYS, "Embedded artwork failed to create a memory stream.\n");
         return 0;
     }
     return LiravaCoverArt::load_jpg(&stream, target) ? 1 : 0;
@@ -59,13 +58,14 @@ int load_frame_picture(const unsigned char* data, unsigned long size, bool v22,
     const unsigned long type_end = v22 ? (1 + V22_FORMAT_SIZE < size ? 1 + V22_FORMAT_SIZE : 0)
                                        : past_text(data, 1, size, false);
     if (type_end == 0 || type_end >= size) return 0;
-    LIRAVA_LOG(4, "Found embedded picture type: %.*s\n", static_cast<int>(type_end - 1), data + 1);
-    LIRAVA_LOG(4, "     type = 0x%x:\n", data[type_end]);
+    LIRAVA_LOG(tags_domain, 4, "Found embedded picture type: %.*s\n",
+               static_cast<int>(type_end - 1), data + 1);
+    LIRAVA_LOG(tags_domain, 4, "     type = 0x%x:\n", data[type_end]);
     const bool wide = encoding == ID3_ENCODING_UTF16 || encoding == ID3_ENCODING_UTF16BE;
     const unsigned long picture_at = past_text(data, type_end + 1, size, wide);
     if (picture_at == 0) return 0;
     const unsigned long picture_size = size - picture_at;
-    LIRAVA_LOG(4, "     pic_size = %lu:\n", picture_size);
+    LIRAVA_LOG(tags_domain, 4, "     pic_size = %lu:\n", picture_size);
     return load_picture(data + picture_at, picture_size, target);
 }
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "platform/core/cascade_file.h"
 #include "platform/core/cascade_memory_stream.h"
 #include "tags/id3/id3_format.h"
@@ -66,7 +66,7 @@ unsigned char* LiravaID3::read_v2_frames(CascadeStream* stream, const char* path
     const unsigned char flags = header[2];
     unsigned long size = id3_syncsafe32(header + 1 + ID3V2_SIZE_OFFSET_IN_REST);
     if (major_version == ID3V2_2 && (flags & ID3V2_TAG_EXTENDED_HEADER)) {
-        LIRAVA_LOG(4, "find_id3: the ID3v2.2 tag of %s is compressed\n", path);
+        LIRAVA_LOG(tags_domain, 4, "find_id3: the ID3v2.2 tag of %s is compressed\n", path);
         return nullptr;
     }
 
@@ -75,11 +75,12 @@ unsigned char* LiravaID3::read_v2_frames(CascadeStream* stream, const char* path
     if (start >= length) return nullptr;
     uint64_t available = length - start;
     if (size > available) {
-        LIRAVA_LOG(4, "find_id3: tag of %lu bytes cut short by the end of %s\n", size, path);
+        LIRAVA_LOG(tags_domain, 4, "find_id3: tag of %lu bytes cut short by the end of %s\n", size,
+                   path);
         size = static_cast<unsigned long>(available);
     }
     if (size > ID3V2_MAX_TAG_SIZE) {
-        LIRAVA_LOG(4, "find_id3: reading only the first %lu bytes of the tag of %s\n",
+        LIRAVA_LOG(tags_domain, 4, "find_id3: reading only the first %lu bytes of the tag of %s\n",
                    ID3V2_MAX_TAG_SIZE, path);
         size = ID3V2_MAX_TAG_SIZE;
     }
@@ -87,7 +88,8 @@ unsigned char* LiravaID3::read_v2_frames(CascadeStream* stream, const char* path
 
     unsigned char* frames = static_cast<unsigned char*>(malloc(size));
     if (!frames) {
-        printf("find_id3: Unable to allocate %lu bytes for the tag of %s\n", size, path);
+        LIRAVA_LOG(tags_domain, LOG_ALWAYS,
+                   "find_id3: Unable to allocate %lu bytes for the tag of %s\n", size, path);
         return nullptr;
     }
     // The file may have shrunk since its size was taken: keep what arrived.
@@ -158,7 +160,7 @@ int LiravaID3::read_tags(CascadeStream* stream, const char* path, _obj_info* inf
     int major_version = 0;
     if (header(stream, &major_version) == 0) count = read_v2_tag(stream, path, info, major_version);
     if (count < ENOUGH_V2_FRAMES) {
-        printf("Locating ID3v1 tag for %s...\n", path);
+        LIRAVA_LOG(tags_domain, LOG_ALWAYS, "Locating ID3v1 tag for %s...\n", path);
         if (read_v1_tag(stream, info)) count = 1;
     }
     if (!info->genre || !*info->genre) {
@@ -175,7 +177,7 @@ int LiravaID3::read_tags(CascadeStream* stream, const char* path, _obj_info* inf
 int LiravaID3::find_id3(char* path, _obj_info* info) {
     CascadeFileStream stream;
     if (!stream.Open(path)) {
-        printf("find_id3: Unable to open file %s\n", path);
+        LIRAVA_LOG(tags_domain, LOG_ALWAYS, "find_id3: Unable to open file %s\n", path);
         return 0;
     }
     return read_tags(&stream, path, info);

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/cascade_file.h"
 #include "platform/core/utf8_text.h"
@@ -41,7 +41,7 @@ void read_text_frame(ID3_Tag* tag, ID3_FrameID id, char* buffer, char** field,
     if (LiravaID3lib::get_field(tag, id, buffer))
         *field = pool_text(buffer);
     else
-        LIRAVA_LOG(FRAME_LOG_LEVEL, "%s", missing);
+        LIRAVA_LOG(tags_domain, FRAME_LOG_LEVEL, "%s", missing);
 }
 
 // The text of `field` as UTF-8. id3lib keeps a UTF-16 text as big-endian
@@ -85,7 +85,7 @@ int LiravaID3lib::get_field(ID3_Tag* tag, ID3_FrameID id, char* buffer) {
 int LiravaID3lib::find_id3(char* path, _obj_info* info) {
     ID3_Tag id3(nullptr);
     ID3_Tag* tag = &id3;
-    LIRAVA_LOG(3, "Parsing %s\n", printable(path));
+    LIRAVA_LOG(tags_domain, 3, "Parsing %s\n", printable(path));
     auto buffer = std::make_unique<char[]>(ID3LIB_TEXT_BUFFER_SIZE);
     char* text = buffer.get();
     // id3lib reads the file we opened, so a FIFO or a device at the path is
@@ -94,7 +94,8 @@ int LiravaID3lib::find_id3(char* path, _obj_info* info) {
     if (path && file.Open(path)) {
         // id3lib reads no ID3v2.4 tag: the built-in reader does.
         if (has_unreadable_v2_tag(file)) {
-            LIRAVA_LOG(3, "id3lib: reading the ID3v2.4 tag of %s with the built-in reader\n", path);
+            LIRAVA_LOG(tags_domain, 3,
+                       "id3lib: reading the ID3v2.4 tag of %s with the built-in reader\n", path);
             LiravaID3::read_tags(&file, path, info);
             return 1;
         }
@@ -111,18 +112,18 @@ int LiravaID3lib::find_id3(char* path, _obj_info* info) {
     if (get_field(tag, ID3FID_TRACKNUM, text))
         info->track |= static_cast<uint32_t>(leading_number(text)) & TRACK_NUMBER_MASK;
     else
-        LIRAVA_LOG(FRAME_LOG_LEVEL, "id3lib: No track frame found.\n");
+        LIRAVA_LOG(tags_domain, FRAME_LOG_LEVEL, "id3lib: No track frame found.\n");
 
     info->duration = 0;
     if (get_field(tag, ID3FID_SONGLEN, text))
         info->duration = static_cast<uint32_t>(leading_number(text));
     else
-        LIRAVA_LOG(FRAME_LOG_LEVEL, "id3lib: No length frame found.\n");
+        LIRAVA_LOG(tags_domain, FRAME_LOG_LEVEL, "id3lib: No length frame found.\n");
 
     if (get_field(tag, ID3FID_YEAR, text) || get_field(tag, ID3FID_RECORDINGTIME, text)) {
         info->year = pool_tag_text(year_of_date(text));
     } else {
-        LIRAVA_LOG(FRAME_LOG_LEVEL, "id3lib: No year frame found.\n");
+        LIRAVA_LOG(tags_domain, FRAME_LOG_LEVEL, "id3lib: No year frame found.\n");
         info->year = pool_text(NO_YEAR);
     }
 

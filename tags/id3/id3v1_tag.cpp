@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "platform/core/utf8_text.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"
@@ -27,7 +27,7 @@ void fill_text(char*& field, const unsigned char* bytes, int len, const char* na
     char* pooled = pool_tag_text(utf8_from_latin1(bytes, static_cast<size_t>(len)));
     if (!pooled) return;
     field = pooled;
-    LIRAVA_LOG(10, "ID3v1: %s = %s\n", name, field);
+    LIRAVA_LOG(tags_domain, 10, "ID3v1: %s = %s\n", name, field);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ void LiravaID3::parse_v1_tag(const unsigned char* tag, _obj_info* info) {
     unsigned char track = tag[ID3V1_TRACK_OFFSET];
     if ((info->track & TRACK_NUMBER_MASK) == 0 && track != 0) {
         info->track |= track;
-        LIRAVA_LOG(10, "ID3v1: track = %d\n", track);
+        LIRAVA_LOG(tags_domain, 10, "ID3v1: track = %d\n", track);
     }
 
     // The number stays text here; the scanner turns it into a genre name.
@@ -52,6 +52,6 @@ void LiravaID3::parse_v1_tag(const unsigned char* tag, _obj_info* info) {
         char* pooled = pool_text(number);
         if (!pooled) return;
         info->genre = pooled;
-        LIRAVA_LOG(10, "ID3v1: genre = %s\n", info->genre);
+        LIRAVA_LOG(tags_domain, 10, "ID3v1: genre = %s\n", info->genre);
     }
 }

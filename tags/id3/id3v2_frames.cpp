@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "diag/debug.h"
+#include "diag/log.h"
 #include "platform/core/decimal.h"
 #include "tags/id3/id3_format.h"
 #include "tags/id3/id3_parse.h"
@@ -81,7 +81,8 @@ void note_picture(const Id3Frame& frame, const unsigned char* body, unsigned lon
         type_len = nul ? static_cast<const unsigned char*>(nul) - body : len;
         shown = names_shown_type(type, type_len, SHOWN_MIME_TYPES, std::size(SHOWN_MIME_TYPES));
     }
-    LIRAVA_LOG(4, "Found embedded picture type: %.*s\n", static_cast<int>(type_len), type);
+    LIRAVA_LOG(tags_domain, 4, "Found embedded picture type: %.*s\n", static_cast<int>(type_len),
+               type);
     if (shown) info->flags |= SONG_ART_ID3;
 }
 
@@ -105,7 +106,7 @@ int use_frame(const Id3Frame& frame, const unsigned char* data, unsigned long si
         return 1;
     }
     if (frame.id[0] != 'T') {
-        LIRAVA_LOG(10, "ID3_parse_v2: Unsupported frame type %s\n", frame.id);
+        LIRAVA_LOG(tags_domain, 10, "ID3_parse_v2: Unsupported frame type %s\n", frame.id);
         return 0;
     }
     if (!has_text) return 0;
@@ -132,7 +133,7 @@ int use_frame(const Id3Frame& frame, const unsigned char* data, unsigned long si
         info->duration = leading_number(text);
         return 1;
     }
-    LIRAVA_LOG(10, "ID3_parse_v2: Unsupported frame type %s\n", frame.id);
+    LIRAVA_LOG(tags_domain, 10, "ID3_parse_v2: Unsupported frame type %s\n", frame.id);
     return 0;
 }
 
@@ -149,14 +150,15 @@ int LiravaID3::parse_v2_tag(const unsigned char* frames, _obj_info* info, unsign
         const unsigned char* data = nullptr;
         unsigned long data_size = 0;
         if (!id3_frame_data(frame, major_version, &scratch, &data, &data_size)) {
-            LIRAVA_LOG(4, "ID3_parse_v2: skipping compressed or encrypted frame %s\n", frame.id);
+            LIRAVA_LOG(tags_domain, 4, "ID3_parse_v2: skipping compressed or encrypted frame %s\n",
+                       frame.id);
             continue;
         }
         used += use_frame(frame, data, data_size, info);
     }
     if (frame.overruns) {
-        LIRAVA_LOG(4, "ID3_parse_v2: frame %s of %lu bytes runs past the tag's end\n", frame.id,
-                   frame.size);
+        LIRAVA_LOG(tags_domain, 4, "ID3_parse_v2: frame %s of %lu bytes runs past the tag's end\n",
+                   frame.id, frame.size);
     }
     return used;
 }

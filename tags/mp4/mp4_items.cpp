@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "diag/log.h"
 #include "platform/core/utf8_text.h"
 #include "tags/byte_order.h"
 #include "tags/genres.h"
@@ -35,7 +36,8 @@ bool TagProcessor::read_chunk_generic_content(uint32_t chunk_len, const char* it
         return false;
     // The data atom's own size is not examined: the item's size bounds the value.
     if (read_be32(header + 4) != DATA_TYPE) {
-        fprintf(stderr, "in @%s - should have read data - this is bad\n", item_name);
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "in @%s - should have read data - this is bad\n",
+                   item_name);
         return false;
     }
     unsigned char type_and_locale[8];
@@ -88,7 +90,7 @@ void TagProcessor::read_chunk_trkn(uint32_t chunk_len) {
 }
 
 void TagProcessor::read_chunk_covr(uint32_t chunk_len) {
-    fprintf(stderr, "in covr checking for album art.\n");
+    LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "in covr checking for album art.\n");
     uint32_t value_len = 0;
     if (!read_chunk_generic_content(chunk_len, "covr", &value_len)) return;
     const uint64_t value_at = Position();

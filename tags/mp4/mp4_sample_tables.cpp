@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "diag/log.h"
 #include "tags/byte_order.h"
 #include "tags/mp4/mp4_atoms.h"
 #include "tags/tag_processor.h"
@@ -90,7 +91,7 @@ void TagProcessor::CalculateQTDuration(qtmovie_t* qt) {
     }
     uint64_t total = 0;
     if (demux->size_count > 0 && demux->duration_count == 0) {
-        fprintf(stderr, "no time to samples\n");
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "no time to samples\n");
     } else {
         unsigned long duration = 0;
         unsigned long size = 0;
@@ -113,7 +114,8 @@ void TagProcessor::read_chunk_stsd(qtmovie_t* qt, uint32_t chunk_len) {
     if (left < sizeof(head) || !ReadExact(head, sizeof(head))) return;
     left -= STSD_HEAD_SIZE;
     if (read_be32(head + 4) != 1) {
-        fprintf(stderr, "only expecting one entry in sample description atom!\n");
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS,
+                   "only expecting one entry in sample description atom!\n");
         return;
     }
     unsigned char entry[SOUND_ENTRY_SIZE];
@@ -123,7 +125,8 @@ void TagProcessor::read_chunk_stsd(qtmovie_t* qt, uint32_t chunk_len) {
 
     demux_res_t* demux = qt->demux;
     demux->entry_format = read_be32(entry + 4);
-    if (read_be16(entry + ENTRY_DATA_REFERENCE_AT) != 1) fprintf(stderr, "unknown version??\n");
+    if (read_be16(entry + ENTRY_DATA_REFERENCE_AT) != 1)
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "unknown version??\n");
     demux->channel_count = read_be16(entry + ENTRY_CHANNELS_AT);
     demux->sample_bits = read_be16(entry + ENTRY_SAMPLE_BITS_AT);
     demux->rate_hz = read_be16(entry + ENTRY_RATE_AT);
@@ -160,7 +163,8 @@ void TagProcessor::read_chunk_stts(qtmovie_t* qt, uint32_t chunk_len) {
         if (!demux->duration_table) return;  // out of memory, or the file ends
         left -= count * STTS_RUN_SIZE;
     }
-    if (left > 0) fprintf(stderr, "ehm, size remaining?\n");  // the caller skips them
+    if (left > 0)
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "ehm, size remaining?\n");  // the caller skips them
 }
 
 void TagProcessor::read_chunk_stsz(qtmovie_t* qt, uint32_t chunk_len) {
@@ -175,7 +179,7 @@ void TagProcessor::read_chunk_stsz(qtmovie_t* qt, uint32_t chunk_len) {
 
     if (read_be32(head + 4) != 0) {
         // One size for every sample: no table, so no duration either.
-        fprintf(stderr, "i was expecting variable samples sizes\n");
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "i was expecting variable samples sizes\n");
         return;
     }
     uint32_t count = capped_count(read_be32(head + 8), left, STSZ_ENTRY_SIZE, QT_MAX_SAMPLES);

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 
+#include "diag/log.h"
 #include "tags/byte_order.h"
 #include "tags/mp4/mp4_atoms.h"
 #include "tags/tag_processor.h"
@@ -114,7 +115,7 @@ int TagProcessor::walk_qt_file(qtmovie_t* qt) {
         if (!ReadExact(header, 4)) return moov_walked ? 1 : 0;
         uint32_t chunk_len = read_be32(header);
         if (chunk_len == QT_ATOM_SIZE_64BIT) {
-            fprintf(stderr, "need 64bit support\n");
+            LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "need 64bit support\n");
             return 0;
         }
         if (!ReadExact(header + 4, 4)) return 0;
@@ -162,7 +163,7 @@ bool TagProcessor::read_qt_child_header(uint32_t container, uint32_t left, uint3
     ContainerName name = container_name(container);
     if (left < QT_HEADER_SIZE) {
         // Too few bytes for a header: trailing bytes of a damaged container.
-        fprintf(stderr, "strange size for chunk inside %s\n", name.text);
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "strange size for chunk inside %s\n", name.text);
         return false;
     }
     unsigned char header[QT_HEADER_SIZE];
@@ -170,9 +171,10 @@ bool TagProcessor::read_qt_child_header(uint32_t container, uint32_t left, uint3
     *chunk_len = read_be32(header);
     *type = read_be32(header + 4);
     if (*chunk_len < QT_HEADER_SIZE || *chunk_len > left) {
-        fprintf(stderr, "strange size for chunk inside %s\n", name.text);
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "strange size for chunk inside %s\n", name.text);
         if (container == ATOM_META || container == ATOM_ILST)
-            fprintf(stderr, "have the value %d\n", static_cast<int>(*chunk_len));
+            LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "have the value %d\n",
+                       static_cast<int>(*chunk_len));
         return false;
     }
     return true;
@@ -188,9 +190,9 @@ void TagProcessor::walk_qt_container(qtmovie_t* qt, uint32_t container, uint32_t
         if (!read_qt_child(qt, container, type, chunk_len)) {
             // Reported, then stepped over: writers put atoms of their own
             // (iods, sgpd, ...) before what we read.
-            fprintf(stderr, "(%s) unknown chunk id: %c%c%c%c\n", container_name(container).text,
-                    fourcc_char(type, 0), fourcc_char(type, 1), fourcc_char(type, 2),
-                    fourcc_char(type, 3));
+            LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "(%s) unknown chunk id: %c%c%c%c\n",
+                       container_name(container).text, fourcc_char(type, 0), fourcc_char(type, 1),
+                       fourcc_char(type, 2), fourcc_char(type, 3));
         }
         if (!skip_chunk_generic(chunk_start, chunk_len)) return;
         chunk_start += chunk_len;
@@ -260,11 +262,11 @@ void TagProcessor::read_chunk_minf(qtmovie_t* qt, uint32_t chunk_len) {
 
     if (!read_qt_child_header(ATOM_MINF, left, &child_len, &type)) return;
     if (child_len != SMHD_SIZE) {
-        fprintf(stderr, "unexpected size in media info\n");
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "unexpected size in media info\n");
         return;
     }
     if (type != ATOM_SMHD) {
-        fprintf(stderr, "not a sound header! can't handle this.\n");
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "not a sound header! can't handle this.\n");
         return;
     }
     if (!skip_chunk_generic(chunk_start, child_len)) return;
@@ -273,7 +275,7 @@ void TagProcessor::read_chunk_minf(qtmovie_t* qt, uint32_t chunk_len) {
 
     if (!read_qt_child_header(ATOM_MINF, left, &child_len, &type)) return;
     if (type != ATOM_DINF) {
-        fprintf(stderr, "expected dinf, didn't get it.\n");
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "expected dinf, didn't get it.\n");
         return;
     }
     if (!skip_chunk_generic(chunk_start, child_len)) return;
@@ -282,11 +284,11 @@ void TagProcessor::read_chunk_minf(qtmovie_t* qt, uint32_t chunk_len) {
 
     if (!read_qt_child_header(ATOM_MINF, left, &child_len, &type)) return;
     if (type != ATOM_STBL) {
-        fprintf(stderr, "expected stbl, didn't get it.\n");
+        LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "expected stbl, didn't get it.\n");
         return;
     }
     walk_qt_container(qt, ATOM_STBL, child_len - QT_HEADER_SIZE);
     left -= child_len;
     // The caller moves past what is left.
-    if (left > 0) fprintf(stderr, "oops\n");
+    if (left > 0) LIRAVA_LOG(tagproc_domain, LOG_ALWAYS, "oops\n");
 }

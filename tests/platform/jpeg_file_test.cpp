@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "diag/log.h"
 #include "platform/core/cascade_memory_stream.h"
 #include "platform/gfx/cascade_bitmap.h"
 #include "platform/image/cascade_jpeg_file.h"
@@ -130,10 +131,13 @@ TEST(CascadeJpegFile, DamagedInputFailsOrShowsWhatWasDecoded) {
     const size_t components = static_cast<unsigned char>(broken[sos + 4]);
     broken[sos + 5 + 2 * components] = 40;  // Ss
     broken[sos + 6 + 2 * components] = 2;   // Se < Ss
-    testing::internal::CaptureStderr();
+    // The decoder's reason is a detail, logged at level 4.
+    image_domain.set_own_level(4);
+    testing::internal::CaptureStdout();
     EXPECT_FALSE(decode(broken, 16, 16).ok);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("CascadeJpegFile test:"),
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("CascadeJpegFile test:"),
               std::string::npos);
+    image_domain.set_own_level(LogDomain::FOLLOWS_GLOBAL_LEVEL);
 }
 
 TEST(CascadeJpegFile, RefusesOversizedPictures) {

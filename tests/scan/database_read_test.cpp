@@ -296,12 +296,36 @@ TEST_F(DatabaseReadTest, RecordsBeyondTooSmallACountAreReadAndTheFileKept) {
     EXPECT_EQ(read_file(dir / "db.damaged"), bytes);
 }
 
-TEST_F(DatabaseReadTest, MissingFileOrFifoGivesZeroAtOnce) {
-    EXPECT_EQ(read_path(dir / "none"), 0);
-    EXPECT_TRUE(printed("Failed to open " + dir / "none" + ", does it exist?\n"));
+TEST_F(DatabaseReadTest, NoDatabaseYetIsQuietAndOneThatCannotBeOpenedIsReported) {
     // A FIFO in the database's place has no writer: opening it must not wait for one.
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-    EXPECT_EQ(read_path(dir / "fifo"), 0);
+    std::filesystem::create_directory(dir / "directory");
+    struct Case {
+        const char* name;
+        unsigned long level;
+        const char* logged;  // beside the failure's two lines
+        bool reported;
+    };
+    const Case cases[] = {
+        {"none", 1, "", false},
+        {"none", 2, "No song database at ", false},
+        {"directory", 1, "", true},
+        {"fifo", 1, "", true},
+    };
+    for (const Case& c : cases) {
+        std::string path = dir / c.name;
+        LiravaDebug::debug_flag = c.level;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(read_path(path), 0) << c.name;
+        std::string error = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(printed("Failed to open " + path + ", does it exist?\n"), c.reported)
+            << c.name << ": " << out;
+        EXPECT_EQ(error.find("Lirava: ") != std::string::npos, c.reported)
+            << c.name << ": " << error;
+        if (*c.logged) {
+            EXPECT_TRUE(printed(c.logged + path + " yet\n")) << out;
+        }
+    }
 }
 
 TEST_F(DatabaseReadTest, AbortStopsTheRead) {
