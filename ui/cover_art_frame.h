@@ -1,6 +1,6 @@
 #pragma once
-// The part of a cover-art bitmap the windows draw: pictures are made
-// 327 pixels square, and any larger one is cut to its top left corner.
+// The part of a cover-art bitmap the windows draw: the cover art is scaled to
+// 327 pixels square (LiravaCoverArt::ART_SIDE), and this frame shows no more.
 
 #include "platform/image/cascade_geometry.h"
 
