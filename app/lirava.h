@@ -59,14 +59,6 @@ constexpr unsigned long STATE_COMMANDS = 0x2000;
 constexpr unsigned long STATE_SCAN_ABORT = 0x4000;
 constexpr unsigned long STATE_EXIT = 0x8000;
 
-// What the edit dialog chose, for the edit window to carry out when it
-// regains the focus (d_edit_action).
-constexpr long EDIT_MOVE_UP = 1;
-constexpr long EDIT_MOVE_DOWN = 2;
-constexpr long EDIT_DELETE = 3;
-constexpr long EDIT_CLEAR_ALL = 5;
-constexpr long EDIT_NONE = 8;
-
 // The settings the options window edits.
 struct _cfg_data {
     long shuffle = 0;
@@ -317,7 +309,6 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     mutable CascadeMutex d_album_art_mutex;
     std::shared_ptr<const CascadePixels> d_album_art GUARDED_BY(d_album_art_mutex);
     unsigned long d_album_art_serial GUARDED_BY(d_album_art_mutex) = 0;
-    CascadeRect d_art_rect{0, 0, 327, 327};  // the frame of the cover art
     // Loads the cover art of a song (any thread); its default image comes
     // from d_image_dir.
     LiravaCoverArt d_cover_art;
@@ -342,10 +333,6 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     CascadeString d_file_format;
     long d_background = 0;
     long d_play_queue_only = 0;
-    // The edit dialog's choice (EDIT_*); framework thread only. EDIT_CLEAR_ALL
-    // stays until the main window deletes the edit window, so every window of
-    // the edit chain closes in turn.
-    long d_edit_action = EDIT_NONE;
     long d_exit_when_done = 0;
     LiravaScan* d_scanner = nullptr;
     _cfg_data d_cfg;
@@ -420,8 +407,3 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
 // The text of a time in milliseconds: "MM:SS", or "HH:MM:SS" from 100 minutes
 // on (75 minutes read 75:00).
 std::string time_text(unsigned long ms);
-
-// The application object; valid while one exists.
-inline LiravaApp* lirava_app() {
-    return static_cast<LiravaApp*>(CascadeApp::GetApp());
-}

@@ -23,7 +23,7 @@ void BM_PaintMainWindow(benchmark::State& state) {
     app.d_play_q = queues.add("Now Playing", QUEUE_REPEAT);
     app.d_once_q = queues.add("Command Line", QUEUE_ONCE);
     app.set_state(STATE_STOP);
-    LiravaWindow window;
+    LiravaWindow window(app.GetDisplay(), app);
     window.SetRectAbsolute(CascadeScreen().GetRect());
     window.Materialize(1);
     for (auto _ : state) app.GetDisplay().RepaintNow();

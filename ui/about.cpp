@@ -38,19 +38,19 @@ constexpr int KEY_ROLE_X = 150;
 
 }  // namespace
 
-LiravaAbout::LiravaAbout() = default;
+LiravaAbout::LiravaAbout(CascadeDisplay& display, LiravaApp& app)
+    : CascadeWindow(display), d_app(app) {}
 
 LiravaAbout::~LiravaAbout() {
     d_dialog_image.Destroy();
     if (d_timer) KillTimer(d_timer);
 }
 
-CascadeString LiravaAbout::scan_progress() {
-    LiravaApp* app = lirava_app();
-    LiravaQueue* library = app ? app->d_root_q : nullptr;
+CascadeString LiravaAbout::scan_progress(LiravaApp& app) {
+    LiravaQueue* library = app.d_root_q;
     if (!library) return {};
     long records = library->d_num_records.load();
-    if (app->is_state(STATE_SCANNING)) {
+    if (app.is_state(STATE_SCANNING)) {
         return "Scanning for music files (" + std::to_string(records) + ")";
     }
     long examined = records + library->d_num_bad_tags.load();
@@ -58,9 +58,7 @@ CascadeString LiravaAbout::scan_progress() {
 }
 
 void LiravaAbout::OnMaterialize() {
-    LiravaApp* app = lirava_app();
-    CascadeString dir = app ? app->get_image_dir() : CascadeString();
-    d_dialog_image.CreateFromBitmapFile((dir + "dialog.png").c_str());
+    d_dialog_image.CreateFromBitmapFile((d_app.get_image_dir() + "dialog.png").c_str());
     SetFocus(true);
     if (!d_timer) d_timer = SetTimer(REFRESH_MS);
 }
@@ -76,7 +74,7 @@ void LiravaAbout::OnPaint(CascadeBitmap& bitmap) {
     bitmap.TextOut({TEXT_X, 190}, RIGHTS_LINE, d_font, WHITE, 0);
     bitmap.TextOut({TEXT_X, 220}, AUTHOR_LINE, d_font, WHITE, 0);
     bitmap.TextOut({TEXT_X, 250}, WEB_LINE, d_font, WHITE, 0);
-    bitmap.TextOut({TEXT_X, 300}, scan_progress(), d_font, WHITE, 0);
+    bitmap.TextOut({TEXT_X, 300}, scan_progress(d_app), d_font, WHITE, 0);
     int index = 0;
     for (const KeyRole& line : KEY_MAP) {
         CascadePoint at{TEXT_X + KEY_MAP_COLUMN * (index / KEY_MAP_ROWS),

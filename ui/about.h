@@ -11,19 +11,22 @@
 #include "platform/gfx/cascade_font.h"
 #include "platform/gfx/cascade_window.h"
 
+class LiravaApp;
+
 class LiravaAbout : public CascadeWindow {
   public:
-    // The opener then sets d_parent, gives the window the screen rectangle
-    // and materialises it on plane 2.
-    LiravaAbout();
+    // A window of `display` showing the scan of `app`, both outliving it. The
+    // opener then sets d_parent, gives the window the screen rectangle and
+    // materialises it on plane 2.
+    LiravaAbout(CascadeDisplay& display, LiravaApp& app);
     // Stops the refresh timer.
     ~LiravaAbout() override;
 
     // The scan line: "Scanning for music files (n)" while the scanner runs,
     // else "Indexed n/m songs" (songs filed out of all files examined); read
-    // from the library queue's counters without a lock. Empty without an
-    // application or a library.
-    static CascadeString scan_progress();
+    // from the library queue's counters without a lock. Empty without a
+    // library.
+    static CascadeString scan_progress(LiravaApp& app);
 
     // The window that gets the focus back when this one vanishes; null for
     // none. Set by the opener.
@@ -41,6 +44,7 @@ class LiravaAbout : public CascadeWindow {
     void OnTimer(unsigned long id) override;
 
   private:
+    LiravaApp& d_app;
     CascadeBitmap d_dialog_image;
     unsigned long d_timer = 0;
     CascadeFont d_font{"system", 0, 28};

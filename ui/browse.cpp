@@ -10,28 +10,31 @@
 #include "diag/log.h"
 #include "library/node_flags.h"
 #include "platform/core/cascade_paths.h"
+#include "platform/gfx/cascade_display.h"
 #include "platform/gfx/cascade_keys.h"
 #include "platform/gfx/cascade_screen.h"
 #include "ui/edit_dialog.h"
 
 namespace {
 
-// The queue a window of `mode` shows.
-LiravaQueue* queue_of(tree_mode mode) {
-    LiravaApp* app = lirava_app();
-    if (!app) return nullptr;
-    return mode == TREE_EDIT ? app->d_play_q : app->d_root_q;
+// The queue of `app` a window of `mode` shows.
+LiravaQueue* queue_of(LiravaApp& app, tree_mode mode) {
+    return mode == TREE_EDIT ? app.d_play_q : app.d_root_q;
 }
 
 constexpr int CHILD_PLANE = 2;
 
 }  // namespace
 
-LiravaBrowse::LiravaBrowse(_object* node, tree_mode mode)
-    : d_node(node),
+LiravaBrowse::LiravaBrowse(CascadeDisplay& display, LiravaApp& app, LiravaEditChoice& choice,
+                           _object* node, tree_mode mode)
+    : CascadeWindow(display),
+      d_app(app),
+      d_edit_choice(choice),
+      d_node(node),
       d_tree_mode(mode),
       d_check_mask(mode == TREE_EDIT ? NODE_PLAYING : NODE_QUEUED),
-      d_queue(queue_of(mode)) {
+      d_queue(queue_of(app, mode)) {
     if (d_node && d_queue) {
         CascadeLock guard(d_queue->d_mutex);
         d_clears_seen = d_queue->d_clear_count.load();
@@ -130,9 +133,7 @@ void LiravaBrowse::load_image(CascadeBitmap& bitmap, const char* name) {
         bitmap.CreateFromBitmapFile(CascadeSystemPath(name).c_str());
         return;
     }
-    LiravaApp* app = lirava_app();
-    CascadeString dir = app ? app->get_image_dir() : CascadeString();
-    bitmap.CreateFromBitmapFile((dir + name).c_str());
+    bitmap.CreateFromBitmapFile((d_app.get_image_dir() + name).c_str());
 }
 
 void LiravaBrowse::OnMaterialize() {
@@ -168,7 +169,6 @@ void LiravaBrowse::OnVanish() {
 }
 
 void LiravaBrowse::OnSetFocus() {
-    LiravaApp* app = lirava_app();
     bool close = false;
     if (d_queue) {
         CascadeLock guard(d_queue->d_mutex);
@@ -181,7 +181,7 @@ void LiravaBrowse::OnSetFocus() {
     }
     if (d_edit) {
         LIRAVA_LOG(ui_domain, 4, "LiravaBrowse::OnSetFocus() Getting focus after edit.\n");
-        if (app && carry_out_edit(app->d_edit_action)) close = true;
+        if (carry_out_edit(d_edit_choice.action)) close = true;
         delete d_edit;
         d_edit = nullptr;
     }
@@ -192,7 +192,7 @@ void LiravaBrowse::OnSetFocus() {
         delete d_window;
         d_window = nullptr;
     }
-    if (app && app->d_edit_action == EDIT_CLEAR_ALL) {
+    if (d_edit_choice.action == EDIT_CLEAR_ALL) {
         LIRAVA_LOG(ui_domain, 4, "BrowseFocus: CLEARING!\n");
         forget_list();
         close = true;
@@ -204,7 +204,7 @@ void LiravaBrowse::OnSetFocus() {
 }
 
 bool LiravaBrowse::OnNavKey(unsigned long key, CascadeWindow*& next) {
-    CascadeInput::NotifyScreenActivity();
+    GetDisplay()->NotifyActivity();
     switch (key) {
         case KEY_SOUTH: move_down(); break;
         case KEY_NORTH: move_up(); break;
@@ -219,8 +219,7 @@ bool LiravaBrowse::OnNavKey(unsigned long key, CascadeWindow*& next) {
 
 bool LiravaBrowse::OnKeyDown(unsigned long key) {
     LIRAVA_LOG(ui_domain, 9, "LiravaBrowse::OnKeyDown() = %ld\n", static_cast<long>(key));
-    LiravaApp* app = lirava_app();
-    if (key == KEY_EXIT || !app) {
+    if (key == KEY_EXIT) {
         Vanish();
         return true;
     }
@@ -245,9 +244,9 @@ bool LiravaBrowse::OnKeyDown(unsigned long key) {
         case KEY_PLAY:
             if (d_tree_mode == TREE_BROWSE) play_now();
             break;
-        case KEY_STOP: app->d_playback.stop(); break;
-        case KEY_NEXT: app->d_playback.next(); break;
-        case KEY_PREVIOUS: app->d_playback.previous(); break;
+        case KEY_STOP: d_app.d_playback.stop(); break;
+        case KEY_NEXT: d_app.d_playback.next(); break;
+        case KEY_PREVIOUS: d_app.d_playback.previous(); break;
         case KEY_ZOOM_IN: page_up(); break;
         case KEY_ZOOM_OUT: page_down(); break;
         case KEY_MENU:
@@ -357,7 +356,7 @@ void LiravaBrowse::open_child() {
     }
     // The entry stays: only this thread frees nodes, and not before the child
     // window has been made.
-    d_window = new LiravaBrowse(entry, d_tree_mode);
+    d_window = new LiravaBrowse(*GetDisplay(), d_app, d_edit_choice, entry, d_tree_mode);
     d_window->set_parent(this);
     d_window->SetRectAbsolute(CascadeScreen().GetRect());
     d_window->set_title(node_title, entry_title);
@@ -366,10 +365,9 @@ void LiravaBrowse::open_child() {
 }
 
 void LiravaBrowse::open_edit_dialog() {
-    LiravaApp* app = lirava_app();
-    if (d_edit || !d_current || !app) return;
-    app->d_edit_action = EDIT_NONE;
-    d_edit = new LiravaEditDialog();
+    if (d_edit || !d_current) return;
+    d_edit_choice.action = EDIT_NONE;
+    d_edit = new LiravaEditDialog(*GetDisplay(), d_app, d_edit_choice);
     d_edit->set_parent(this);
     d_edit->set_node(d_current);
     d_edit->SetRectAbsolute(CascadeScreen().GetRect());
@@ -390,7 +388,7 @@ void LiravaBrowse::open_song_info(bool redraw) {
     }
     if (d_info) return;
     // Records outlive the nodes: they are freed only at the end of the run.
-    d_info = std::make_unique<LiravaSongInfo>(song);
+    d_info = std::make_unique<LiravaSongInfo>(*GetDisplay(), d_app, song);
     d_info->d_parent = this;
     d_info->SetRectAbsolute(CascadeScreen().GetRect());
     d_info->Materialize(CHILD_PLANE);
@@ -400,7 +398,7 @@ void LiravaBrowse::open_song_info(bool redraw) {
 void LiravaBrowse::open_about() {
     LIRAVA_LOG(ui_domain, 4, "Display an about box\n");
     if (d_about) return;
-    d_about = std::make_unique<LiravaAbout>();
+    d_about = std::make_unique<LiravaAbout>(*GetDisplay(), d_app);
     d_about->d_parent = this;
     d_about->SetRectAbsolute(CascadeScreen().GetRect());
     d_about->Materialize(CHILD_PLANE);

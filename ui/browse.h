@@ -25,6 +25,7 @@
 #include "platform/gfx/cascade_font.h"
 #include "platform/gfx/cascade_window.h"
 #include "ui/about.h"
+#include "ui/edit_choice.h"
 #include "ui/song_info.h"
 
 class LiravaEditDialog;
@@ -34,10 +35,13 @@ enum tree_mode { TREE_BROWSE = 1, TREE_EDIT = 2 };
 
 class LiravaBrowse : public CascadeWindow {
   public:
-    // Lists the children of `node` (null: an empty window) of the library
-    // (TREE_BROWSE) or of the play queue (TREE_EDIT), the first one selected.
-    // Takes that queue's d_mutex.
-    LiravaBrowse(_object* node, tree_mode mode);
+    // A window of `display` listing the children of `node` (null: an empty
+    // window) of `app`'s library (TREE_BROWSE) or play queue (TREE_EDIT), the
+    // first one selected; the edit dialogs it opens record into `choice`,
+    // which the windows of one edit chain share. All three outlive the
+    // window. Takes the queue's d_mutex.
+    LiravaBrowse(CascadeDisplay& display, LiravaApp& app, LiravaEditChoice& choice, _object* node,
+                 tree_mode mode);
     // Deletes the child windows still open (browse, edit dialog, about, song
     // information), then lets the nodes go.
     ~LiravaBrowse() override;
@@ -118,7 +122,7 @@ class LiravaBrowse : public CascadeWindow {
     // at once), or the about window when no song is selected.
     void open_song_info(bool redraw);
     void open_about();
-    // Carries out d_edit_action on d_current; true when the list became
+    // Carries out the edit dialog's choice on d_current; true when the list became
     // empty and the window is to close.
     bool carry_out_edit(long action);
     bool delete_current();
@@ -129,6 +133,8 @@ class LiravaBrowse : public CascadeWindow {
     // an absolute one under the framework's root.
     void load_image(CascadeBitmap& bitmap, const char* name);
 
+    LiravaApp& d_app;
+    LiravaEditChoice& d_edit_choice;
     long d_rows = ROWS;
     _object* d_top = nullptr;
     _object* d_page_head = nullptr;

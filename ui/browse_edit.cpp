@@ -43,8 +43,7 @@ void stop_playing_below(LiravaApp& app, LiravaQueue& queue, _object* root) {
 }  // namespace
 
 void LiravaBrowse::toggle_queued() {
-    LiravaApp* app = lirava_app();
-    LiravaQueue* play = app ? app->d_play_q : nullptr;
+    LiravaQueue* play = d_app.d_play_q;
     if (!play || play == d_queue) return;
     _object* entry;
     bool queued;
@@ -64,7 +63,7 @@ void LiravaBrowse::toggle_queued() {
             copy = entry->link;
         }
         if (copy) {
-            stop_playing_below(*app, *play, copy);
+            stop_playing_below(d_app, *play, copy);
             // Unlinks the pair and clears NODE_QUEUED on the library entry.
             play->delete_node(copy);
         } else {
@@ -76,8 +75,7 @@ void LiravaBrowse::toggle_queued() {
 }
 
 void LiravaBrowse::play_now() {
-    LiravaApp* app = lirava_app();
-    LiravaQueue* once = app ? app->d_once_q : nullptr;
+    LiravaQueue* once = d_app.d_once_q;
     if (!once) return;
     _object* entry;
     {
@@ -87,7 +85,7 @@ void LiravaBrowse::play_now() {
     if (!entry) return;
     LIRAVA_LOG(ui_domain, 4, "Forcing playback of (Queuing) %s\n", entry->title);
     once->copy_child_node(once->get_head(), entry, d_queue);
-    app->d_playback.play_queued_entry();
+    d_app.d_playback.play_queued_entry();
     Redraw();
 }
 
@@ -129,7 +127,6 @@ void LiravaBrowse::move_current(unsigned long down) {
 }
 
 bool LiravaBrowse::delete_current() {
-    LiravaApp* app = lirava_app();
     _object* entry = d_current;
     bool empty = false;
     {
@@ -146,7 +143,7 @@ bool LiravaBrowse::delete_current() {
         if (entry == d_last) d_last = before;
         d_page_tail = nullptr;
     }
-    if (app) stop_playing_below(*app, *d_queue, entry);
+    stop_playing_below(d_app, *d_queue, entry);
     d_queue->delete_node(entry);
     CascadeLock guard(d_queue->d_mutex);
     sync_with_tree();
@@ -154,10 +151,8 @@ bool LiravaBrowse::delete_current() {
 }
 
 void LiravaBrowse::clear_all() {
-    LiravaApp* app = lirava_app();
     forget_list();
-    if (!app) return;
-    if (app->is_state(STATE_PLAY)) app->d_playback.stop();
-    stop_playing_below(*app, *d_queue, nullptr);
+    if (d_app.is_state(STATE_PLAY)) d_app.d_playback.stop();
+    stop_playing_below(d_app, *d_queue, nullptr);
     d_queue->clear_queue(0);
 }

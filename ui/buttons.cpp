@@ -1,22 +1,17 @@
 #include "ui/buttons.h"
 
-#include "app/lirava.h"
-
 namespace {
 
-// Loads `name` from the application's image directory; a missing file (or no
-// application) leaves `bitmap` empty.
-void load_image(CascadeBitmap& bitmap, const char* name) {
-    LiravaApp* app = lirava_app();
-    if (!app) return;
-    bitmap.CreateFromBitmapFile((app->get_image_dir() + name).c_str());
+// Loads `name` from `dir`; a missing file leaves `bitmap` empty.
+void load_image(CascadeBitmap& bitmap, const CascadeString& dir, const char* name) {
+    bitmap.CreateFromBitmapFile((dir + name).c_str());
 }
 
 }  // namespace
 
-LiravaButton::LiravaButton(const char* label) {
-    load_image(d_normal, "button-normal.png");
-    load_image(d_highlight, "button-highlight.png");
+LiravaButton::LiravaButton(const CascadeString& image_dir, const char* label) {
+    load_image(d_normal, image_dir, "button-normal.png");
+    load_image(d_highlight, image_dir, "button-highlight.png");
     SetBitmapUp(d_normal, 0);
     SetBitmapUp(d_highlight, 1);
     SetBitmapDown(d_normal, 0);
@@ -31,11 +26,11 @@ LiravaButton::~LiravaButton() {
     d_highlight.Destroy();
 }
 
-LiravaCheckButton::LiravaCheckButton() {
-    load_image(d_unchecked, "unchecked.png");
-    load_image(d_unchecked_highlight, "unchecked-highlight.png");
-    load_image(d_checked, "checked.png");
-    load_image(d_checked_highlight, "checked-hightlight.png");
+LiravaCheckButton::LiravaCheckButton(const CascadeString& image_dir) {
+    load_image(d_unchecked, image_dir, "unchecked.png");
+    load_image(d_unchecked_highlight, image_dir, "unchecked-highlight.png");
+    load_image(d_checked, image_dir, "checked.png");
+    load_image(d_checked_highlight, image_dir, "checked-hightlight.png");
     SetBitmapUp(d_unchecked, 0);
     SetBitmapDown(d_checked, 0);
     SetBitmapUp(d_unchecked_highlight, 1);

@@ -5,6 +5,7 @@
 // images, the text alignment and the initial state. A missing image leaves
 // the button without a face; the button works all the same.
 
+#include "platform/core/cascade_string.h"
 #include "platform/gfx/cascade_bitmap.h"
 #include "platform/gfx/cascade_button_widget.h"
 
@@ -17,9 +18,9 @@ constexpr int SMALL_TEXT_FOCUSED_SCHEME = 3;
 class LiravaButton : public CascadeButtonWidget {
   public:
     // A button labelled `label`, in state 0, drawn with "button-normal.png"
-    // (without the focus) and "button-highlight.png" (with it) from the
-    // application's image directory in either state.
-    explicit LiravaButton(const char* label);
+    // (without the focus) and "button-highlight.png" (with it) from
+    // `image_dir` (the application's image directory) in either state.
+    LiravaButton(const CascadeString& image_dir, const char* label);
     ~LiravaButton() override;
 
     void setup(unsigned char id) { d_id = id; }
@@ -36,8 +37,8 @@ class LiravaCheckButton : public CascadeButtonWidget {
     // An unchecked box without text (the owner sets it with SetText, with
     // leading spaces that clear the box image): "unchecked.png" and
     // "checked.png" without the focus, "unchecked-highlight.png" and
-    // "checked-hightlight.png" with it.
-    LiravaCheckButton();
+    // "checked-hightlight.png" with it, all from `image_dir`.
+    explicit LiravaCheckButton(const CascadeString& image_dir);
     ~LiravaCheckButton() override;
 
     // Has no effect.

@@ -32,10 +32,12 @@ void progress(const char* line) {
 
 }  // namespace
 
-LiravaEditDialog::LiravaEditDialog() {
+LiravaEditDialog::LiravaEditDialog(CascadeDisplay& display, LiravaApp& app,
+                                   LiravaEditChoice& choice)
+    : CascadeWindow(display), d_app(app), d_choice(choice) {
     progress("created");
     for (int i = 0; i < NUM_ACTIONS; ++i) d_labels[i] = CascadeString(LABELS[i]);
-    if (LiravaApp* app = lirava_app()) app->d_edit_action = EDIT_NONE;
+    d_choice.action = EDIT_NONE;
 }
 
 LiravaEditDialog::~LiravaEditDialog() {
@@ -48,9 +50,7 @@ LiravaEditDialog::~LiravaEditDialog() {
 
 void LiravaEditDialog::OnMaterialize() {
     progress("materialising");
-    LiravaApp* app = lirava_app();
-    CascadeString dir = app ? app->get_image_dir() : CascadeString();
-    d_dialog_image.CreateFromBitmapFile((dir + "edit_dialog.png").c_str());
+    d_dialog_image.CreateFromBitmapFile((d_app.get_image_dir() + "edit_dialog.png").c_str());
     d_button_normal.CreateFromBitmapFile(
         CascadeSystemPath("/usr/local/cascade/graphics/common/textbutton-small-normal.png")
             .c_str());
@@ -98,30 +98,29 @@ bool LiravaEditDialog::OnNavKey(unsigned long key, CascadeWindow*& next) {
 
 bool LiravaEditDialog::OnKeyDown(unsigned long key) {
     progress("key");
-    LiravaApp* app = lirava_app();
     if (key == KEY_MENU || key == KEY_EXIT) {
         Vanish();
         return true;
     }
-    if (key != KEY_SELECT || !app) return true;
+    if (key != KEY_SELECT) return true;
     switch (d_selection) {
         case DELETE:
             LIRAVA_LOG(ui_domain, 8, "Deleting item from queue\n");
-            app->d_edit_action = EDIT_DELETE;
+            d_choice.action = EDIT_DELETE;
             break;
         case MOVE_UP:
             LIRAVA_LOG(ui_domain, 8, "Move item up in queue\n");
-            app->d_edit_action = EDIT_MOVE_UP;
+            d_choice.action = EDIT_MOVE_UP;
             break;
         case MOVE_DOWN:
             LIRAVA_LOG(ui_domain, 8, "Move item down in queue\n");
-            app->d_edit_action = EDIT_MOVE_DOWN;
+            d_choice.action = EDIT_MOVE_DOWN;
             break;
         case SONG_INFO:
             LIRAVA_LOG(ui_domain, 8, "Display Song Info\n");
             // A category copied as a whole has no record: nothing happens.
             if (d_node && d_node->info && !d_info) {
-                d_info = std::make_unique<LiravaSongInfo>(d_node->info);
+                d_info = std::make_unique<LiravaSongInfo>(*GetDisplay(), d_app, d_node->info);
                 d_info->d_parent = this;
                 d_info->SetRectAbsolute(CascadeScreen().GetRect());
                 d_info->Materialize(CHILD_PLANE);
@@ -130,7 +129,7 @@ bool LiravaEditDialog::OnKeyDown(unsigned long key) {
             return true;
         case CLEAR_ALL:
             LIRAVA_LOG(ui_domain, 8, "Clearing play queue...\n");
-            app->d_edit_action = EDIT_CLEAR_ALL;
+            d_choice.action = EDIT_CLEAR_ALL;
             break;
         default: LIRAVA_LOG(ui_domain, 8, "Abort\n"); break;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // The action menu of the play-queue editor: "Delete", "Move up", "Move
 // down", "Song Info", "Clear All", "Cancel" in a column. It changes nothing
-// itself: it records the choice in the application's d_edit_action and
+// itself: it records the choice in the edit chain's LiravaEditChoice and
 // closes ("Song Info" opens the song information window over it instead);
 // the edit window that opened it carries the choice out when it gets
 // the focus back, and deletes it. Every handler runs on the framework thread.
@@ -11,13 +11,18 @@
 #include "library/queue.h"
 #include "platform/gfx/cascade_bitmap.h"
 #include "platform/gfx/cascade_window.h"
+#include "ui/edit_choice.h"
 #include "ui/song_info.h"
+
+class LiravaApp;
 
 class LiravaEditDialog : public CascadeWindow {
   public:
-    // Highlight on "Delete"; sets the application's d_edit_action to
-    // EDIT_NONE, so a dialog closed without a choice leaves nothing to do.
-    LiravaEditDialog();
+    // A dialog of `display` that records into `choice` and opens the song
+    // information over `app`'s queues; all three outlive it. Highlight on
+    // "Delete"; sets `choice` to EDIT_NONE, so a dialog closed without a
+    // choice leaves nothing to do.
+    LiravaEditDialog(CascadeDisplay& display, LiravaApp& app, LiravaEditChoice& choice);
     ~LiravaEditDialog() override;
 
     // The window that gets the focus back when the dialog closes.
@@ -48,6 +53,8 @@ class LiravaEditDialog : public CascadeWindow {
     bool OnNavKey(unsigned long key, CascadeWindow*& next) override;
 
   private:
+    LiravaApp& d_app;
+    LiravaEditChoice& d_choice;
     CascadeBitmap d_dialog_image;
     CascadeBitmap d_button_normal;
     CascadeBitmap d_button_highlight;

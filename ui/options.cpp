@@ -60,32 +60,34 @@ long* setting_fields(_cfg_data& cfg, int index) {
 
 }  // namespace
 
-LiravaOptions::LiravaOptions() {
-    LiravaApp* app = lirava_app();
+LiravaOptions::LiravaOptions(CascadeDisplay& display, LiravaApp& app)
+    : CascadeWindow(display), d_app(app) {
+    const CascadeString image_dir = app.get_image_dir();
     LiravaCheckButton** settings[] = {&d_shuffle_check, &d_repeat_check, &d_start_check,
                                       &d_title_check,   &d_id3lib_check, &d_case_check};
     for (int i = 0; i < 6; ++i) {
-        LiravaCheckButton* box = new LiravaCheckButton();
+        LiravaCheckButton* box = new LiravaCheckButton(image_dir);
         box->SetText(SETTING_LABELS[i]);
         box->SetRectRelative({SETTING_X, FIRST_ROW_Y + 60 * i, CHECK_WIDTH, CHECK_HEIGHT});
         AddChild(box);
-        if (app && *setting_fields(app->d_cfg, i)) box->ToggleState();
+        if (*setting_fields(app.d_cfg, i)) box->ToggleState();
         *settings[i] = box;
     }
     for (int i = 0; i < NUM_MENU_CHECKS; ++i) {
-        LiravaCheckButton& box = d_menu_checks[i];
-        CascadeString name = app ? app->d_cfg.menu_name[i] : CascadeString();
+        d_menu_checks[i] = std::make_unique<LiravaCheckButton>(image_dir);
+        LiravaCheckButton& box = *d_menu_checks[i];
+        const CascadeString& name = app.d_cfg.menu_name[i];
         box.SetText(CascadeString(MENU_LABEL_INDENT) + name.c_str());
         int column = i < MENUS_IN_FIRST_COLUMN ? 0 : 1;
         int row = i < MENUS_IN_FIRST_COLUMN ? i : i - MENUS_IN_FIRST_COLUMN;
         box.SetRectRelative({MENU_X + MENU_COLUMN_STEP * column, FIRST_ROW_Y + MENU_ROW_STEP * row,
                              CHECK_WIDTH, CHECK_HEIGHT});
         AddChild(&box);
-        if (app && app->d_cfg.menu_enabled[i]) box.ToggleState();
+        if (app.d_cfg.menu_enabled[i]) box.ToggleState();
     }
     LiravaButton** buttons[] = {&d_scan_button, &d_directory_button, &d_save_button};
     for (unsigned char id = 0; id < 3; ++id) {
-        LiravaButton* button = new LiravaButton(BUTTONS[id].label);
+        LiravaButton* button = new LiravaButton(image_dir, BUTTONS[id].label);
         button->SetRectRelative(BUTTONS[id].rect);
         button->setup(id);
         button->SetFontSchemes(SMALL_TEXT_SCHEME, SMALL_TEXT_FOCUSED_SCHEME);
@@ -107,8 +109,7 @@ LiravaOptions::~LiravaOptions() {
 }
 
 void LiravaOptions::OnMaterialize() {
-    LiravaApp* app = lirava_app();
-    CascadeString dir = app ? app->get_image_dir() : CascadeString();
+    CascadeString dir = d_app.get_image_dir();
     d_background_image.CreateFromBitmapFile((dir + "options.png").c_str());
     d_title_image.CreateFromBitmapFile((dir + "title.png").c_str());
     d_title_font.SetAttributes("system", 0, 26);
@@ -125,10 +126,9 @@ void LiravaOptions::OnPaint(CascadeBitmap& bitmap) {
         bitmap.DrawText(d_text_font, MESSAGE_BOX, d_message, d_message_is_error ? ORANGE : GREY,
                         LINE_FORMAT);
     }
-    LiravaApp* app = lirava_app();
     CascadeString path = d_chosen_path;
-    if (path.IsEmpty() && app && app->d_num_scan_paths > 0 && app->d_scan_paths[0])
-        path = CascadeString(app->d_scan_paths[0]);
+    if (path.IsEmpty() && d_app.d_num_scan_paths > 0 && d_app.d_scan_paths[0])
+        path = CascadeString(d_app.d_scan_paths[0]);
     bitmap.DrawText(d_text_font, PATH_LABEL_BOX,
                     d_chosen_path.IsEmpty() ? "Music path:" : "Music path (unsaved):", GREY,
                     LINE_FORMAT);
@@ -156,14 +156,13 @@ void LiravaOptions::button_callback(const CascadeButtonWidget* button,
 
 void LiravaOptions::button_pressed(const CascadeButtonWidget* button) {
     const LiravaButton* pressed = dynamic_cast<const LiravaButton*>(button);
-    LiravaApp* app = lirava_app();
-    if (!pressed || !app) return;
+    if (!pressed) return;
     unsigned char id = pressed->get_id();
     LIRAVA_LOG(ui_domain, 2, "button_callback for button id %d\n", id);
     switch (id) {
         case BUTTON_SCAN:
             LIRAVA_LOG(ui_domain, 2, "Options: Starting rescan...\n");
-            app->rescan_library();
+            d_app.rescan_library();
             say("Scanning the music paths again", false);
             break;
         case BUTTON_SAVE:
@@ -179,24 +178,23 @@ void LiravaOptions::button_pressed(const CascadeButtonWidget* button) {
 }
 
 void LiravaOptions::save_settings() {
-    LiravaApp* app = lirava_app();
-    _cfg_data saved = app->d_cfg;
+    _cfg_data saved = d_app.d_cfg;
     for (int i = 0; i < 6; ++i) {
         LiravaCheckButton* boxes[] = {d_shuffle_check, d_repeat_check, d_start_check,
                                       d_title_check,   d_id3lib_check, d_case_check};
-        *setting_fields(app->d_cfg, i) = boxes[i]->GetState() ? 1 : 0;
+        *setting_fields(d_app.d_cfg, i) = boxes[i]->GetState() ? 1 : 0;
     }
     for (int i = 0; i < NUM_MENU_CHECKS; ++i)
-        app->d_cfg.menu_enabled[i] = d_menu_checks[i].GetState() ? 1 : 0;
-    app->d_cfg.music_path = d_chosen_path;
-    if (!app->update_lirava_settings()) {
-        app->d_cfg = saved;
+        d_app.d_cfg.menu_enabled[i] = d_menu_checks[i]->GetState() ? 1 : 0;
+    d_app.d_cfg.music_path = d_chosen_path;
+    if (!d_app.update_lirava_settings()) {
+        d_app.d_cfg = saved;
         say("The settings could not be saved; the stored ones are unchanged", true);
         return;
     }
-    app->d_cfg.music_path = CascadeString();
+    d_app.d_cfg.music_path = CascadeString();
     if (!d_chosen_path.IsEmpty()) {
-        app->d_next_scan_path = d_chosen_path;
+        d_app.d_next_scan_path = d_chosen_path;
         d_chosen_path = CascadeString();
         say("Settings saved; Scan Now scans the new music path", false);
         return;
@@ -212,9 +210,8 @@ void LiravaOptions::say(const char* text, bool error) {
 
 void LiravaOptions::browser() {
     if (d_browser) return;
-    LiravaApp* app = lirava_app();
     const char* start = d_chosen_path.IsEmpty() ? nullptr : d_chosen_path.c_str();
-    if (!start && app && app->d_num_scan_paths > 0) start = app->d_scan_paths[0];
+    if (!start && d_app.d_num_scan_paths > 0) start = d_app.d_scan_paths[0];
     d_browser = new CascadeDirBrowser();
     d_browser->SetRectAbsolute(CascadeScreen().GetRect());
     d_browser->Setup("Lirava Music Paths", start, "/", "Media Paths", browser_callback, this);

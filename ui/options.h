@@ -7,12 +7,15 @@
 // the live modes. Any key the focused widget does not take closes the window
 // without saving. Every handler runs on the framework thread.
 
+#include <memory>
+
 #include "platform/gfx/cascade_bitmap.h"
 #include "platform/gfx/cascade_dir_browser.h"
 #include "platform/gfx/cascade_font.h"
 #include "platform/gfx/cascade_window.h"
 #include "ui/buttons.h"
 
+class LiravaApp;
 class LiravaWindow;
 
 class LiravaOptions : public CascadeWindow {
@@ -23,9 +26,10 @@ class LiravaOptions : public CascadeWindow {
     static constexpr unsigned char BUTTON_SAVE = 2;
     static constexpr int NUM_MENU_CHECKS = 13;
 
+    // A window of `display` over the settings of `app`, both outliving it.
     // Builds the buttons and check boxes, each box checked exactly when its
     // setting in the application's d_cfg is on.
-    LiravaOptions();
+    LiravaOptions(CascadeDisplay& display, LiravaApp& app);
     // Deletes the buttons, the setting boxes and an open directory browser.
     ~LiravaOptions() override;
 
@@ -59,7 +63,7 @@ class LiravaOptions : public CascadeWindow {
     LiravaCheckButton* d_title_check = nullptr;
     LiravaCheckButton* d_id3lib_check = nullptr;
     LiravaCheckButton* d_case_check = nullptr;
-    LiravaCheckButton d_menu_checks[NUM_MENU_CHECKS];
+    std::unique_ptr<LiravaCheckButton> d_menu_checks[NUM_MENU_CHECKS];
     LiravaButton* d_scan_button = nullptr;
     LiravaButton* d_directory_button = nullptr;
     LiravaButton* d_save_button = nullptr;
@@ -85,6 +89,7 @@ class LiravaOptions : public CascadeWindow {
     void save_settings();
     void say(const char* text, bool error);
 
+    LiravaApp& d_app;
     CascadeBitmap d_background_image;
     CascadeBitmap d_title_image;
     CascadeFont d_title_font;

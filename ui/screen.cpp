@@ -49,11 +49,11 @@ bool LiravaScreen::open_main_window(std::string& error) {
         LIRAVA_LOG(ui_domain, 2, "Font for other scripts missing, their text shows as boxes: %s\n",
                    missing.c_str());
     }
-    d_window = std::make_unique<LiravaWindow>();
+    d_window = std::make_unique<LiravaWindow>(d_app.GetDisplay(), d_app);
     d_window_open.store(true);
     d_window->SetRectAbsolute(CascadeScreen().GetRect());
     d_window->Materialize(MAIN_WINDOW_PLANE);
-    CascadeInput::NotifyScreenActivity();
+    d_app.GetDisplay().NotifyActivity();
     return true;
 }
 

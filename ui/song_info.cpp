@@ -5,6 +5,10 @@
 #include <string>
 
 #include "app/lirava.h"
+#include "platform/core/run_loop.h"
+#include "platform/gfx/cascade_display.h"
+#include "platform/gfx/cascade_display_host.h"
+#include "ui/cover_art_frame.h"
 
 namespace {
 
@@ -25,7 +29,8 @@ const char* text_or_empty(const char* text) {
 
 }  // namespace
 
-LiravaSongInfo::LiravaSongInfo(_obj_info* song) : d_song(song) {}
+LiravaSongInfo::LiravaSongInfo(CascadeDisplay& display, LiravaApp& app, _obj_info* song)
+    : CascadeWindow(display), d_app(app), d_song(song) {}
 
 LiravaSongInfo::~LiravaSongInfo() {
     d_background_image.Destroy();
@@ -33,22 +38,36 @@ LiravaSongInfo::~LiravaSongInfo() {
 }
 
 _obj_info LiravaSongInfo::song_copy() const {
-    LiravaApp* app = lirava_app();
-    return app ? app->copy_song_record(*d_song) : *d_song;
+    return d_app.copy_song_record(*d_song);
 }
 
 void LiravaSongInfo::OnMaterialize() {
-    LiravaApp* app = lirava_app();
-    CascadeString dir = app ? app->get_image_dir() : CascadeString();
-    d_background_image.CreateFromBitmapFile((dir + "song_info.png").c_str());
-    if (app && d_song && !d_cover_loaded) {
-        _obj_info song = song_copy();
-        CascadePixels picture;
-        app->d_cover_art.get_album_art(&song, &picture);
-        d_cover_image.CreateFromPixels(picture);
-        d_cover_loaded = true;
+    d_background_image.CreateFromBitmapFile((d_app.get_image_dir() + "song_info.png").c_str());
+    if (d_song && !d_cover_requested) {
+        d_cover_requested = true;
+        request_cover();
     }
     SetFocus(true);
+}
+
+void LiravaSongInfo::request_cover() {
+    LiravaApp& app = d_app;
+    RunLoop& loop = GetDisplay()->GetHost().GetRunLoop();
+    std::weak_ptr<char> alive = d_alive;
+    LiravaSongInfo* window = this;
+    app.d_slow_work.post([&app, &loop, song = song_copy(), alive, window] {
+        auto picture = std::make_shared<CascadePixels>();
+        app.d_cover_art.get_album_art(&song, picture.get());
+        loop.Post([alive, window, picture] {
+            if (!alive.expired()) window->show_cover(*picture);
+        });
+    });
+}
+
+void LiravaSongInfo::show_cover(const CascadePixels& picture) {
+    d_cover_image.CreateFromPixels(picture);
+    d_cover_shown = true;
+    Redraw();
 }
 
 void LiravaSongInfo::OnPaint(CascadeBitmap& bitmap) {
@@ -73,7 +92,7 @@ void LiravaSongInfo::OnPaint(CascadeBitmap& bitmap) {
         label.y += LINE_STEP;
         value.y += LINE_STEP;
     }
-    if (LiravaApp* app = lirava_app()) bitmap.Blit(ART_AT, d_cover_image, app->d_art_rect);
+    bitmap.Blit(ART_AT, d_cover_image, COVER_ART_FRAME);
 }
 
 void LiravaSongInfo::OnVanish() {

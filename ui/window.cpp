@@ -42,11 +42,13 @@ constexpr unsigned char BUTTON_SAVE = 5;
 
 }  // namespace
 
-LiravaWindow::LiravaWindow() {
+LiravaWindow::LiravaWindow(CascadeDisplay& display, LiravaApp& app)
+    : CascadeWindow(display), d_app(app) {
+    const CascadeString image_dir = app.get_image_dir();
     LiravaButton** members[] = {&d_browse_button, &d_edit_button, &d_shuffle_button,
                                 &d_repeat_button, &d_stop_button, &d_save_button};
     for (unsigned char id = 0; id < 6; ++id) {
-        LiravaButton* button = new LiravaButton(BUTTONS[id].label);
+        LiravaButton* button = new LiravaButton(image_dir, BUTTONS[id].label);
         button->SetRectRelative(BUTTONS[id].rect);
         button->setup(id);
         button->RegisterStateChangeCallback(button_cb, this);
@@ -72,8 +74,7 @@ LiravaWindow::~LiravaWindow() {
 }
 
 void LiravaWindow::initialize() {
-    LiravaApp* app = lirava_app();
-    CascadeString dir = app ? app->get_image_dir() : CascadeString();
+    CascadeString dir = d_app.get_image_dir();
     d_background_image.CreateFromBitmapFile((dir + "background.png").c_str());
     d_title_image.CreateFromBitmapFile((dir + "title.png").c_str());
     d_frames_image.CreateFromBitmapFile((dir + "main_frames.png").c_str());
@@ -111,7 +112,7 @@ void LiravaWindow::OnSetFocus() {
     if (d_browse) {
         delete d_browse;
         d_browse = nullptr;
-        if (LiravaApp* app = lirava_app()) app->d_edit_action = EDIT_NONE;
+        d_edit_choice.action = EDIT_NONE;
     }
     d_about.reset();
     if (d_options) {
@@ -122,23 +123,20 @@ void LiravaWindow::OnSetFocus() {
 }
 
 void LiravaWindow::OnVanish() {
-    LiravaApp* app = lirava_app();
-    if (!app || app->d_background) return;
+    if (d_app.d_background) return;
     LIRAVA_LOG(ui_domain, 6, "LiravaWindow::OnVanish: Terminating Lirava\n");
-    app->Terminate(0);
+    d_app.Terminate(0);
 }
 
 bool LiravaWindow::OnKeyDown(unsigned long key) {
-    LiravaApp* app = lirava_app();
-    if (!app) return true;
     switch (key) {
-        case KEY_PLAY: app->d_playback.play_or_pause(); break;
-        case KEY_STOP: app->d_playback.stop(); break;
-        case KEY_NEXT: app->d_playback.next(); break;
-        case KEY_PREVIOUS: app->d_playback.previous(); break;
+        case KEY_PLAY: d_app.d_playback.play_or_pause(); break;
+        case KEY_STOP: d_app.d_playback.stop(); break;
+        case KEY_NEXT: d_app.d_playback.next(); break;
+        case KEY_PREVIOUS: d_app.d_playback.previous(); break;
         case KEY_MENU:
             if (d_options) break;
-            d_options = new LiravaOptions();
+            d_options = new LiravaOptions(*GetDisplay(), d_app);
             d_options->d_parent = this;
             d_options->SetRectAbsolute(OPTIONS_RECT);
             d_options->Materialize(CHILD_PLANE);
@@ -158,7 +156,7 @@ void LiravaWindow::open_about() {
         LIRAVA_LOG(ui_domain, 9, "LiravaWindow: INFO Button pressed to quick!\n");
         return;
     }
-    d_about = std::make_unique<LiravaAbout>();
+    d_about = std::make_unique<LiravaAbout>(*GetDisplay(), d_app);
     d_about->d_parent = this;
     d_about->SetRectAbsolute(CascadeScreen().GetRect());
     d_about->Materialize(CHILD_PLANE);
@@ -174,21 +172,21 @@ void LiravaWindow::button_cb(const CascadeButtonWidget* button,
 }
 
 void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
-    LiravaApp* app = lirava_app();
     const LiravaButton* pressed = dynamic_cast<const LiravaButton*>(button);
-    if (!app || !pressed) return;
+    if (!pressed) return;
     unsigned char id = pressed->get_id();
     LIRAVA_LOG(ui_domain, 2, "button_callback for button: %d\n", id);
     switch (id) {
-        case BUTTON_BROWSE: open_browse(app->d_root_q, TREE_BROWSE); break;
-        case BUTTON_EDIT: open_browse(app->d_play_q, TREE_EDIT); break;
-        case BUTTON_SHUFFLE: app->d_playback.toggle_shuffle(); break;
-        case BUTTON_REPEAT: app->d_playback.toggle_repeat(); break;
-        case BUTTON_STOP: app->d_playback.stop(); break;
+        case BUTTON_BROWSE: open_browse(d_app.d_root_q, TREE_BROWSE); break;
+        case BUTTON_EDIT: open_browse(d_app.d_play_q, TREE_EDIT); break;
+        case BUTTON_SHUFFLE: d_app.d_playback.toggle_shuffle(); break;
+        case BUTTON_REPEAT: d_app.d_playback.toggle_repeat(); break;
+        case BUTTON_STOP: d_app.d_playback.stop(); break;
         case BUTTON_SAVE:
-            LIRAVA_LOG(ui_domain, LOG_ALWAYS, "LiravaWindow: Save Button pressed\n");
+            printf("LiravaWindow: Save Button pressed\n");
+            fflush(stdout);
             LIRAVA_LOG(ui_domain, 3, "LiravaWindow: Save Button pressed\n");
-            app->save_playlist_M3U(app->d_playlist_path);
+            d_app.save_playlist_M3U(d_app.d_playlist_path);
             break;
         default: break;
     }
@@ -198,7 +196,8 @@ void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
 void LiravaWindow::open_browse(LiravaQueue* queue, int mode) {
     if (d_browse || !queue) return;
     _object* head = queue->get_head();
-    d_browse = new LiravaBrowse(head, static_cast<tree_mode>(mode));
+    d_browse =
+        new LiravaBrowse(*GetDisplay(), d_app, d_edit_choice, head, static_cast<tree_mode>(mode));
     d_browse->set_parent(this);
     d_browse->SetRectAbsolute(CascadeScreen().GetRect());
     d_browse->set_title(nullptr, head->title);

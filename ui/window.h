@@ -13,16 +13,19 @@
 #include "platform/gfx/cascade_window.h"
 #include "ui/about.h"
 #include "ui/buttons.h"
+#include "ui/edit_choice.h"
 
+class LiravaApp;
 class LiravaBrowse;
 class LiravaQueue;
 class LiravaOptions;
 
 class LiravaWindow : public CascadeWindow {
   public:
-    // Builds the six buttons (Browse, Edit, Shuffle, Repeat, Stop, Save with
-    // ids 0 to 5, in a row at y 452); images and fonts wait for OnMaterialize.
-    LiravaWindow();
+    // The main window of `app` on `display`, both outliving it. Builds the
+    // six buttons (Browse, Edit, Shuffle, Repeat, Stop, Save with ids 0 to 5,
+    // in a row at y 452); images and fonts wait for OnMaterialize.
+    LiravaWindow(CascadeDisplay& display, LiravaApp& app);
     // Stops the refresh timer, deletes a browse window still open (with the
     // windows it opened), the buttons and an about window still open.
     ~LiravaWindow() override;
@@ -52,6 +55,8 @@ class LiravaWindow : public CascadeWindow {
     void button_state_change(const CascadeButtonWidget* button);
     // The options window while it is open, else null.
     LiravaOptions* options() const { return d_options; }
+    // What the edit dialogs of the edit window's chain chose last.
+    const LiravaEditChoice& edit_choice() const { return d_edit_choice; }
 
   protected:
     void OnPaint(CascadeBitmap& bitmap) override;
@@ -61,7 +66,7 @@ class LiravaWindow : public CascadeWindow {
     // Ends the program unless it runs in background mode.
     void OnVanish() override;
     // A child window has handed the focus back: it is deleted (after a browse
-    // window, d_edit_action goes back to EDIT_NONE), and the focus goes on to
+    // window, the edit choice goes back to EDIT_NONE), and the focus goes on to
     // the Browse button.
     void OnSetFocus() override;
     // Play/pause, stop, next, previous, the options window (menu), the about
@@ -83,6 +88,9 @@ class LiravaWindow : public CascadeWindow {
     // tree_mode) unless one is open.
     void open_browse(LiravaQueue* queue, int mode);
 
+    LiravaApp& d_app;
+    // Shared by the edit window and every window and dialog it opens.
+    LiravaEditChoice d_edit_choice;
     // The browse or edit window while it is open.
     LiravaBrowse* d_browse = nullptr;
     // Opens the about window unless one is open (then it only logs).

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/lirava.h"
+#include "ui/cover_art_frame.h"
 #include "ui/window.h"
 
 namespace {
@@ -53,16 +54,14 @@ void LiravaWindow::OnPaint(CascadeBitmap& bitmap) {
 }
 
 void LiravaWindow::paint_song_area(CascadeBitmap& bitmap) {
-    LiravaApp* app = lirava_app();
-    if (!app) return;
     CascadeRect box = FIRST_LINE;
     auto line = [&](const CascadeString& text, CascadeColor colour) {
         bitmap.DrawText(d_text_font, box, text, colour, LINE_FORMAT);
         box.y += LINE_STEP;
     };
-    const std::optional<NowPlayingSong> playing = app->d_now_playing.song();
+    const std::optional<NowPlayingSong> playing = d_app.d_now_playing.song();
     if (!playing) {
-        if (!app->d_root_q || app->d_root_q->get_num_nodes() < 1) {
+        if (!d_app.d_root_q || d_app.d_root_q->get_num_nodes() < 1) {
             line("No songs have been found at this time. If scan has", WHITE);
             line("finished, verify scan path is correct.", WHITE);
         } else {
@@ -81,10 +80,10 @@ void LiravaWindow::paint_song_area(CascadeBitmap& bitmap) {
     CascadeRect genre_box{box.x + 355, box.y, 200, box.height};
     bitmap.DrawText(d_text_font, genre_box, text_or_empty(song.genre), WHITE, GENRE_FORMAT);
 
-    _object* next = app->d_player ? app->d_player->get_next_song_in_queue() : nullptr;
+    _object* next = d_app.d_player ? d_app.d_player->get_next_song_in_queue() : nullptr;
     _obj_info* next_record = next ? next->info : nullptr;
     if (next_record) {
-        _obj_info coming = app->copy_song_record(*next_record);
+        _obj_info coming = d_app.copy_song_record(*next_record);
         box = {FIRST_LINE.x, box.y + 2 * LINE_STEP, FIRST_LINE.width, FIRST_LINE.height};
         line("Up next:", WHITE);
         line(text_or_empty(coming.artist), GREY);
@@ -95,10 +94,8 @@ void LiravaWindow::paint_song_area(CascadeBitmap& bitmap) {
 }
 
 void LiravaWindow::paint_cover_art(CascadeBitmap& bitmap) {
-    LiravaApp* app = lirava_app();
-    if (!app) return;
     unsigned long serial = 0;
-    std::shared_ptr<const CascadePixels> picture = app->album_art(&serial);
+    std::shared_ptr<const CascadePixels> picture = d_app.album_art(&serial);
     if (serial != d_cover_art_serial) {
         d_cover_art_serial = serial;
         if (picture) {
@@ -107,23 +104,21 @@ void LiravaWindow::paint_cover_art(CascadeBitmap& bitmap) {
             d_cover_art.Destroy();
         }
     }
-    bitmap.Blit(ART_AT, d_cover_art, app->d_art_rect);
+    bitmap.Blit(ART_AT, d_cover_art, COVER_ART_FRAME);
 }
 
 CascadeString LiravaWindow::status_text() {
-    LiravaApp* app = lirava_app();
-    if (!app) return {};
     CascadeString text;
-    if (app->is_state(STATE_PLAY)) {
+    if (d_app.is_state(STATE_PLAY)) {
         text = "Playing";
     } else {
-        if (app->is_state(STATE_STOP)) text = "Stopped";
-        if (app->is_state(STATE_PAUSE)) text = "Paused";
-        if (app->is_state(STATE_NEXT)) text = "Next song";
-        if (app->is_state(STATE_PREVIOUS)) text = "Previous song";
+        if (d_app.is_state(STATE_STOP)) text = "Stopped";
+        if (d_app.is_state(STATE_PAUSE)) text = "Paused";
+        if (d_app.is_state(STATE_NEXT)) text = "Next song";
+        if (d_app.is_state(STATE_PREVIOUS)) text = "Previous song";
     }
-    if (app->is_state(STATE_SCANNING)) text += " (scanning)";
-    switch (app->d_playback_result.load()) {
+    if (d_app.is_state(STATE_SCANNING)) text += " (scanning)";
+    switch (d_app.d_playback_result.load()) {
         case 2: text = "Unknown playback error"; break;
         case 4: text = "Unsupported sample rate"; break;
         case 10: text = "Unknown audio format"; break;
@@ -136,20 +131,18 @@ CascadeString LiravaWindow::status_text() {
 }
 
 void LiravaWindow::status_bar(CascadeBitmap& bitmap) {
-    LiravaApp* app = lirava_app();
-    if (!app) return;
     int height = bitmap.GetRect().height;
     CascadePoint text_at{20, height - 35};
-    if (app->is_state(STATE_STARTING)) {
+    if (d_app.is_state(STATE_STARTING)) {
         bitmap.TextOut(text_at, "Please Wait, Initializing...", d_text_font, LIGHT, 0);
         return;
     }
-    if (app->is_state(STATE_EXIT)) {
+    if (d_app.is_state(STATE_EXIT)) {
         bitmap.TextOut(text_at, "Please Wait, Exiting...     ", d_text_font, LIGHT, 0);
         return;
     }
-    if (app->is_state(STATE_PLAY)) {
-        if (const std::optional<NowPlayingSong> playing = app->d_now_playing.song()) {
+    if (d_app.is_state(STATE_PLAY)) {
+        if (const std::optional<NowPlayingSong> playing = d_app.d_now_playing.song()) {
             bitmap.TextOut({325, height - 33}, playing->format, d_small_font, ORANGE, 0);
             // Only MP3 headers give a bitrate: "0 kbps" would be wrong, not unknown.
             if (playing->bitrate > 0) {
@@ -157,12 +150,12 @@ void LiravaWindow::status_bar(CascadeBitmap& bitmap) {
                 bitmap.TextOut({385, height - 33}, rate, d_small_font, ORANGE, 0);
             }
         }
-        CascadeString time = app->track_time();
+        CascadeString time = d_app.track_time();
         int time_x = time.GetLength() < 8 ? 830 : 770;
         bitmap.TextOut({time_x, height - 33}, time, d_text_font, LIGHT, 0);
     }
     bitmap.TextOut(text_at, status_text(), d_text_font, LIGHT, 0);
-    const CascadeBitmap& shuffle = app->d_shuffle ? d_shuffle_icon : d_no_shuffle_icon;
+    const CascadeBitmap& shuffle = d_app.d_shuffle ? d_shuffle_icon : d_no_shuffle_icon;
     bitmap.Blit({500, height - 35}, shuffle, shuffle.GetRect());
-    if (app->d_repeat) bitmap.Blit({550, height - 35}, d_repeat_icon, d_repeat_icon.GetRect());
+    if (d_app.d_repeat) bitmap.Blit({550, height - 35}, d_repeat_icon, d_repeat_icon.GetRect());
 }

@@ -7,20 +7,19 @@
 #include "platform/gfx/cascade_display.h"
 #include "platform/gfx/cascade_display_host.h"
 
-namespace {
-
-CascadeDisplay* display() {
-    return CascadeDisplay::Installed();
-}
-
-}  // namespace
-
 CascadeWindow::~CascadeWindow() {
     for (unsigned long id : std::vector<unsigned long>(d_timers)) KillTimer(id);
-    if (CascadeDisplay* screen = display()) screen->Forget(this);
+    if (CascadeDisplay* screen = GetDisplay()) screen->Forget(this);
     d_materialized.store(false);
     if (d_parent) d_parent->RemoveChild(this);
     for (CascadeWindow* child : d_children) child->d_parent = nullptr;
+}
+
+CascadeDisplay* CascadeWindow::GetDisplay() const {
+    for (const CascadeWindow* window = this; window; window = window->d_parent) {
+        if (window->d_display) return window->d_display;
+    }
+    return CascadeDisplay::Installed();
 }
 
 void CascadeWindow::AddChild(CascadeWindow* child) {
@@ -35,7 +34,7 @@ void CascadeWindow::RemoveChild(CascadeWindow* child) {
     if (found == d_children.end()) return;
     d_children.erase(found);
     child->d_parent = nullptr;
-    if (CascadeDisplay* screen = display()) screen->Forget(child);
+    if (CascadeDisplay* screen = GetDisplay()) screen->Forget(child);
 }
 
 void CascadeWindow::SetRectAbsolute(const CascadeRect& rect) {
@@ -69,7 +68,7 @@ const CascadeWindow* CascadeWindow::TopLevel() const {
 }
 
 void CascadeWindow::Materialize(int plane) {
-    CascadeDisplay* screen = display();
+    CascadeDisplay* screen = GetDisplay();
     if (d_parent || !screen) return;
     d_plane = plane;
     d_materialized.store(true);
@@ -81,17 +80,17 @@ void CascadeWindow::Materialize(int plane) {
 void CascadeWindow::Vanish() {
     if (!d_materialized.load()) return;
     d_materialized.store(false);
-    if (CascadeDisplay* screen = display()) screen->Hide(this);
+    if (CascadeDisplay* screen = GetDisplay()) screen->Hide(this);
     OnVanish();
 }
 
 bool CascadeWindow::IsVisible() const {
-    CascadeDisplay* screen = display();
+    CascadeDisplay* screen = GetDisplay();
     return screen && screen->GetHost().IsActive() && TopLevel()->d_materialized.load();
 }
 
 void CascadeWindow::SetFocus(bool focus) {
-    CascadeDisplay* screen = display();
+    CascadeDisplay* screen = GetDisplay();
     if (!screen) return;
     if (focus) {
         screen->SetFocus(this);
@@ -101,17 +100,17 @@ void CascadeWindow::SetFocus(bool focus) {
 }
 
 bool CascadeWindow::HasFocus() const {
-    CascadeDisplay* screen = display();
+    CascadeDisplay* screen = GetDisplay();
     return screen && screen->GetFocus() == this;
 }
 
 void CascadeWindow::Redraw() {
     if (!IsVisible()) return;
-    if (CascadeDisplay* screen = display()) screen->RequestRepaint();
+    if (CascadeDisplay* screen = GetDisplay()) screen->RequestRepaint();
 }
 
 unsigned long CascadeWindow::SetTimer(unsigned long interval_ms) {
-    CascadeDisplay* screen = display();
+    CascadeDisplay* screen = GetDisplay();
     if (!screen) return 0;
     auto id = std::make_shared<unsigned long>(0);
     *id = static_cast<unsigned long>(
@@ -124,5 +123,5 @@ void CascadeWindow::KillTimer(unsigned long id) {
     auto found = std::find(d_timers.begin(), d_timers.end(), id);
     if (found == d_timers.end()) return;
     d_timers.erase(found);
-    if (CascadeDisplay* screen = display()) screen->GetHost().GetRunLoop().CancelTimer(id);
+    if (CascadeDisplay* screen = GetDisplay()) screen->GetHost().GetRunLoop().CancelTimer(id);
 }

@@ -12,8 +12,15 @@
 #include "platform/gfx/cascade_bitmap.h"
 #include "platform/image/cascade_geometry.h"
 
+class CascadeDisplay;
+
 class CascadeWindow {
   public:
+    // A window of `display`, which must outlive it: the application's windows
+    // are given their screen when they are made.
+    explicit CascadeWindow(CascadeDisplay& display) : d_display(&display) {}
+    // A widget: it shows on the screen of the window it is a child of, or,
+    // standing alone, on the one the application installed.
     CascadeWindow() = default;
     CascadeWindow(const CascadeWindow&) = delete;
     CascadeWindow& operator=(const CascadeWindow&) = delete;
@@ -29,6 +36,9 @@ class CascadeWindow {
     void RemoveChild(CascadeWindow* child);
     CascadeWindow* GetParent() const { return d_parent; }
     const std::vector<CascadeWindow*>& GetChildren() const { return d_children; }
+    // The screen the window shows on: the one it or its nearest ancestor was
+    // made for, else the one installed; null without either.
+    CascadeDisplay* GetDisplay() const;
 
     // --- rectangles (x, y, width, height) ---
     // Places the window on the screen.
@@ -93,6 +103,8 @@ class CascadeWindow {
     CascadeWindow* TopLevel();
     const CascadeWindow* TopLevel() const;
 
+    // The screen given at construction; null for a widget.
+    CascadeDisplay* d_display = nullptr;
     CascadeWindow* d_parent = nullptr;
     std::vector<CascadeWindow*> d_children;
     CascadeRect d_rect;       // absolute, or relative to the parent

@@ -37,6 +37,8 @@ class BrowseTest : public testing::Test {
     ~BrowseTest() override {
         window.reset();
         browse.reset();
+        // A song information window's cover may still be decoding.
+        app.d_slow_work.finish();
     }
 
     // Files `count` songs "Song 01".. by `artist` into the library.
@@ -73,7 +75,7 @@ class BrowseTest : public testing::Test {
     }
     // A browse window over `node` with the focus.
     void Open(_object* node, tree_mode mode) {
-        browse = std::make_unique<LiravaBrowse>(node, mode);
+        browse = std::make_unique<LiravaBrowse>(app.GetDisplay(), app, edit_choice, node, mode);
         browse->SetRectAbsolute(CascadeScreen().GetRect());
         browse->set_title(nullptr, node->title);
         browse->Materialize(2);
@@ -90,7 +92,7 @@ class BrowseTest : public testing::Test {
     }
     // The main window with the edit window opened by its Edit button.
     LiravaBrowse* OpenEditWindow() {
-        window = std::make_unique<LiravaWindow>();
+        window = std::make_unique<LiravaWindow>(app.GetDisplay(), app);
         window->SetRectAbsolute(CascadeScreen().GetRect());
         window->Materialize(1);
         Press(KEY_EAST);
@@ -114,6 +116,7 @@ class BrowseTest : public testing::Test {
     LiravaApp app;
     LiravaQueueOwner queues;
     std::unique_ptr<LiravaWindow> window;
+    LiravaEditChoice edit_choice;
     std::unique_ptr<LiravaBrowse> browse;
 };
 
@@ -242,7 +245,7 @@ TEST_F(BrowseTest, EditActionsMoveDeleteAndCancel) {
     EXPECT_EQ(edit->title().str(), "Now Playing");
     Press(KEY_SELECT);
     ASSERT_NE(edit->edit_dialog(), nullptr);
-    EXPECT_EQ(app.d_edit_action, EDIT_NONE);
+    EXPECT_EQ(window->edit_choice().action, EDIT_NONE);
     Press(KEY_NORTH);
     EXPECT_EQ(edit->edit_dialog()->selection(), 0) << "no wrap at the top";
     for (int i = 0; i < 7; ++i) Press(KEY_SOUTH);
@@ -283,7 +286,7 @@ TEST_F(BrowseTest, EditActionsMoveDeleteAndCancel) {
     Choose(0);
     EXPECT_TRUE(PlayQueue().empty());
     EXPECT_EQ(window->browse_window(), nullptr) << "the emptied edit window closed";
-    EXPECT_EQ(app.d_edit_action, EDIT_NONE);
+    EXPECT_EQ(window->edit_choice().action, EDIT_NONE);
     EXPECT_EQ(app.GetDisplay().GetFocus(), window->GetChildren().at(0));
 }
 
@@ -308,7 +311,7 @@ TEST_F(BrowseTest, ClearAllEmptiesThePlayQueueAndClosesTheWholeChain) {
     EXPECT_TRUE(PlayQueue().empty());
     EXPECT_EQ(app.d_play_q->get_num_nodes(), 0);
     EXPECT_EQ(window->browse_window(), nullptr);
-    EXPECT_EQ(app.d_edit_action, EDIT_NONE);
+    EXPECT_EQ(window->edit_choice().action, EDIT_NONE);
     for (const char* artist : {"A", "B"}) {
         EXPECT_FALSE(node_has(Child(Menu("Artist"), artist), NODE_QUEUED));
     }
@@ -317,7 +320,7 @@ TEST_F(BrowseTest, ClearAllEmptiesThePlayQueueAndClosesTheWholeChain) {
 
 TEST_F(BrowseTest, AWindowWhoseQueueIsClearedShowsNothingAndClosesAtTheNextKey) {
     AddSongs("Band", 20);
-    window = std::make_unique<LiravaWindow>();
+    window = std::make_unique<LiravaWindow>(app.GetDisplay(), app);
     window->SetRectAbsolute(CascadeScreen().GetRect());
     window->Materialize(1);
     Press(KEY_SELECT);
@@ -339,7 +342,7 @@ TEST_F(BrowseTest, AWindowWhoseQueueIsClearedShowsNothingAndClosesAtTheNextKey) 
 
 TEST_F(BrowseTest, DeletingTheMainWindowDeletesTheBrowseChain) {
     AddSongs("Band", 2);
-    window = std::make_unique<LiravaWindow>();
+    window = std::make_unique<LiravaWindow>(app.GetDisplay(), app);
     window->SetRectAbsolute(CascadeScreen().GetRect());
     window->Materialize(1);
     Press(KEY_SELECT);

@@ -1,7 +1,8 @@
 // The song information and about windows inside the program's own layers: a
-// golden picture of a song with its cover art, the cover decoded once, the
-// keys that close both windows and those that do not, the scan line, and the
-// main window's info key.
+// golden picture of a song with its cover art, decoded once off the framework
+// thread (and dropped when the window closes first), the keys that close both
+// windows and those that do not, the scan line, and the main window's info
+// key.
 
 #include <gtest/gtest.h>
 
@@ -9,9 +10,11 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/lirava.h"
 #include "library/library_text.h"
+#include "platform/core/run_loop.h"
 #include "platform/gfx/cascade_display.h"
 #include "platform/gfx/cascade_keys.h"
 #include "platform/gfx/cascade_screen.h"
@@ -33,8 +36,8 @@ constexpr CascadeRect PLAYED_VALUE_AREA{134, 320, 476, 29};
 class Opener : public CascadeWindow {
   public:
     template <typename Window, typename... Args>
-    Window* open(Args... args) {
-        auto window = std::make_unique<Window>(args...);
+    Window* open(Args&&... args) {
+        auto window = std::make_unique<Window>(std::forward<Args>(args)...);
         Window* shown = window.get();
         window->d_parent = this;
         window->SetRectAbsolute(CascadeScreen().GetRect());
@@ -67,6 +70,9 @@ class InfoWindowsTest : public testing::Test {
         opener.SetFocus(true);
         opener.focus_returns = 0;
     }
+    // A cover still being decoded reads the song's record: the decode ends
+    // before the queues go.
+    ~InfoWindowsTest() override { app.d_slow_work.finish(); }
 
     // A song of the library at DIR/Artist/Album/song.mp3: track 7, played
     // three times; a cover.jpg beside it when `with_cover`.
@@ -100,6 +106,13 @@ class InfoWindowsTest : public testing::Test {
     }
     CascadeWindow* focus() { return app.GetDisplay().GetFocus(); }
     void press(unsigned long key) { app.GetDisplay().InjectKey(key); }
+    // Runs the run loop until the slow work posted so far has ended and what
+    // it posted back has run; the loop then ends for good.
+    void finish_slow_work() {
+        RunLoop& loop = app.GetRunLoop();
+        app.d_slow_work.post([&loop] { loop.Post([&loop] { loop.Quit(); }); });
+        loop.Run();
+    }
 
     LiravaApp app;
     LiravaQueueOwner queues;
@@ -110,8 +123,11 @@ class InfoWindowsTest : public testing::Test {
 TEST_F(InfoWindowsTest, GoldenSongWithItsCoverArtDecodedOnce) {
     _obj_info* song = add_song(true);
     ASSERT_EQ(song->flags & SONG_ART_FILE_MASK, 1u << SONG_ART_FILE_SHIFT) << "cover.jpg found";
-    LiravaSongInfo* info = opener.open<LiravaSongInfo>(song);
+    LiravaSongInfo* info = opener.open<LiravaSongInfo>(app.GetDisplay(), app, song);
     EXPECT_EQ(focus(), info);
+    EXPECT_FALSE(info->cover_shown()) << "the window opens before its cover is decoded";
+    finish_slow_work();
+    EXPECT_TRUE(info->cover_shown());
     std::string first = Shot("song-info");
     // Track 7 and Played 3 from the one track word; the folder's cover.
     EXPECT_EQ(CompareWithGolden(first, "song-info-cover-from-folder"), "");
@@ -129,7 +145,8 @@ TEST_F(InfoWindowsTest, ASongWithoutArtShowsTheDefaultPictureAndEmptyTexts) {
     _obj_info* song = add_song(false);
     song->genre = nullptr;
     song->year = nullptr;
-    opener.open<LiravaSongInfo>(song);
+    opener.open<LiravaSongInfo>(app.GetDisplay(), app, song);
+    finish_slow_work();
     std::string shot = Shot("no-art");
     CascadeBitmap picture;
     ASSERT_TRUE(picture.CreateFromBitmapFile(shot.c_str()));
@@ -138,13 +155,23 @@ TEST_F(InfoWindowsTest, ASongWithoutArtShowsTheDefaultPictureAndEmptyTexts) {
     EXPECT_EQ(picture.GetPixel(659 + 160, 76 + 160), no_cover.GetPixel(160, 160));
 }
 
+TEST_F(InfoWindowsTest, ClosingBeforeTheCoverIsDecodedDropsThePicture) {
+    _obj_info* song = add_song(true);
+    opener.open<LiravaSongInfo>(app.GetDisplay(), app, song);
+    press(KEY_EXIT);
+    ASSERT_EQ(opener.child, nullptr) << "deleted by its opener";
+    finish_slow_work();
+    EXPECT_EQ(focus(), &opener);
+}
+
 TEST_F(InfoWindowsTest, EveryKeyButTheArrowsClosesBothAndHandsTheFocusBack) {
     _obj_info* song = add_song(false);
     for (unsigned long key :
          {KEY_SELECT, KEY_PLAY, KEY_STOP, KEY_NEXT, KEY_MENU, KEY_INFO, KEY_EXIT, KEY_ZOOM_IN}) {
         for (bool about : {false, true}) {
-            CascadeWindow* shown = about ? static_cast<CascadeWindow*>(opener.open<LiravaAbout>())
-                                         : opener.open<LiravaSongInfo>(song);
+            CascadeWindow* shown =
+                about ? static_cast<CascadeWindow*>(opener.open<LiravaAbout>(app.GetDisplay(), app))
+                      : opener.open<LiravaSongInfo>(app.GetDisplay(), app, song);
             ASSERT_EQ(focus(), shown);
             for (unsigned long arrow : {KEY_NORTH, KEY_SOUTH, KEY_WEST, KEY_EAST}) press(arrow);
             EXPECT_TRUE(shown->IsMaterialized()) << "arrows leave it open";
@@ -165,15 +192,15 @@ TEST_F(InfoWindowsTest, ScanLineCountsWhileScanningAndSumsUpAfter) {
     }
     app.d_root_q->d_num_bad_tags = 2;
     app.set_state(STATE_SCANNING);
-    EXPECT_EQ(LiravaAbout::scan_progress().str(), "Scanning for music files (5)");
+    EXPECT_EQ(LiravaAbout::scan_progress(app).str(), "Scanning for music files (5)");
     app.clear_state(STATE_SCANNING);
-    EXPECT_EQ(LiravaAbout::scan_progress().str(), "Indexed 5/7 songs");
+    EXPECT_EQ(LiravaAbout::scan_progress(app).str(), "Indexed 5/7 songs");
 }
 
 class MainWindowInfoKeyTest : public InfoWindowsTest {
   protected:
     MainWindowInfoKeyTest() {
-        window = std::make_unique<LiravaWindow>();
+        window = std::make_unique<LiravaWindow>(app.GetDisplay(), app);
         window->SetRectAbsolute(CascadeScreen().GetRect());
         window->Materialize(1);
     }

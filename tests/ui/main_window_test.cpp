@@ -29,7 +29,7 @@ class MainWindowTest : public testing::Test {
         app.d_play_q = queues.add("Now Playing", QUEUE_REPEAT);
         app.d_once_q = queues.add("Command Line", QUEUE_ONCE);
         app.d_play_q->add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
-        window = std::make_unique<LiravaWindow>();
+        window = std::make_unique<LiravaWindow>(app.GetDisplay(), app);
         window->SetRectAbsolute(CascadeScreen().GetRect());
         window->Materialize(1);
     }
@@ -65,12 +65,12 @@ TEST_F(MainWindowTest, SixButtonsInStateZeroWithTheirLabelsIdsAndPlaces) {
 }
 
 TEST(LiravaButtonTest, IdsAndCheckBoxStates) {
-    LiravaButton plain("x");
+    LiravaButton plain(CascadeString(), "x");
     for (int id = 0; id <= 255; ++id) {
         plain.setup(static_cast<unsigned char>(id));
         EXPECT_EQ(plain.get_id(), id);
     }
-    LiravaCheckButton box;
+    LiravaCheckButton box{CascadeString()};
     EXPECT_EQ(box.GetState(), 0);
     EXPECT_TRUE(box.GetText().IsEmpty());
     const CascadeBitmap* unchecked = box.CurrentBitmap();

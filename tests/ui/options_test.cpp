@@ -43,7 +43,7 @@ class OptionsWindowTest : public testing::Test {
         app.d_cfg.repeat = 1;
         app.d_cfg.shuffle = 0;
         screen.setup_fonts();
-        window = std::make_unique<LiravaWindow>();
+        window = std::make_unique<LiravaWindow>(app.GetDisplay(), app);
         window->SetRectAbsolute(CascadeScreen().GetRect());
         window->Materialize(1);
     }
@@ -74,14 +74,14 @@ TEST_F(OptionsWindowTest, BoxesMirrorTheSavedSettingsInTwoMenuColumns) {
     EXPECT_EQ(options->d_shuffle_check->GetState(), 0);
     EXPECT_EQ(options->d_start_check->GetState(), 0);
     for (int i = 0; i < LiravaOptions::NUM_MENU_CHECKS; ++i) {
-        const LiravaCheckButton& box = options->d_menu_checks[i];
+        const LiravaCheckButton& box = *options->d_menu_checks[i];
         EXPECT_EQ(box.GetState(), app.d_cfg.menu_enabled[i]) << i;
         EXPECT_EQ(box.GetText().str(), "         " + app.d_cfg.menu_name[i].str());
         CascadeRect rect = box.GetRectAbsolute();
         EXPECT_EQ(rect.x, i < 7 ? 480 : 730) << i;
         EXPECT_EQ(rect.y, 132 + 54 * (i < 7 ? i : i - 7)) << i;
     }
-    EXPECT_EQ(options->d_menu_checks[6].GetRectAbsolute().y, 456);
+    EXPECT_EQ(options->d_menu_checks[6]->GetRectAbsolute().y, 456);
     EXPECT_EQ(open(), nullptr) << "the menu key reaches the options window, which closes";
 }
 
