@@ -140,13 +140,15 @@ void CascadeApp::Post(RunLoop::Task task) {
 }
 
 bool CascadeApp::StartControlChannel() {
+    const EcpConfig config = EcpConfigFromEnvironment();
     auto server = std::make_unique<EcpServer>(
-        EcpConfigFromEnvironment(), [this](const std::string& line, EcpServer::Reply reply) {
+        config, [this](const std::string& line, EcpServer::Reply reply) {
             Post([this, line, reply] { HandleECPLine(CascadeString(line), reply); });
         });
     if (!server->Start()) return false;
-    LIRAVA_LOG(control_domain, 2, "Control channel listening on port %u\n",
-               static_cast<unsigned>(server->GetPort()));
+    // Whoever asked for any free port learns which one it got.
+    LIRAVA_LOG(control_domain, config.port == 0 ? LOG_ALWAYS : 2,
+               "Control channel listening on port %u\n", static_cast<unsigned>(server->GetPort()));
     d_ecp = std::move(server);
     return true;
 }
