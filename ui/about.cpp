@@ -49,7 +49,8 @@ LiravaAbout::~LiravaAbout() {
 CascadeString LiravaAbout::scan_progress(LiravaApp& app) {
     LiravaQueue* library = app.d_root_q;
     if (!library) return {};
-    long records = library->d_num_records.load();
+    // The records the control channel's `count` gives, from the same count.
+    long records = static_cast<long>(library->get_record_count());
     if (app.is_state(STATE_SCANNING)) {
         return "Scanning for music files (" + std::to_string(records) + ")";
     }
@@ -92,6 +93,11 @@ void LiravaAbout::OnVanish() {
 }
 
 bool LiravaAbout::OnKeyDown(unsigned long key) {
+    Vanish();
+    return true;
+}
+
+bool LiravaAbout::OnNavKey(unsigned long key, CascadeWindow*& next) {
     Vanish();
     return true;
 }

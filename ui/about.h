@@ -2,8 +2,8 @@
 // The about window: the program's name and version, who made it, how far the
 // library scan has come (refreshed by a timer while the window is open), and
 // the keyboard keys that stand in for the remote.
-// Any key but the arrows closes it and hands the focus back to the window that
-// opened it, which then deletes it. Every handler runs on the framework
+// Any key, the arrows too, closes it and hands the focus back to the window
+// that opened it, which then deletes it. Every handler runs on the framework
 // thread.
 
 #include "platform/core/cascade_string.h"
@@ -23,8 +23,8 @@ class LiravaAbout : public CascadeWindow {
     ~LiravaAbout() override;
 
     // The scan line: "Scanning for music files (n)" while the scanner runs,
-    // else "Indexed n/m songs" (songs filed out of all files examined); read
-    // from the library queue's counters without a lock. Empty without a
+    // else "Indexed n/m songs" (songs filed out of all files examined); n is
+    // the library's record count, the one `count` gives. Empty without a
     // library.
     static CascadeString scan_progress(LiravaApp& app);
 
@@ -40,6 +40,9 @@ class LiravaAbout : public CascadeWindow {
     void OnVanish() override;
     // Every key vanishes the window; every key is taken.
     bool OnKeyDown(unsigned long key) override;
+    // The arrows too: the window has nothing to move through, and its panel
+    // says any key returns.
+    bool OnNavKey(unsigned long key, CascadeWindow*& next) override;
     // The refresh timer repaints, so the scan count moves.
     void OnTimer(unsigned long id) override;
 

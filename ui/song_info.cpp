@@ -105,3 +105,8 @@ bool LiravaSongInfo::OnKeyDown(unsigned long key) {
     Vanish();
     return true;
 }
+
+bool LiravaSongInfo::OnNavKey(unsigned long key, CascadeWindow*& next) {
+    Vanish();
+    return true;
+}

@@ -1,7 +1,7 @@
 #pragma once
 // The song information window: the tags of one song record (artist, album,
 // title, track, genre, year), how often it has been played, and its cover
-// art, over the whole screen. Any key but the arrows closes it and hands the
+// art, over the whole screen. Any key, the arrows too, closes it and hands the
 // focus back to the window that opened it, which then deletes it. Every
 // handler runs on the framework thread; the cover art is decoded on the
 // application's slow-work thread and shown when it arrives.
@@ -45,6 +45,9 @@ class LiravaSongInfo : public CascadeWindow {
     void OnVanish() override;
     // Every key vanishes the window; every key is taken.
     bool OnKeyDown(unsigned long key) override;
+    // The arrows too: the window has nothing to move through, and its
+    // picture says any key returns.
+    bool OnNavKey(unsigned long key, CascadeWindow*& next) override;
 
   private:
     // A copy of the record, read under the locks of the queues that write

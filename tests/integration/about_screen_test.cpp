@@ -1,7 +1,7 @@
 // The about window in the real program, drawn off screen and driven through
 // "cascade key": opened from the main window with the info key while a scan
 // is held (the scanner waits for a playlist that a local server keeps
-// unfinished), its scan line once the scan is over, and closed by any key.
+// unfinished), its scan line once the scan is over, and closed by any key, the arrows too.
 
 #include <gtest/gtest.h>
 
@@ -46,7 +46,8 @@ TEST_F(AboutScreenTest, GoldenDuringAHeldScanThenIndexedAndClosedByAnyKey) {
     std::string scanning = Shot("scanning");
     EXPECT_EQ(CompareWithGolden(scanning, "about-scanning", {STATUS_BAR}), "");
     Key("KEY_EAST");
-    EXPECT_TRUE(SameArea(scanning, Shot("arrow"), ABOUT_PANEL)) << "an arrow leaves it open";
+    EXPECT_TRUE(SameArea(before, Shot("arrow"), ABOUT_PANEL)) << "an arrow closes it too";
+    Key("KEY_INFO");
 
     server.reset();
     ASSERT_TRUE(lirava.WaitForLine("^After loading all songs")) << lirava.Output();

@@ -164,18 +164,15 @@ TEST_F(InfoWindowsTest, ClosingBeforeTheCoverIsDecodedDropsThePicture) {
     EXPECT_EQ(focus(), &opener);
 }
 
-TEST_F(InfoWindowsTest, EveryKeyButTheArrowsClosesBothAndHandsTheFocusBack) {
+TEST_F(InfoWindowsTest, EveryKeyTheArrowsTooClosesBothAndHandsTheFocusBack) {
     _obj_info* song = add_song(false);
-    for (unsigned long key :
-         {KEY_SELECT, KEY_PLAY, KEY_STOP, KEY_NEXT, KEY_MENU, KEY_INFO, KEY_EXIT, KEY_ZOOM_IN}) {
+    for (unsigned long key : {KEY_SELECT, KEY_PLAY, KEY_STOP, KEY_NEXT, KEY_MENU, KEY_INFO,
+                              KEY_EXIT, KEY_ZOOM_IN, KEY_NORTH, KEY_SOUTH, KEY_WEST, KEY_EAST}) {
         for (bool about : {false, true}) {
             CascadeWindow* shown =
                 about ? static_cast<CascadeWindow*>(opener.open<LiravaAbout>(app.GetDisplay(), app))
                       : opener.open<LiravaSongInfo>(app.GetDisplay(), app, song);
             ASSERT_EQ(focus(), shown);
-            for (unsigned long arrow : {KEY_NORTH, KEY_SOUTH, KEY_WEST, KEY_EAST}) press(arrow);
-            EXPECT_TRUE(shown->IsMaterialized()) << "arrows leave it open";
-            EXPECT_EQ(focus(), shown);
             int returns = opener.focus_returns;
             press(key);
             EXPECT_EQ(opener.focus_returns, returns + 1) << std::hex << key;
