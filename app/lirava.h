@@ -184,6 +184,9 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     void rescan_library() EXCLUDES(d_rescan_mutex);
     // True while a scan started by start_scanner has not reported its end.
     bool scan_active() EXCLUDES(d_rescan_mutex);
+    // True while a scan runs or a Scan Now waits to start one: false once
+    // the rescan asked for has ended (or could not start).
+    bool scan_running_or_due() EXCLUDES(d_rescan_mutex);
     // The directory that becomes the first scan path at the next rescan
     // (saved by the options window); empty: the paths stay.
     CascadeString d_next_scan_path;
@@ -236,10 +239,19 @@ class LiravaApp : public CascadeApp, public LiravaScanHost, public LiravaQueueLi
     static bool measure_mp3(const char* path, unsigned long* duration_ms, long* bitrate);
     // True when the song's type is the codec "MP3" (any case).
     bool is_mp3(const _obj_info* song);
+    // What exporting the play queue came to, for the screen to say.
+    struct PlaylistExport {
+        enum Outcome { SAVED, EMPTY_QUEUE, FAILED };
+        Outcome outcome = FAILED;
+        // The file written (made absolute), or the one that could not be;
+        // empty when nothing was tried.
+        std::string file;
+    };
     // Writes the play queue as an extended M3U file at `path`, or beside it
     // as PATH_0.m3u, PATH_1.m3u, ... when that name is taken. Nothing for an
-    // empty play queue; a message when the file cannot be written.
-    void save_playlist_M3U(char* path);
+    // empty play queue; a message when the file cannot be opened or written
+    // completely, and then FAILED.
+    PlaylistExport save_playlist_M3U(char* path);
     // Reads one line of `file` into `buffer` (`size` bytes, at most size - 1
     // characters, carriage returns dropped but counted); the count stored, or
     // -1 when the end of the file stopped it (what was read is kept).

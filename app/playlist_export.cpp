@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "app/lirava.h"
@@ -35,16 +36,21 @@ std::string free_export_name(const std::string& path) {
 
 }  // namespace
 
-void LiravaApp::save_playlist_M3U(char* path) {
-    if (!path || !d_play_q) return;
+LiravaApp::PlaylistExport LiravaApp::save_playlist_M3U(char* path) {
+    PlaylistExport result;
+    if (!path || !d_play_q) return result;
     long count = d_play_q->get_num_nodes();
-    if (count == 0) return;
+    if (count == 0) {
+        result.outcome = PlaylistExport::EMPTY_QUEUE;
+        return result;
+    }
     std::string name = free_export_name(path);
+    result.file = name.empty() ? path : name;
     FILE* file = name.empty() ? nullptr : fopen(name.c_str(), "w");
     if (!file) {
         LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "Failed to open %s for saving playlist\n",
-                   name.empty() ? path : name.c_str());
-        return;
+                   result.file.c_str());
+        return result;
     }
     fprintf(file, "#EXTM3U\n");
     for (long i = 0; i < count; ++i) {
@@ -55,9 +61,21 @@ void LiravaApp::save_playlist_M3U(char* path) {
                 printable(song->artist), printable(song->album), printable(song->title));
         fprintf(file, "%s\n", printable(song->path));
     }
-    if (fclose(file) != 0)
+    // A full disk shows in the stream's error flag or at the close; either
+    // leaves the playlist cut short, which must not be called saved.
+    bool written = !ferror(file);
+    if (fclose(file) != 0) written = false;
+    if (!written) {
         LIRAVA_LOG(playlist_domain, LOG_ALWAYS, "Failed to write %s for saving playlist\n",
                    name.c_str());
+        return result;
+    }
+    if (char* absolute = realpath(name.c_str(), nullptr)) {
+        result.file = absolute;
+        free(absolute);
+    }
+    result.outcome = PlaylistExport::SAVED;
+    return result;
 }
 
 int LiravaApp::getline(FILE* file, char* buffer, int size) {

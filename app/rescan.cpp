@@ -26,6 +26,11 @@ bool LiravaApp::scan_active() {
     return d_scan_active;
 }
 
+bool LiravaApp::scan_running_or_due() {
+    CascadeLock guard(d_rescan_mutex);
+    return d_scan_active || d_rescan_pending;
+}
+
 void LiravaApp::rescan_library() {
     LIRAVA_LOG(scan_domain, 7, "Re-scan: Stopping music playback.\n");
     d_playback.stop();
@@ -45,7 +50,6 @@ void LiravaApp::rescan_library() {
 }
 
 void LiravaApp::empty_and_rescan() {
-    if (!d_scanner || is_state(STATE_EXIT)) return;
     {
         CascadeLock guard(d_rescan_mutex);
         // Asked for again after the scan it waited for had started.
@@ -53,7 +57,11 @@ void LiravaApp::empty_and_rescan() {
             d_rescan_pending = true;
             return;
         }
+        // Taken now (scan_finished leaves it set until this runs), so the
+        // request counts as due until its own run has begun.
+        d_rescan_pending = false;
     }
+    if (!d_scanner || is_state(STATE_EXIT)) return;
     // The run has reported its end; what is left of it is a memory report.
     d_scanner->WaitUntilFinished();
     clear_state(STATE_SCAN_ABORT);

@@ -76,8 +76,9 @@ void LiravaApp::scan_finished() {
     {
         CascadeLock guard(d_rescan_mutex);
         d_scan_active = false;
+        // Cleared by empty_and_rescan when it runs, so the rescan stays due
+        // meanwhile.
         rescan = d_rescan_pending;
-        d_rescan_pending = false;
     }
     if (rescan) Post([this] { empty_and_rescan(); });
 }

@@ -2,6 +2,9 @@
 
 namespace {
 
+// Where a lamp sits in its button: left of the centred label, halfway down.
+constexpr CascadePoint LAMP_AT{12, 16};
+
 // Loads `name` from `dir`; a missing file leaves `bitmap` empty.
 void load_image(CascadeBitmap& bitmap, const CascadeString& dir, const char* name) {
     bitmap.CreateFromBitmapFile((dir + name).c_str());
@@ -24,6 +27,28 @@ LiravaButton::LiravaButton(const CascadeString& image_dir, const char* label) {
 LiravaButton::~LiravaButton() {
     d_normal.Destroy();
     d_highlight.Destroy();
+    d_lamp_on.Destroy();
+    d_lamp_off.Destroy();
+}
+
+void LiravaButton::add_lamp(const CascadeString& image_dir) {
+    load_image(d_lamp_on, image_dir, "lamp-on.png");
+    load_image(d_lamp_off, image_dir, "lamp-off.png");
+    d_has_lamp = true;
+    Redraw();
+}
+
+void LiravaButton::set_lamp(bool on) {
+    if (on == d_lamp_lit) return;
+    d_lamp_lit = on;
+    if (d_has_lamp) Redraw();
+}
+
+void LiravaButton::OnPaint(CascadeBitmap& bitmap) {
+    CascadeButtonWidget::OnPaint(bitmap);
+    if (!d_has_lamp) return;
+    const CascadeBitmap& lamp = d_lamp_lit ? d_lamp_on : d_lamp_off;
+    bitmap.Blit(LAMP_AT, lamp, lamp.GetRect());
 }
 
 LiravaCheckButton::LiravaCheckButton(const CascadeString& image_dir) {

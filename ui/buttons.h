@@ -26,9 +26,26 @@ class LiravaButton : public CascadeButtonWidget {
     void setup(unsigned char id) { d_id = id; }
     unsigned char get_id() const { return d_id; }
 
+    // Gives the button a lamp at its left that shows whether a mode is on
+    // ("lamp-on.png", "lamp-off.png" from `image_dir`), so the viewer sees
+    // the mode on the button itself; dark at first.
+    void add_lamp(const CascadeString& image_dir);
+    // Lights or darkens the lamp; repaints only when that changes it, so the
+    // owner may call it on every paint. No effect on a button without one.
+    void set_lamp(bool on);
+    bool lamp_lit() const { return d_lamp_lit; }
+
+  protected:
+    // The face and label, then the lamp when the button has one.
+    void OnPaint(CascadeBitmap& bitmap) override;
+
   private:
     CascadeBitmap d_normal;
     CascadeBitmap d_highlight;
+    CascadeBitmap d_lamp_on;
+    CascadeBitmap d_lamp_off;
+    bool d_has_lamp = false;
+    bool d_lamp_lit = false;
     unsigned char d_id = 0;
 };
 

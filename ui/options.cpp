@@ -4,6 +4,7 @@
 #include "ui/options.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/lirava.h"
 #include "diag/log.h"
@@ -25,6 +26,10 @@ constexpr int MENU_COLUMN_STEP = 250;
 constexpr int MENU_ROW_STEP = 54;
 constexpr int FIRST_ROW_Y = 132;
 constexpr int MENUS_IN_FIRST_COLUMN = 7;
+// Seven setting boxes fit the window in the menus' rows.
+constexpr int SETTING_ROW_STEP = MENU_ROW_STEP;
+// Refresh period of a scan's progress line.
+constexpr unsigned long REFRESH_MS = 820;
 
 constexpr unsigned long LINE_FORMAT = CascadeBitmap::TEXT_SINGLE_LINE |
                                       CascadeBitmap::TEXT_VCENTER |
@@ -47,14 +52,16 @@ constexpr ButtonPlace BUTTONS[] = {
 // The labels begin with spaces that keep the text clear of the box image
 // (nine at least, at the check boxes' font).
 constexpr const char* SETTING_LABELS[] = {
-    "          Shuffle Mode",   "         Repeat Mode",   "         Play on Start",
-    "         Tracks by Title", "         Alternate ID3", "         Ignore Case",
+    "          Shuffle Mode",     "         Repeat Mode",   "         Play on Start",
+    "         Tracks by Title",   "         Alternate ID3", "         Ignore Case",
+    "         Shuffle Each Once",
 };
 constexpr const char* MENU_LABEL_INDENT = "         ";
 
 long* setting_fields(_cfg_data& cfg, int index) {
-    long* fields[] = {&cfg.shuffle,    &cfg.repeat,     &cfg.start_mode, &cfg.all_tracks_by_title,
-                      &cfg.use_id3lib, &cfg.ignore_case};
+    long* fields[] = {
+        &cfg.shuffle,    &cfg.repeat,      &cfg.start_mode,    &cfg.all_tracks_by_title,
+        &cfg.use_id3lib, &cfg.ignore_case, &cfg.shuffle_rounds};
     return fields[index];
 }
 
@@ -64,11 +71,13 @@ LiravaOptions::LiravaOptions(CascadeDisplay& display, LiravaApp& app)
     : CascadeWindow(display), d_app(app) {
     const CascadeString image_dir = app.get_image_dir();
     LiravaCheckButton** settings[] = {&d_shuffle_check, &d_repeat_check, &d_start_check,
-                                      &d_title_check,   &d_id3lib_check, &d_case_check};
-    for (int i = 0; i < 6; ++i) {
+                                      &d_title_check,   &d_id3lib_check, &d_case_check,
+                                      &d_rounds_check};
+    for (int i = 0; i < NUM_SETTING_CHECKS; ++i) {
         LiravaCheckButton* box = new LiravaCheckButton(image_dir);
         box->SetText(SETTING_LABELS[i]);
-        box->SetRectRelative({SETTING_X, FIRST_ROW_Y + 60 * i, CHECK_WIDTH, CHECK_HEIGHT});
+        box->SetRectRelative(
+            {SETTING_X, FIRST_ROW_Y + SETTING_ROW_STEP * i, CHECK_WIDTH, CHECK_HEIGHT});
         AddChild(box);
         if (*setting_fields(app.d_cfg, i)) box->ToggleState();
         *settings[i] = box;
@@ -98,10 +107,11 @@ LiravaOptions::LiravaOptions(CascadeDisplay& display, LiravaApp& app)
 }
 
 LiravaOptions::~LiravaOptions() {
+    if (d_timer) KillTimer(d_timer);
     delete d_browser;
     for (LiravaButton* button : {d_save_button, d_directory_button, d_scan_button}) delete button;
-    for (LiravaCheckButton* box : {d_case_check, d_id3lib_check, d_title_check, d_start_check,
-                                   d_repeat_check, d_shuffle_check}) {
+    for (LiravaCheckButton* box : {d_rounds_check, d_case_check, d_id3lib_check, d_title_check,
+                                   d_start_check, d_repeat_check, d_shuffle_check}) {
         delete box;
     }
     d_background_image.Destroy();
@@ -116,6 +126,29 @@ void LiravaOptions::OnMaterialize() {
     d_text_font.SetAttributes("system", 0, 18);
     SetFocus(true);
     d_scan_button->SetFocus(true);
+    if (!d_timer) d_timer = SetTimer(REFRESH_MS);
+}
+
+void LiravaOptions::OnTimer(unsigned long id) {
+    if (id != d_timer || !d_scan_watched) return;
+    bool running = d_app.scan_running_or_due();
+    if (!running) d_scan_watched = false;
+    say(scan_report(d_app, running).c_str(), false);
+}
+
+CascadeString LiravaOptions::scan_report(LiravaApp& app, bool running) {
+    LiravaQueue* library = app.d_root_q;
+    if (!library) return {};
+    // A rescan keeps the records of the songs it files again, so the records
+    // cannot count this run's progress: its songs and its drops do.
+    long filed = library->get_num_nodes();
+    long seen = filed + library->d_num_bad_tags.load();
+    if (running) {
+        return "Scanning: " + std::to_string(seen) + " files seen, " + std::to_string(filed) +
+               " songs filed";
+    }
+    return "Scan finished: " + std::to_string(filed) + " songs filed of " + std::to_string(seen) +
+           " files seen";
 }
 
 void LiravaOptions::OnPaint(CascadeBitmap& bitmap) {
@@ -127,6 +160,8 @@ void LiravaOptions::OnPaint(CascadeBitmap& bitmap) {
                         LINE_FORMAT);
     }
     CascadeString path = d_chosen_path;
+    // A saved path is the music path from now on, though only Scan Now walks it.
+    if (path.IsEmpty()) path = d_app.d_next_scan_path;
     if (path.IsEmpty() && d_app.d_num_scan_paths > 0 && d_app.d_scan_paths[0])
         path = CascadeString(d_app.d_scan_paths[0]);
     bitmap.DrawText(d_text_font, PATH_LABEL_BOX,
@@ -163,6 +198,7 @@ void LiravaOptions::button_pressed(const CascadeButtonWidget* button) {
         case BUTTON_SCAN:
             LIRAVA_LOG(ui_domain, 2, "Options: Starting rescan...\n");
             d_app.rescan_library();
+            d_scan_watched = true;
             say("Scanning the music paths again", false);
             break;
         case BUTTON_SAVE:
@@ -179,9 +215,9 @@ void LiravaOptions::button_pressed(const CascadeButtonWidget* button) {
 
 void LiravaOptions::save_settings() {
     _cfg_data saved = d_app.d_cfg;
-    for (int i = 0; i < 6; ++i) {
-        LiravaCheckButton* boxes[] = {d_shuffle_check, d_repeat_check, d_start_check,
-                                      d_title_check,   d_id3lib_check, d_case_check};
+    for (int i = 0; i < NUM_SETTING_CHECKS; ++i) {
+        LiravaCheckButton* boxes[] = {d_shuffle_check, d_repeat_check, d_start_check, d_title_check,
+                                      d_id3lib_check,  d_case_check,   d_rounds_check};
         *setting_fields(d_app.d_cfg, i) = boxes[i]->GetState() ? 1 : 0;
     }
     for (int i = 0; i < NUM_MENU_CHECKS; ++i)
@@ -193,6 +229,7 @@ void LiravaOptions::save_settings() {
         return;
     }
     d_app.d_cfg.music_path = CascadeString();
+    d_app.d_playback.set_shuffle_rounds(d_app.d_cfg.shuffle_rounds != 0);
     if (!d_chosen_path.IsEmpty()) {
         d_app.d_next_scan_path = d_chosen_path;
         d_chosen_path = CascadeString();
@@ -211,6 +248,7 @@ void LiravaOptions::say(const char* text, bool error) {
 void LiravaOptions::browser() {
     if (d_browser) return;
     const char* start = d_chosen_path.IsEmpty() ? nullptr : d_chosen_path.c_str();
+    if (!start && !d_app.d_next_scan_path.IsEmpty()) start = d_app.d_next_scan_path.c_str();
     if (!start && d_app.d_num_scan_paths > 0) start = d_app.d_scan_paths[0];
     d_browser = new CascadeDirBrowser();
     d_browser->SetRectAbsolute(CascadeScreen().GetRect());

@@ -3,6 +3,7 @@
 #include "ui/window.h"
 
 #include <cstdio>
+#include <string>
 
 #include "app/lirava.h"
 #include "diag/log.h"
@@ -28,6 +29,9 @@ constexpr ButtonPlace BUTTONS[] = {
     {"Shuffle", {360, 452, 143, 49}}, {"Repeat", {520, 452, 143, 49}},
     {"Stop", {680, 452, 143, 49}},    {"Save", {840, 452, 143, 49}},
 };
+
+// How long a notice stays in the status bar.
+constexpr std::chrono::seconds NOTICE_TIME{5};
 
 // Where the options window is shown.
 constexpr CascadeRect OPTIONS_RECT{0, 0, 1024, 522};
@@ -55,6 +59,8 @@ LiravaWindow::LiravaWindow(CascadeDisplay& display, LiravaApp& app)
         AddChild(button);
         *members[id] = button;
     }
+    d_shuffle_button->add_lamp(image_dir);
+    d_repeat_button->add_lamp(image_dir);
 }
 
 LiravaWindow::~LiravaWindow() {
@@ -82,6 +88,7 @@ void LiravaWindow::initialize() {
     d_repeat_icon.CreateFromBitmapFile((dir + "repeat.png").c_str());
     d_shuffle_icon.CreateFromBitmapFile((dir + "shuffle.png").c_str());
     d_no_shuffle_icon.CreateFromBitmapFile((dir + "no_shuffle.png").c_str());
+    d_no_repeat_icon.CreateFromBitmapFile((dir + "no_repeat.png").c_str());
     d_title_font.SetAttributes("system", 0, 26);
     d_text_font.SetAttributes("system", 0, 26);
     d_small_font.SetAttributes("system", 0, 22);
@@ -186,7 +193,7 @@ void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
             printf("LiravaWindow: Save Button pressed\n");
             fflush(stdout);
             LIRAVA_LOG(ui_domain, 3, "LiravaWindow: Save Button pressed\n");
-            d_app.save_playlist_M3U(d_app.d_playlist_path);
+            save_play_queue();
             break;
         default: break;
     }
@@ -202,4 +209,39 @@ void LiravaWindow::open_browse(LiravaQueue* queue, int mode) {
     d_browse->SetRectAbsolute(CascadeScreen().GetRect());
     d_browse->set_title(nullptr, head->title);
     d_browse->Materialize(CHILD_PLANE);
+}
+
+void LiravaWindow::save_play_queue() {
+    using Export = LiravaApp::PlaylistExport;
+    Export result = d_app.save_playlist_M3U(d_app.d_playlist_path);
+    // The file's name first: when the folder is too long for the bar, the
+    // "..." cuts the folder, not the name.
+    const std::string& file = result.file;
+    size_t slash = file.find_last_of('/');
+    std::string where = file;
+    if (slash != std::string::npos && slash > 0) {
+        where = file.substr(slash + 1) + " in " + file.substr(0, slash);
+    }
+    switch (result.outcome) {
+        case Export::SAVED: show_notice("Play queue saved as " + where, false); break;
+        case Export::EMPTY_QUEUE:
+            show_notice("The play queue is empty: nothing saved", true);
+            break;
+        case Export::FAILED:
+            show_notice(
+                file.empty() ? "The play queue could not be saved" : "Could not save " + where,
+                true);
+            break;
+    }
+}
+
+void LiravaWindow::show_notice(const CascadeString& text, bool error) {
+    d_notice = text;
+    d_notice_is_error = error;
+    d_notice_until = std::chrono::steady_clock::now() + NOTICE_TIME;
+    Redraw();
+}
+
+bool LiravaWindow::notice_showing() const {
+    return !d_notice.IsEmpty() && std::chrono::steady_clock::now() < d_notice_until;
 }

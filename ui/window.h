@@ -6,6 +6,7 @@
 // unless it runs in background mode. Every handler runs on the framework
 // thread.
 
+#include <chrono>
 #include <memory>
 
 #include "platform/gfx/cascade_bitmap.h"
@@ -55,6 +56,10 @@ class LiravaWindow : public CascadeWindow {
     void button_state_change(const CascadeButtonWidget* button);
     // The options window while it is open, else null.
     LiravaOptions* options() const { return d_options; }
+    // Shows `text` in the status bar, in place of the state and the file type,
+    // for a few seconds (orange when `error`); the refresh timer's repaints
+    // take it away, so nothing waits for it.
+    void show_notice(const CascadeString& text, bool error);
     // What the edit dialogs of the edit window's chain chose last.
     const LiravaEditChoice& edit_choice() const { return d_edit_choice; }
 
@@ -79,6 +84,10 @@ class LiravaWindow : public CascadeWindow {
     void OnTimer(unsigned long id) override;
 
   private:
+    // True while a notice is to be shown.
+    bool notice_showing() const;
+    // Says on screen what Save did: where the play queue went, or why not.
+    void save_play_queue();
     // The song area: the song playing and the next one, or a hint.
     void paint_song_area(CascadeBitmap& bitmap);
     // Draws the cover art of the song playing, first making d_cover_art anew
@@ -117,6 +126,11 @@ class LiravaWindow : public CascadeWindow {
     CascadeBitmap d_shuffle_icon;
     CascadeBitmap d_repeat_icon;
     CascadeBitmap d_no_shuffle_icon;
+    CascadeBitmap d_no_repeat_icon;
+    // The status bar's notice and when it goes.
+    CascadeString d_notice;
+    bool d_notice_is_error = false;
+    std::chrono::steady_clock::time_point d_notice_until;
     // The application's cover art as a bitmap of this window's own, and the
     // serial of the picture it was made from.
     CascadeBitmap d_cover_art;

@@ -19,6 +19,12 @@ constexpr CascadeColor ORANGE{195, 140, 50, 255};
 // left; one line at the top left ending in "..." when too wide.
 constexpr unsigned long LINE_FORMAT = 260;
 constexpr unsigned long GENRE_FORMAT = 288;
+constexpr unsigned long NOTICE_FORMAT = CascadeBitmap::TEXT_SINGLE_LINE |
+                                        CascadeBitmap::TEXT_VCENTER |
+                                        CascadeBitmap::TEXT_END_ELLIPSIS;
+// A notice takes the status bar's left part, up to the shuffle icon.
+constexpr int NOTICE_X = 20;
+constexpr int NOTICE_WIDTH = 470;
 
 constexpr CascadeRect FIRST_LINE{55, 132, 560, 29};
 constexpr int LINE_STEP = 30;
@@ -48,6 +54,9 @@ void LiravaWindow::OnPaint(CascadeBitmap& bitmap) {
     bitmap.Blit({0, 0}, d_frames_image, d_frames_image.GetRect());
     bitmap.Blit({45, 252}, d_divider_image, d_divider_image.GetRect());
     bitmap.Blit({width - 350, 10}, d_title_image, d_title_image.GetRect());
+    // The modes may change from the control channel as well as the buttons.
+    d_shuffle_button->set_lamp(d_app.d_shuffle != 0);
+    d_repeat_button->set_lamp(d_app.d_repeat != 0);
     bitmap.TextOut({41, 78}, "Now Playing", d_title_font, WHITE, 0);
     paint_song_area(bitmap);
     status_bar(bitmap);
@@ -141,8 +150,11 @@ void LiravaWindow::status_bar(CascadeBitmap& bitmap) {
         bitmap.TextOut(text_at, "Please Wait, Exiting...     ", d_text_font, LIGHT, 0);
         return;
     }
-    if (d_app.is_state(STATE_PLAY)) {
-        if (const std::optional<NowPlayingSong> playing = d_app.d_now_playing.song()) {
+    bool notice = notice_showing();
+    // Paused, the song is still there: its type and time stay in view.
+    if (d_app.is_state(STATE_PLAY) || d_app.is_state(STATE_PAUSE)) {
+        const std::optional<NowPlayingSong> playing = d_app.d_now_playing.song();
+        if (playing && !notice) {
             bitmap.TextOut({325, height - 33}, playing->format, d_small_font, ORANGE, 0);
             // Only MP3 headers give a bitrate: "0 kbps" would be wrong, not unknown.
             if (playing->bitrate > 0) {
@@ -154,8 +166,14 @@ void LiravaWindow::status_bar(CascadeBitmap& bitmap) {
         int time_x = time.GetLength() < 8 ? 830 : 770;
         bitmap.TextOut({time_x, height - 33}, time, d_text_font, LIGHT, 0);
     }
-    bitmap.TextOut(text_at, status_text(), d_text_font, LIGHT, 0);
+    if (notice) {
+        bitmap.DrawText(d_small_font, {NOTICE_X, height - 40, NOTICE_WIDTH, 40}, d_notice,
+                        d_notice_is_error ? ORANGE : LIGHT, NOTICE_FORMAT);
+    } else {
+        bitmap.TextOut(text_at, status_text(), d_text_font, LIGHT, 0);
+    }
     const CascadeBitmap& shuffle = d_app.d_shuffle ? d_shuffle_icon : d_no_shuffle_icon;
     bitmap.Blit({500, height - 35}, shuffle, shuffle.GetRect());
-    if (d_app.d_repeat) bitmap.Blit({550, height - 35}, d_repeat_icon, d_repeat_icon.GetRect());
+    const CascadeBitmap& repeat = d_app.d_repeat ? d_repeat_icon : d_no_repeat_icon;
+    bitmap.Blit({550, height - 35}, repeat, repeat.GetRect());
 }

@@ -90,25 +90,30 @@ class PlaylistExportTest : public testing::Test {
 
 TEST_F(PlaylistExportTest, WritesExtendedM3uAndNeverOverwrites) {
     std::string path = dir / "lirava_playlist.m3u";
-    app.save_playlist_M3U(path.data());
+    EXPECT_EQ(app.save_playlist_M3U(path.data()).outcome, LiravaApp::PlaylistExport::EMPTY_QUEUE);
     EXPECT_FALSE(std::filesystem::exists(path)) << "an empty play queue writes nothing";
 
     add("/m/a.mp3", "Abba", "Gold", "Waterloo", 165432);
     add("/m/b.flac", "Björk", "Post", "Army of Me", 0);
-    app.save_playlist_M3U(path.data());
+    LiravaApp::PlaylistExport saved = app.save_playlist_M3U(path.data());
+    EXPECT_EQ(saved.outcome, LiravaApp::PlaylistExport::SAVED);
+    EXPECT_EQ(saved.file, std::filesystem::canonical(path).string()) << "where, for the screen";
     EXPECT_EQ(read_file(path),
               "#EXTM3U\n"
               "#EXTINF:165,Abba/Gold - Waterloo\n/m/a.mp3\n"
               "#EXTINF:0,Björk/Post - Army of Me\n/m/b.flac\n");
     app.save_playlist_M3U(path.data());
-    app.save_playlist_M3U(path.data());
+    EXPECT_EQ(app.save_playlist_M3U(path.data()).file,
+              std::filesystem::canonical(dir / "lirava_playlist_1.m3u").string());
     EXPECT_TRUE(std::filesystem::exists(dir / "lirava_playlist_0.m3u"));
     EXPECT_TRUE(std::filesystem::exists(dir / "lirava_playlist_1.m3u"));
     EXPECT_EQ(read_file(dir / "lirava_playlist_1.m3u"), read_file(path));
 
     testing::internal::CaptureStdout();
     std::string unwritable = dir / "missing-dir/list.m3u";
-    app.save_playlist_M3U(unwritable.data());
+    LiravaApp::PlaylistExport failed = app.save_playlist_M3U(unwritable.data());
+    EXPECT_EQ(failed.outcome, LiravaApp::PlaylistExport::FAILED);
+    EXPECT_EQ(failed.file, unwritable);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Failed to open " + unwritable + " for saving playlist\n");
 }

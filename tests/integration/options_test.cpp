@@ -185,6 +185,32 @@ TEST_F(OptionsRescan, ScanNowWhilePlayingStopsAndBringsTheLibraryBack) {
     ExitWithKeys(true);
 }
 
+// Scan Now after songs were added: the window says when the scan has ended and
+// what it found, and the about window's count is the one `count` gives.
+TEST_F(OptionsRescan, GoldenScanNowEndAndTheAboutCountAgreesWithCount) {
+    if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+    ASSERT_TRUE(MakeSongs("music", 2));
+    Start({"-i", "-s", dir / "music"});
+    EXPECT_EQ(Command("liravaApp count"), "2\n");
+    ASSERT_TRUE(MakeSongs("music", 2, 2));
+
+    Keys({"KEY_MENU", "KEY_SELECT"});
+    WaitForScansToEnd();
+    std::string failure;
+    for (int i = 0; i < 50; ++i) {
+        failure = CompareWithGolden(Shot("scanned"), "options-scan-finished");
+        if (failure.empty()) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(failure, "") << "the window says the scan has ended";
+    EXPECT_EQ(Command("liravaApp count"), "4\n");
+
+    Keys({"KEY_EXIT", "KEY_INFO"});
+    EXPECT_EQ(CompareWithGolden(Shot("about"), "about-after-rescan"), "")
+        << "Indexed 4/4 songs, as count says";
+    ExitWithKeys(true);
+}
+
 // A stream whose server never answers keeps the player opening it; Scan Now
 // empties the queue that holds it meanwhile and must not wait for the player,
 // which would then wait for the queue's lock.

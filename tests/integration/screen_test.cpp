@@ -103,7 +103,14 @@ TEST_F(ScreenTest, GoldenTaggedSongPlayingThenPausedWithShuffleAndRepeatToggled)
     for (const char* key : {"KEY_EAST", "KEY_EAST", "KEY_SELECT", "KEY_EAST", "KEY_SELECT"}) {
         Key(key);
     }
-    EXPECT_EQ(CompareWithGolden(Shot("paused"), "main-paused-shuffle-off-repeat-on"), "");
+    // Paused, the bar keeps the type and the time (masked: where it stopped
+    // varies); the buttons' lamps and the icons show the modes.
+    EXPECT_EQ(CompareWithGolden(Shot("paused"), "main-paused-shuffle-off-repeat-on", {TIME_AREA}),
+              "");
+
+    // Save with an empty play queue says so in the status bar.
+    for (const char* key : {"KEY_EAST", "KEY_EAST", "KEY_SELECT"}) Key(key);
+    EXPECT_EQ(CompareWithGolden(Shot("saved"), "main-save-empty-queue", {TIME_AREA}), "");
 }
 
 // The cover art of the song playing: a folder's cover.jpg, or the picture in

@@ -164,6 +164,43 @@ TEST_F(OptionsWindowTest, SaveStoresTheBoxesAndTheDirectoryChosen) {
     EXPECT_EQ(repeat, 0);
 }
 
+TEST_F(OptionsWindowTest, TheShuffleRoundsBoxIsSavedPutInForceAndReadBack) {
+    LiravaOptions* options = open();
+    ASSERT_NE(options, nullptr);
+    LiravaCheckButton* rounds = options->d_rounds_check;
+    EXPECT_EQ(rounds->GetState(), 0) << "off by default";
+    EXPECT_EQ(rounds->GetRectAbsolute().x, options->d_case_check->GetRectAbsolute().x);
+    EXPECT_EQ(rounds->GetRectAbsolute().y, 456) << "the seventh row, in the window";
+    rounds->SetFocus(true);
+    press(KEY_SELECT);
+    options->d_save_button->SetFocus(true);
+    press(KEY_SELECT);
+    EXPECT_EQ(options->message().str(), "Settings saved");
+    EXPECT_EQ(app.d_cfg.shuffle_rounds, 1);
+    EXPECT_TRUE(app.d_play_q->d_mode & QUEUE_SHUFFLE_ROUNDS) << "in force at once";
+    press(KEY_EXIT);
+
+    app.d_cfg.shuffle_rounds = 0;
+    app.lirava_settings();
+    EXPECT_EQ(app.d_cfg.shuffle_rounds, 1) << "read back from the store";
+    options = open();
+    ASSERT_NE(options, nullptr);
+    EXPECT_EQ(options->d_rounds_check->GetState(), 1);
+}
+
+TEST_F(OptionsWindowTest, TheScanLineCountsThisRunsFilesAndSongs) {
+    app.setup_root_q_menus();
+    for (int i = 0; i < 3; ++i) {
+        _obj_info* song = app.d_root_q->alloc_song_info(("/m/" + std::to_string(i)).c_str());
+        song->artist = song->album = song->title = song->path;
+        app.d_root_q->add_child_node(song, nullptr);
+    }
+    app.d_root_q->d_num_bad_tags = 1;
+    EXPECT_EQ(LiravaOptions::scan_report(app, true).str(), "Scanning: 4 files seen, 3 songs filed");
+    EXPECT_EQ(LiravaOptions::scan_report(app, false).str(),
+              "Scan finished: 3 songs filed of 4 files seen");
+}
+
 TEST_F(OptionsWindowTest, AFailedSaveSaysSoAndKeepsTheSettings) {
     LiravaOptions* options = open();
     ASSERT_NE(options, nullptr);
