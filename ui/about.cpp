@@ -13,6 +13,8 @@ constexpr CascadeColor WHITE{255, 255, 255, 255};
 constexpr unsigned long REFRESH_MS = 820;
 constexpr CascadePoint DIALOG_AT{100, 100};
 constexpr int TEXT_X = 120;
+// The scan line ends inside the dialog (dialog.png, 876 pixels wide).
+constexpr int TEXT_RIGHT = 956;
 
 constexpr const char* RIGHTS_LINE = "Copyright (C) 2006 the Lirava developers";
 constexpr const char* AUTHOR_LINE = "Written by the Lirava developers";
@@ -75,7 +77,10 @@ void LiravaAbout::OnPaint(CascadeBitmap& bitmap) {
     bitmap.TextOut({TEXT_X, 190}, RIGHTS_LINE, d_font, WHITE, 0);
     bitmap.TextOut({TEXT_X, 220}, AUTHOR_LINE, d_font, WHITE, 0);
     bitmap.TextOut({TEXT_X, 250}, WEB_LINE, d_font, WHITE, 0);
-    bitmap.TextOut({TEXT_X, 300}, scan_progress(d_app), d_font, WHITE, 0);
+    const CascadeString scan = scan_progress(d_app);
+    const CascadeRect scan_box{TEXT_X, 300, TEXT_RIGHT - TEXT_X,
+                               CascadeBitmap::MeasureText(d_font, scan).height};
+    bitmap.DrawText(d_font, scan_box, scan, WHITE, 0);
     int index = 0;
     for (const KeyRole& line : KEY_MAP) {
         CascadePoint at{TEXT_X + KEY_MAP_COLUMN * (index / KEY_MAP_ROWS),

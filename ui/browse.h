@@ -91,6 +91,7 @@ class LiravaBrowse : public CascadeWindow {
         bool checked = false;
         bool current = false;
         bool has_child = false;
+        bool playing = false;  // the song playing, from this queue or another
     };
 
     // The queue whose nodes this window shows.

@@ -81,7 +81,12 @@ void LiravaEditDialog::draw_button(CascadeBitmap& bitmap, unsigned long x, unsig
         x + static_cast<unsigned long>(rect.width) / 2 - static_cast<unsigned long>(text.width) / 2;
     unsigned long top = y + static_cast<unsigned long>(rect.height) / 2 -
                         static_cast<unsigned long>(text.height) / 2;
-    bitmap.TextOut({static_cast<int>(left), static_cast<int>(top)}, label, font, LABEL_COLOUR, 0);
+    // A label wider than its button is fitted to the button instead.
+    const CascadeRect box =
+        text.width <= rect.width
+            ? CascadeRect{static_cast<int>(left), static_cast<int>(top), text.width, text.height}
+            : CascadeRect{static_cast<int>(x), static_cast<int>(top), rect.width, text.height};
+    bitmap.DrawText(font, box, label, LABEL_COLOUR, 0);
 }
 
 bool LiravaEditDialog::OnNavKey(unsigned long key, CascadeWindow*& next) {

@@ -2,7 +2,11 @@
 
 #include "ui/song_info.h"
 
+#include <cstring>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/lirava.h"
 #include "platform/core/run_loop.h"
@@ -25,6 +29,27 @@ constexpr CascadePoint ART_AT{659, 76};
 
 const char* text_or_empty(const char* text) {
     return text ? text : "";
+}
+
+using Line = std::pair<CascadeString, CascadeString>;
+
+// What the player knows of `song` when it is the one playing: its length,
+// format and bitrate; else its length when the record has it.
+std::vector<Line> playback_lines(const _obj_info& song,
+                                 const std::optional<NowPlayingSong>& playing) {
+    std::vector<Line> lines;
+    const bool is_playing = playing && playing->path && song.path &&
+                            std::strcmp(playing->path->c_str(), song.path) == 0;
+    const unsigned long duration_ms = is_playing ? playing->duration_ms : song.duration;
+    if (duration_ms > 0) lines.emplace_back("Length:", time_text(duration_ms));
+    if (is_playing && !playing->format.empty()) {
+        std::string format = playing->format;
+        // Only some formats give a bitrate: "0 kbps" would be wrong, not unknown.
+        if (playing->bitrate > 0)
+            format += ", " + std::to_string(playing->bitrate / 1000) + " kbps";
+        lines.emplace_back("Format:", format);
+    }
+    return lines;
 }
 
 }  // namespace
@@ -75,7 +100,7 @@ void LiravaSongInfo::OnPaint(CascadeBitmap& bitmap) {
     bitmap.TextOut(HEADING_AT, "Song Information", d_font, WHITE, 0);
     if (!d_song) return;
     _obj_info song = song_copy();
-    const CascadeString lines[][2] = {
+    std::vector<Line> lines = {
         {"Artist:", text_or_empty(song.artist)},
         {"Album:", text_or_empty(song.album)},
         {"Title:", text_or_empty(song.title)},
@@ -84,11 +109,14 @@ void LiravaSongInfo::OnPaint(CascadeBitmap& bitmap) {
         {"Year:", text_or_empty(song.year)},
         {"Played:", std::to_string(song.track / TRACK_PLAY_COUNT_ONE)},
     };
+    for (Line& line : playback_lines(song, d_app.d_now_playing.song())) {
+        lines.push_back(std::move(line));
+    }
     CascadeRect label = FIRST_LABEL;
     CascadeRect value = FIRST_VALUE;
     for (const auto& line : lines) {
-        bitmap.DrawText(d_font, label, line[0], WHITE, LINE_FORMAT);
-        bitmap.DrawText(d_font, value, line[1], WHITE, LINE_FORMAT);
+        bitmap.DrawText(d_font, label, line.first, WHITE, LINE_FORMAT);
+        bitmap.DrawText(d_font, value, line.second, WHITE, LINE_FORMAT);
         label.y += LINE_STEP;
         value.y += LINE_STEP;
     }

@@ -14,8 +14,10 @@
 
 namespace {
 
-// Refresh period of the song texts, the time and the status bar.
-constexpr unsigned long REFRESH_MS = 800;
+// Refresh period of the progress bar while a song plays; the song texts, the
+// time and the status bar are refreshed every IDLE_REFRESH_TICKS otherwise.
+constexpr unsigned long REFRESH_MS = 200;
+constexpr unsigned long IDLE_REFRESH_TICKS = 4;
 // The plane of the windows opened over the main window.
 constexpr int CHILD_PLANE = 2;
 
@@ -108,6 +110,8 @@ void LiravaWindow::OnMaterialize() {
 
 void LiravaWindow::OnTimer(unsigned long id) {
     if (id != d_timer) return;
+    ++d_ticks;
+    if (!d_app.is_state(STATE_PLAY) && d_ticks % IDLE_REFRESH_TICKS != 0) return;
     if (IsVisible()) {
         Redraw();
     } else {

@@ -66,7 +66,7 @@ class LiravaWindow : public CascadeWindow {
   protected:
     void OnPaint(CascadeBitmap& bitmap) override;
     // Loads the images, gives the focus to the Browse button and starts the
-    // refresh timer (every 800 ms).
+    // refresh timer (every 200 ms).
     void OnMaterialize() override;
     // Ends the program unless it runs in background mode.
     void OnVanish() override;
@@ -80,7 +80,9 @@ class LiravaWindow : public CascadeWindow {
     bool OnKeyDown(unsigned long key) override;
     // Every arrow is taken here once the buttons have passed it on.
     bool OnNavKey(unsigned long key, CascadeWindow*& next) override;
-    // The refresh timer repaints while the window is visible.
+    // The refresh timer repaints while the window is visible: at every tick
+    // while a song plays, so the progress bar moves smoothly, and every
+    // fourth tick (800 ms) otherwise, for the status line.
     void OnTimer(unsigned long id) override;
 
   private:
@@ -106,6 +108,7 @@ class LiravaWindow : public CascadeWindow {
     void open_about();
 
     unsigned long d_timer = 0;
+    unsigned long d_ticks = 0;  // of the refresh timer, counting the idle repaints
     // The about window while it is open.
     std::unique_ptr<LiravaAbout> d_about;
     // The options window while it is open.

@@ -6,6 +6,7 @@
 
 #include "app/lirava.h"
 #include "ui/cover_art_frame.h"
+#include "ui/progress_bar.h"
 #include "ui/window.h"
 
 namespace {
@@ -88,6 +89,7 @@ void LiravaWindow::paint_song_area(CascadeBitmap& bitmap) {
     bitmap.DrawText(d_text_font, box, track_line(song.year, song.track), WHITE, LINE_FORMAT);
     CascadeRect genre_box{box.x + 355, box.y, 200, box.height};
     bitmap.DrawText(d_text_font, genre_box, text_or_empty(song.genre), WHITE, GENRE_FORMAT);
+    draw_progress_bar(bitmap, PROGRESS_BAR, playing->elapsed_ms, playing->duration_ms);
 
     _object* next = d_app.d_player ? d_app.d_player->get_next_song_in_queue() : nullptr;
     _obj_info* next_record = next ? next->info : nullptr;

@@ -71,11 +71,11 @@ class CascadeBitmap {
     // Text (cascade_bitmap_text.cpp)
     // Format flags of DrawText. Horizontal placement: left (0), TEXT_CENTER or
     // TEXT_RIGHT; vertical: top (0), TEXT_VCENTER or TEXT_BOTTOM. Text is
-    // always one line, cut at the box's edges (TEXT_SINGLE_LINE says so
-    // explicitly); with TEXT_END_ELLIPSIS a text too wide for the box ends in
-    // "..." instead of being cut. So 260 is one line, centred vertically, at
-    // the left; 261 the same centred horizontally too; 288 one line at the
-    // top left ending in "..." when too wide.
+    // always one line (TEXT_SINGLE_LINE says so explicitly); a text too wide
+    // for the box ends in "..." (CascadeTextLine::FitWithEllipsis) with or
+    // without TEXT_END_ELLIPSIS, and nothing is drawn outside the box. So 260 is one line, centred
+    // vertically, at the left; 261 the same centred horizontally too; 288 one line at the top left
+    // ending in "..." when too wide.
     static constexpr unsigned long TEXT_CENTER = 0x1;
     static constexpr unsigned long TEXT_RIGHT = 0x2;
     static constexpr unsigned long TEXT_VCENTER = 0x4;

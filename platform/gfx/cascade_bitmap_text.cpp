@@ -19,10 +19,10 @@ void CascadeBitmap::TextOut(CascadePoint at, const CascadeString& text, const Ca
 void CascadeBitmap::DrawText(const CascadeFont& font, CascadeRect box, const CascadeString& text,
                              CascadeColor colour, unsigned long format) {
     if (!d_surface || box.IsEmpty() || text.IsEmpty()) return;
-    const std::string shown = format & TEXT_END_ELLIPSIS
-                                  ? CascadeTextLine::FitWithEllipsis(font, text.str(), box.width)
-                                  : text.str();
-    const CascadeTextLine line(font, shown);
+    // A text cut mid-letter at the box's edge reads as garbage: every boxed
+    // text that does not fit ends in "...", whether or not TEXT_END_ELLIPSIS
+    // asks for it.
+    const CascadeTextLine line(font, CascadeTextLine::FitWithEllipsis(font, text.str(), box.width));
     CascadePoint at{box.x, box.y};
     if (format & TEXT_CENTER) {
         at.x += (box.width - line.Width()) / 2;

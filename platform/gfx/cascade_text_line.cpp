@@ -28,6 +28,49 @@ char32_t next_code_point(const std::string& text, size_t* at) {
     return value;
 }
 
+// Whether `c` belongs to the character before it: combining marks (Latin
+// accents, Hebrew points, Arabic vowel signs), variation selectors, emoji
+// skin tones and tag characters. Cutting before one would strip the mark
+// from its letter or split a picture.
+bool extends_previous(char32_t c) {
+    return (c >= 0x0300 && c <= 0x036F) || (c >= 0x0483 && c <= 0x0489) ||
+           (c >= 0x0591 && c <= 0x05BD) || c == 0x05BF || c == 0x05C1 || c == 0x05C2 ||
+           c == 0x05C4 || c == 0x05C5 || c == 0x05C7 || (c >= 0x0610 && c <= 0x061A) ||
+           (c >= 0x064B && c <= 0x065F) || c == 0x0670 || (c >= 0x06D6 && c <= 0x06DC) ||
+           (c >= 0x06DF && c <= 0x06E4) || c == 0x06E7 || c == 0x06E8 ||
+           (c >= 0x06EA && c <= 0x06ED) || (c >= 0x1AB0 && c <= 0x1AFF) ||
+           (c >= 0x1DC0 && c <= 0x1DFF) || (c >= 0x20D0 && c <= 0x20FF) ||
+           (c >= 0xFE00 && c <= 0xFE0F) || (c >= 0xFE20 && c <= 0xFE2F) ||
+           (c >= 0x1F3FB && c <= 0x1F3FF) || (c >= 0xE0020 && c <= 0xE007F) ||
+           (c >= 0xE0100 && c <= 0xE01EF);
+}
+
+constexpr char32_t ZERO_WIDTH_JOINER = 0x200D;
+
+bool is_regional_indicator(char32_t c) {
+    return c >= 0x1F1E6 && c <= 0x1F1FF;
+}
+
+// Moves *at past one character as a reader sees it: a code point with the
+// marks that extend it, an emoji sequence joined by U+200D, or a flag (a
+// pair of regional indicators).
+void skip_character(const std::string& text, size_t* at) {
+    const char32_t first = next_code_point(text, at);
+    bool pair_open = is_regional_indicator(first);
+    while (*at < text.size()) {
+        size_t after = *at;
+        const char32_t c = next_code_point(text, &after);
+        if (c == ZERO_WIDTH_JOINER) {
+            if (after < text.size()) next_code_point(text, &after);
+        } else if (pair_open && is_regional_indicator(c)) {
+            pair_open = false;
+        } else if (!extends_previous(c)) {
+            return;
+        }
+        *at = after;
+    }
+}
+
 bool is_hebrew(char32_t c) {
     return (c >= 0x0590 && c <= 0x05FF) || (c >= 0xFB1D && c <= 0xFB4F);
 }
@@ -172,11 +215,12 @@ void CascadeTextLine::Draw(SDL_Surface* target, CascadePoint at, CascadeColor co
 std::string CascadeTextLine::FitWithEllipsis(const CascadeFont& font, const std::string& text,
                                              int width) {
     if (CascadeTextLine(font, text).Width() <= width) return text;
-    // The character boundaries of the text, then the longest start that
-    // fits with "..." after it, by halving.
+    if (CascadeTextLine(font, ELLIPSIS).Width() > width) return std::string();
+    // The ends of the text's characters as a reader sees them, then the
+    // longest start that fits with "..." after it, by halving.
     std::vector<size_t> ends;
     for (size_t at = 0; at < text.size();) {
-        next_code_point(text, &at);
+        skip_character(text, &at);
         ends.push_back(at);
     }
     size_t low = 0;  // characters known to fit
@@ -190,5 +234,8 @@ std::string CascadeTextLine::FitWithEllipsis(const CascadeFont& font, const std:
             high = middle - 1;
         }
     }
-    return (low == 0 ? std::string() : text.substr(0, ends[low - 1])) + ELLIPSIS;
+    std::string start = low == 0 ? std::string() : text.substr(0, ends[low - 1]);
+    // "Abba ..." reads as a word followed by a separate mark.
+    while (!start.empty() && start.back() == ' ') start.pop_back();
+    return start + ELLIPSIS;
 }

@@ -27,8 +27,11 @@ class CascadeTextLine {
     void Draw(SDL_Surface* target, CascadePoint at, CascadeColor colour,
               const SDL_Rect& clip) const;
 
-    // `text`, or its longest start followed by "..." that fits `width`
-    // pixels in `font` ("..." alone when nothing more fits).
+    // `text` when it fits `width` pixels in `font`; else its longest start
+    // that fits followed by "...", cut between characters as a reader sees
+    // them (never inside a UTF-8 sequence, before a combining mark or inside
+    // an emoji sequence), spaces before the "..." dropped; "..." alone when
+    // no character fits with it, and "" when not even "..." fits.
     static std::string FitWithEllipsis(const CascadeFont& font, const std::string& text, int width);
 
   private:

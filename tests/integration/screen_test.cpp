@@ -26,6 +26,9 @@ namespace {
 
 // The status bar's elapsed time, which moves while a song plays.
 constexpr CascadeRect TIME_AREA{700, 672, 580, 48};
+// The progress bar, whose fill moves while a song plays and stands wherever
+// the song was paused.
+constexpr CascadeRect PROGRESS_BAR_AREA{55, 263, 555, 8};
 constexpr CascadeRect STATUS_TEXT_AREA{15, 680, 300, 36};
 constexpr CascadeRect SHUFFLE_ICON_AREA{500, 685, 40, 30};
 
@@ -96,7 +99,8 @@ TEST_F(ScreenTest, GoldenTaggedSongPlayingThenPausedWithShuffleAndRepeatToggled)
     Start({"-f", dir / "music/a.mp3", "-f", dir / "music/b.mp3"});
     WaitForReply("liravaApp CurrentTitle",
                  [](const std::string& r) { return r == "First Light\n"; });
-    EXPECT_EQ(CompareWithGolden(Shot("playing"), "main-playing-shuffle-on-repeat-off", {TIME_AREA}),
+    EXPECT_EQ(CompareWithGolden(Shot("playing"), "main-playing-shuffle-on-repeat-off",
+                                {TIME_AREA, PROGRESS_BAR_AREA}),
               "");
 
     EXPECT_EQ(Command("liravaApp pause"), "OK\n");
@@ -104,13 +108,17 @@ TEST_F(ScreenTest, GoldenTaggedSongPlayingThenPausedWithShuffleAndRepeatToggled)
         Key(key);
     }
     // Paused, the bar keeps the type and the time (masked: where it stopped
-    // varies); the buttons' lamps and the icons show the modes.
-    EXPECT_EQ(CompareWithGolden(Shot("paused"), "main-paused-shuffle-off-repeat-on", {TIME_AREA}),
+    // varies, and so does the progress bar); the buttons' lamps and the icons
+    // show the modes.
+    EXPECT_EQ(CompareWithGolden(Shot("paused"), "main-paused-shuffle-off-repeat-on",
+                                {TIME_AREA, PROGRESS_BAR_AREA}),
               "");
 
     // Save with an empty play queue says so in the status bar.
     for (const char* key : {"KEY_EAST", "KEY_EAST", "KEY_SELECT"}) Key(key);
-    EXPECT_EQ(CompareWithGolden(Shot("saved"), "main-save-empty-queue", {TIME_AREA}), "");
+    EXPECT_EQ(CompareWithGolden(Shot("saved"), "main-save-empty-queue",
+                                {TIME_AREA, PROGRESS_BAR_AREA}),
+              "");
 }
 
 // The cover art of the song playing: a folder's cover.jpg, or the picture in
@@ -131,12 +139,12 @@ TEST_F(ScreenTest, GoldenCoverArtFromTheFolderAndFromTheTag) {
     WaitForReply("liravaApp CurrentTitle",
                  [](const std::string& r) { return r == "First Light\n"; });
     EXPECT_EQ(Command("liravaApp pause"), "OK\n");
-    EXPECT_EQ(ShotMatching("folder", "main-cover-from-folder", {TIME_AREA}), "");
+    EXPECT_EQ(ShotMatching("folder", "main-cover-from-folder", {TIME_AREA, PROGRESS_BAR_AREA}), "");
 
     EXPECT_EQ(Command("liravaApp next"), "OK\n");
     WaitForReply("liravaApp CurrentTitle", [](const std::string& r) { return r == "Evening\n"; });
     EXPECT_EQ(Command("liravaApp pause"), "OK\n");
-    EXPECT_EQ(ShotMatching("tag", "main-cover-from-tag", {TIME_AREA}), "");
+    EXPECT_EQ(ShotMatching("tag", "main-cover-from-tag", {TIME_AREA, PROGRESS_BAR_AREA}), "");
 }
 
 // The status bar names the format in orange and, where the format gives one,
@@ -188,7 +196,7 @@ TEST_F(ScreenTest, GoldenSongsInEveryScript) {
         EXPECT_EQ(Command("liravaApp pause"), "OK\n");
         const std::string golden =
             i == 0 ? "main-scripts-cjk-cyrillic" : "main-scripts-arabic-emoji";
-        EXPECT_EQ(ShotMatching(golden, golden, {TIME_AREA}), "");
+        EXPECT_EQ(ShotMatching(golden, golden, {TIME_AREA, PROGRESS_BAR_AREA}), "");
         EXPECT_EQ(Command("liravaApp play"), "OK\n");
     }
 }

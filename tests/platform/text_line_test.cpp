@@ -1,5 +1,6 @@
 // Text in every script: the font chain covers each one, lines stay in their
-// boxes, "..." cuts fit, right-to-left text is placed and shaped as it reads.
+// boxes, "..." cuts fit and fall between characters, right-to-left text is placed and shaped as it
+// reads.
 
 #include <SDL_ttf.h>
 #include <gtest/gtest.h>
@@ -112,6 +113,84 @@ TEST_F(TextLineTest, EveryScriptDrawsInsideItsBoxAndItsCutFits) {
         }
     }
     EXPECT_EQ(CascadeTextLine::FitWithEllipsis(font, "fits", 200), "fits");
+}
+
+// Long texts whose characters are more than one code point: a cut inside one
+// strips an accent from its letter, a vowel sign from its Arabic letter, or
+// splits an emoji sequence or a flag.
+const Sample LONG_TEXTS[] = {
+    {"Latin", "The Quick Brown Fox Jumps Over The Lazy Dog Again And Again"},
+    {"accented, composed",
+     "\xC3\x89l\xC3\xA9gie pour \xC3\xA0 jamais, Bj\xC3\xB6rk et "
+     "Za\xC5\xBC\xC3\xB3\xC5\x82\xC4\x87"},
+    {"accented, decomposed",
+     "E\xCC\x81le\xCC\x81gie a\xCC\x80 jamais e\xCC\x81te\xCC\x81 o\xCC\x88 u\xCC\x88 e\xCC\x81"},
+    {"CJK",
+     "\xE4\xB8\xAD\xE6\x96\x87\xE6\xAD\x8C\xE6\x9B\xB2\xE3\x81\xB2\xE3\x82\x89\xE3\x81\x8C"
+     "\xE3\x81\xAA\xED\x95\x9C\xEA\xB5\xAD\xEC\x96\xB4\xEB\x85\xB8\xEB\x9E\x98"},
+    {"Arabic with vowel signs",
+     "\xD9\x85\xD9\x8E\xD8\xB1\xD9\x92\xD8\xAD\xD9\x8E\xD8\xA8\xD9\x8B\xD8\xA7 "
+     "\xD8\xA8\xD9\x90\xD8\xA7\xD9\x84\xD8\xB9\xD9\x8E\xD8\xA7\xD9\x84\xD9\x8E\xD9\x85\xD9\x90 "
+     "\xD9\x85\xD9\x8E\xD8\xB1\xD9\x92\xD8\xAD\xD9\x8E\xD8\xA8\xD9\x8B\xD8\xA7"},
+    {"emoji sequences",
+     "\xF0\x9F\x91\xA8\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7 "
+     "\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD \xE2\x9D\xA4\xEF\xB8\x8F "
+     "\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7\xF0\x9F\x87\xAF\xF0\x9F\x87\xB5 "
+     "\xF0\x9F\x8E\xB5\xF0\x9F\x8E\xB5"},
+};
+
+// Whether a text may be cut before the code point `c`, in the texts above:
+// not before an accent, a vowel sign, a joiner, a skin tone or a variation
+// selector.
+bool may_cut_before(char32_t c) {
+    const char32_t marks[] = {0x0300, 0x0301, 0x0308, 0x064B,  0x064E,
+                              0x0650, 0x0652, 0x200D, 0x1F3FD, 0xFE0F};
+    for (char32_t mark : marks) {
+        if (c == mark) return false;
+    }
+    return true;
+}
+
+TEST_F(TextLineTest, ATooWideTextEndsInAnEllipsisBetweenCharactersAndFits) {
+    const int ellipsis = CascadeTextLine(font, "...").Width();
+    for (const Sample& sample : LONG_TEXTS) {
+        for (int width : {ellipsis, ellipsis + 9, 60, 97, 150, 233, 320}) {
+            SCOPED_TRACE(std::string(sample.script) + " in " + std::to_string(width));
+            const std::string cut = CascadeTextLine::FitWithEllipsis(font, sample.text, width);
+            ASSERT_GE(cut.size(), 3u);
+            EXPECT_EQ(cut.substr(cut.size() - 3), "...");
+            EXPECT_LE(CascadeTextLine(font, cut).Width(), width) << cut;
+            std::string kept = cut.substr(0, cut.size() - 3);
+            while (kept.size() < sample.text.size() && sample.text[kept.size()] == ' ') kept += ' ';
+            ASSERT_EQ(sample.text.compare(0, kept.size(), kept), 0) << cut;
+            const std::vector<char32_t> before = code_points(kept);
+            const std::vector<char32_t> after = code_points(sample.text.substr(kept.size()));
+            ASSERT_FALSE(after.empty());
+            EXPECT_TRUE(may_cut_before(after.front())) << cut;
+            EXPECT_TRUE(before.empty() || before.back() != 0x200D) << cut;
+            int flags = 0;  // regional indicators kept: a flag is two
+            for (char32_t c : before) flags += c >= 0x1F1E6 && c <= 0x1F1FF;
+            EXPECT_EQ(flags % 2, 0) << cut;
+        }
+        EXPECT_EQ(CascadeTextLine::FitWithEllipsis(font, sample.text, 10000), sample.text);
+        EXPECT_EQ(CascadeTextLine::FitWithEllipsis(font, sample.text, ellipsis - 1), "");
+        EXPECT_EQ(CascadeTextLine::FitWithEllipsis(font, sample.text, 0), "");
+    }
+}
+
+TEST_F(TextLineTest, EveryBoxedTextIsFittedWithOrWithoutTheEllipsisFlag) {
+    const std::string text = "The Quick Brown Fox Jumps Over The Lazy Dog";
+    const CascadeRect box{0, 0, 150, 40};
+    for (unsigned long format : {0ul, CascadeBitmap::TEXT_CENTER, CascadeBitmap::TEXT_RIGHT}) {
+        SCOPED_TRACE(format);
+        CascadeBitmap fitted, plain;
+        ASSERT_TRUE(fitted.Create({150, 40}));
+        ASSERT_TRUE(plain.Create({150, 40}));
+        fitted.DrawText(font, box, CascadeTextLine::FitWithEllipsis(font, text, 150), WHITE,
+                        format);
+        plain.DrawText(font, box, text, WHITE, format);
+        EXPECT_EQ(ink_columns(plain), ink_columns(fitted));
+    }
 }
 
 TEST_F(TextLineTest, RightToLeftTextReadsFromTheRightAndArabicIsJoined) {
