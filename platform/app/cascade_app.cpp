@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "diag/log.h"
+#include "platform/app/screenshot_request.h"
 #include "platform/control/ecp_server.h"
 #include "platform/core/cascade_paths.h"
 #include "platform/core/cascade_token_array.h"
@@ -197,14 +198,17 @@ CascadeString CascadeApp::HandleCascadeCommand(const CascadeString& line) {
         return CascadeString("OK");
     }
     if (word == "screenshot") {
-        // The file name is the rest of the line, spaces and all.
+        // The file name is the rest of the line, spaces and all, but for a
+        // size at its end.
         const std::string& text = line.str();
         size_t at = text.find("screenshot") + strlen("screenshot");
         while (at < text.size() && text[at] == ' ') ++at;
-        std::string path = text.substr(at);
-        if (path.empty()) return CascadeString("error: usage: cascade screenshot FILE.png");
+        ScreenshotRequest request;
         std::string error;
-        if (!d_display->SaveScreenshot(path, error)) return CascadeString("error: ") + error;
+        if (!ParseScreenshotRequest(text.substr(at), request, error) ||
+            !d_display->SaveScreenshot(request.path, request.size, error)) {
+            return CascadeString("error: ") + error;
+        }
         return CascadeString("OK");
     }
     return CascadeString("Unknown cascade command: ") + line;

@@ -58,8 +58,9 @@ class CascadeApp : public CascadeDisplayHost {
     // own "cascade" commands, a registered application name, or an error.
     // The framework's commands: "cascade key KEY_NAME" hands a remote key to
     // the focused window as if pressed; "cascade screenshot FILE" writes the
-    // screen as a 1280x720 PNG file after the pending repaints. Both reply
-    // "OK", or a line beginning "error: ".
+    // screen as a 1280x720 PNG file after the pending repaints, "cascade
+    // screenshot FILE WIDTHxHEIGHT" the screen composed at that size
+    // (320x180 to 3840x2160). Both reply "OK", or a line beginning "error: ".
     CascadeString HandleECPLine(const CascadeString& line);
     // The answer to one line, given to `reply` (callable once, from any
     // thread, also later): what HandleECPLine answers, except that an

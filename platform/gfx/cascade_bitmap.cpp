@@ -83,6 +83,31 @@ bool CascadeBitmap::ScaleTo(CascadeDims size) {
 void CascadeBitmap::Destroy() {
     if (d_surface) SDL_FreeSurface(d_surface);
     d_surface = nullptr;
+    d_paint_scale = CascadePaintScale();
+    d_scaled_copy.reset();
+}
+
+void CascadeBitmap::Swap(CascadeBitmap& other) {
+    std::swap(d_surface, other.d_surface);
+    d_scaled_copy.reset();
+    other.d_scaled_copy.reset();
+}
+
+const CascadeBitmap* CascadeBitmap::ScaledCopy(CascadeDims size) const {
+    if (!d_surface) return nullptr;
+    if (size.width == d_surface->w && size.height == d_surface->h) return this;
+    if (d_scaled_copy) {
+        const CascadeRect kept = d_scaled_copy->GetRect();
+        if (kept.width == size.width && kept.height == size.height) return d_scaled_copy.get();
+    }
+    auto copy = std::make_unique<CascadeBitmap>();
+    if (!copy->Create(size) ||
+        SDL_SoftStretchLinear(d_surface, nullptr, copy->d_surface, nullptr) != 0) {
+        d_scaled_copy.reset();
+        return nullptr;
+    }
+    d_scaled_copy = std::move(copy);
+    return d_scaled_copy.get();
 }
 
 void CascadeBitmap::Adopt(SDL_Surface* surface) {
@@ -92,6 +117,8 @@ void CascadeBitmap::Adopt(SDL_Surface* surface) {
 
 CascadeRect CascadeBitmap::GetRect() const {
     if (!d_surface) return {};
+    if (!d_paint_scale.IsIdentity())
+        return {0, 0, d_paint_scale.size.width, d_paint_scale.size.height};
     return {0, 0, d_surface->w, d_surface->h};
 }
 
@@ -115,6 +142,7 @@ uint32_t CascadeBitmap::GetPixel(int x, int y) const {
 void CascadeBitmap::CopyPixels(CascadePoint at, const uint32_t* pixels, CascadeDims size,
                                CascadeRect source) {
     if (!d_surface || !pixels || size.width <= 0 || size.height <= 0) return;
+    d_scaled_copy.reset();
     CascadeRect from = ClipCopy(at, source, size, {d_surface->w, d_surface->h});
     if (from.IsEmpty()) return;
     uint32_t* target = GetPixels();
@@ -127,15 +155,31 @@ void CascadeBitmap::CopyPixels(CascadePoint at, const uint32_t* pixels, CascadeD
 
 void CascadeBitmap::Blit(CascadePoint at, const CascadeBitmap& source, CascadeRect source_rect) {
     if (!d_surface || source.IsEmpty() || &source == this) return;
+    d_scaled_copy.reset();
+    const CascadeBitmap* drawn = &source;
+    if (!d_paint_scale.IsIdentity()) {
+        // The source's pixels are layout units: its copy at the scale is
+        // drawn, the part wanted taken through the same edges as the box.
+        const CascadeRect whole = source.GetRect();
+        drawn = source.ScaledCopy(d_paint_scale.Pixels({whole.width, whole.height}));
+        if (!drawn) return;
+        const CascadeRect box =
+            d_paint_scale.ToPixels(CascadeRect{at.x, at.y, source_rect.width, source_rect.height});
+        at = {box.x, box.y};
+        source_rect = {d_paint_scale.Edge(source_rect.x), d_paint_scale.Edge(source_rect.y),
+                       box.width, box.height};
+    }
     SDL_Rect from{source_rect.x, source_rect.y, source_rect.width, source_rect.height};
     SDL_Rect to{at.x, at.y, 0, 0};
-    SDL_SetSurfaceBlendMode(source.d_surface, SDL_BLENDMODE_BLEND);
-    SDL_BlitSurface(source.d_surface, &from, d_surface, &to);
+    SDL_SetSurfaceBlendMode(drawn->d_surface, SDL_BLENDMODE_BLEND);
+    SDL_BlitSurface(drawn->d_surface, &from, d_surface, &to);
 }
 
 void CascadeBitmap::FillRect(CascadeRect rect, CascadeColor colour) {
     if (!d_surface) return;
-    CascadeRect clipped = rect.Intersect(GetRect());
+    d_scaled_copy.reset();
+    if (!d_paint_scale.IsIdentity()) rect = d_paint_scale.ToPixels(rect);
+    CascadeRect clipped = rect.Intersect({0, 0, d_surface->w, d_surface->h});
     if (clipped.IsEmpty()) return;
     SDL_Rect area{clipped.x, clipped.y, clipped.width, clipped.height};
     SDL_FillRect(

@@ -2,11 +2,20 @@
 // A picture in memory: 32-bit pixels that windows draw on and draw with. A
 // bitmap is an SDL surface: it is made, drawn and freed on the framework
 // thread alone (pictures made elsewhere travel as CascadePixels).
+//
+// A bitmap a window paints on may carry a paint scale: the screen composed
+// at another size than 1280x720. Its drawing operations (Blit, FillRect and
+// the text) then take layout coordinates and draw at the scale: boxes mapped
+// through their edges, text rendered at the scaled font size, pictures
+// scaled with filtering (each picture keeps its scaled copy until its
+// contents or the size wanted change). Without one, coordinates are pixels.
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 
 #include "platform/core/cascade_string.h"
+#include "platform/gfx/cascade_paint_scale.h"
 #include "platform/image/cascade_geometry.h"
 #include "platform/image/cascade_pixels.h"
 
@@ -42,14 +51,21 @@ class CascadeBitmap {
     // `size`, filtered. False, the contents unchanged, when the bitmap is
     // empty, the size is not allowed (see Create) or memory runs out.
     bool ScaleTo(CascadeDims size);
-    // Exchanges the contents of the two bitmaps.
-    void Swap(CascadeBitmap& other) { std::swap(d_surface, other.d_surface); }
+    // Exchanges the contents of the two bitmaps (not their paint scales).
+    void Swap(CascadeBitmap& other);
+
+    // Makes the drawing operations take layout coordinates mapped by
+    // `scale`; an identity scale makes them take pixels again. Dropped with
+    // the contents (Destroy, Create, Adopt).
+    void SetPaintScale(const CascadePaintScale& scale) { d_paint_scale = scale; }
+    const CascadePaintScale& GetPaintScale() const { return d_paint_scale; }
 
     bool IsEmpty() const { return d_surface == nullptr; }
-    // x 0, y 0 and the picture's width and height (all 0 when empty).
+    // x 0, y 0 and the picture's width and height (all 0 when empty); in
+    // layout units under a paint scale.
     CascadeRect GetRect() const;
 
-    // The pixels, row after row, `GetStride()` words a row; each is
+    // The pixels, whatever the paint scale, row after row, `GetStride()` words a row; each is
     // red << 24 | green << 16 | blue << 8 | alpha in the machine's byte order.
     // Null when empty.
     uint32_t* GetPixels();
@@ -59,11 +75,14 @@ class CascadeBitmap {
     uint32_t GetPixel(int x, int y) const;
 
     // Copies the part `source` of `pixels`, a picture of `size` in the layout
-    // above with rows packed, to `at`, clipped to both pictures.
+    // above with rows packed, to `at`, clipped to both pictures; in pixels,
+    // whatever the paint scale.
     void CopyPixels(CascadePoint at, const uint32_t* pixels, CascadeDims size, CascadeRect source);
     // Draws the part `source_rect` of `source` at `at`, blended by the
     // source's alpha and clipped to this picture. An empty source draws
-    // nothing.
+    // nothing. Under a paint scale the source's pixels are layout units: it
+    // is drawn from its copy scaled by the factor (nothing when that copy
+    // cannot be made).
     void Blit(CascadePoint at, const CascadeBitmap& source, CascadeRect source_rect);
     // Fills `rect` (clipped) with `colour`, replacing what was there.
     void FillRect(CascadeRect rect, CascadeColor colour);
@@ -92,8 +111,8 @@ class CascadeBitmap {
     // and the picture.
     void DrawText(const CascadeFont& font, CascadeRect box, const CascadeString& text,
                   CascadeColor colour, unsigned long format);
-    // The width and height in pixels `text` takes in `font`; 0, 0 when the
-    // font cannot be opened.
+    // The width and height in pixels `text` takes in `font` (layout units
+    // on any bitmap); 0, 0 when the font cannot be opened.
     static CascadeDims MeasureText(const CascadeFont& font, const CascadeString& text);
 
     // The underlying surface, for the framework's own drawing (text, the
@@ -104,5 +123,16 @@ class CascadeBitmap {
     void Adopt(SDL_Surface* surface);
 
   private:
+    // Draws as DrawText, `box` and `font` already in pixels.
+    void DrawTextInPixels(const CascadeFont& font, CascadeRect box, const CascadeString& text,
+                          CascadeColor colour, unsigned long format);
+    // This picture scaled to `size` with filtering: itself at its own size,
+    // else the copy kept from the last call, remade when the size differs.
+    // Null when the copy cannot be made.
+    const CascadeBitmap* ScaledCopy(CascadeDims size) const;
+
     SDL_Surface* d_surface = nullptr;
+    CascadePaintScale d_paint_scale;
+    // The scaled copy: it goes with any change of the contents.
+    mutable std::unique_ptr<CascadeBitmap> d_scaled_copy;
 };

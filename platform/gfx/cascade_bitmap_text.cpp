@@ -12,13 +12,34 @@
 void CascadeBitmap::TextOut(CascadePoint at, const CascadeString& text, const CascadeFont& font,
                             CascadeColor colour, unsigned long flags) {
     if (!d_surface || text.IsEmpty()) return;
+    d_scaled_copy.reset();
     SDL_Rect whole{0, 0, d_surface->w, d_surface->h};
-    CascadeTextLine(font, text.str()).Draw(d_surface, at, colour, whole);
+    if (d_paint_scale.IsIdentity()) {
+        CascadeTextLine(font, text.str()).Draw(d_surface, at, colour, whole);
+    } else {
+        CascadeTextLine(font.Scaled(d_paint_scale.factor), text.str())
+            .Draw(d_surface, d_paint_scale.ToPixels(at), colour, whole);
+    }
 }
 
 void CascadeBitmap::DrawText(const CascadeFont& font, CascadeRect box, const CascadeString& text,
                              CascadeColor colour, unsigned long format) {
     if (!d_surface || box.IsEmpty() || text.IsEmpty()) return;
+    d_scaled_copy.reset();
+    if (d_paint_scale.IsIdentity()) {
+        DrawTextInPixels(font, box, text, colour, format);
+    } else {
+        // Fitted, placed and clipped at the scaled size, so "..." and the
+        // box's edges fall where the pixels are.
+        DrawTextInPixels(font.Scaled(d_paint_scale.factor), d_paint_scale.ToPixels(box), text,
+                         colour, format);
+    }
+}
+
+void CascadeBitmap::DrawTextInPixels(const CascadeFont& font, CascadeRect box,
+                                     const CascadeString& text, CascadeColor colour,
+                                     unsigned long format) {
+    if (box.IsEmpty()) return;
     // A text cut mid-letter at the box's edge reads as garbage: every boxed
     // text that does not fit ends in "...", whether or not TEXT_END_ELLIPSIS
     // asks for it.
@@ -34,7 +55,7 @@ void CascadeBitmap::DrawText(const CascadeFont& font, CascadeRect box, const Cas
     } else if (format & TEXT_BOTTOM) {
         at.y += box.height - line.Height();
     }
-    CascadeRect clip = box.Intersect(GetRect());
+    CascadeRect clip = box.Intersect({0, 0, d_surface->w, d_surface->h});
     if (clip.IsEmpty()) return;
     line.Draw(d_surface, at, colour, SDL_Rect{clip.x, clip.y, clip.width, clip.height});
 }

@@ -7,11 +7,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "diag/log.h"
 #include "platform/core/run_loop.h"
 #include "platform/gfx/cascade_display_host.h"
 #include "platform/gfx/cascade_keys.h"
+#include "platform/gfx/cascade_paint_scale.h"
 #include "platform/gfx/cascade_presenter.h"
 #include "platform/gfx/cascade_window.h"
 
@@ -128,43 +130,99 @@ void CascadeDisplay::RequestRepaint() {
 
 void CascadeDisplay::RepaintNow() {
     d_repaint_pending.store(false);
-    if (d_frame.IsEmpty() && !d_frame.Create({WIDTH, HEIGHT})) return;
-    d_frame.FillRect(d_frame.GetRect(), CascadeColor{0, 0, 0, 255});
-    if (d_host.IsActive()) {
-        // A window may vanish while painting; paint a copy of the list.
-        std::vector<CascadeWindow*> shown = d_shown;
-        for (CascadeWindow* window : shown) PaintTree(window);
-    }
+    if (!Compose(d_frame, d_output_size)) return;
     if (d_presenter) d_presenter->Present(d_frame);
 }
 
-void CascadeDisplay::PaintTree(CascadeWindow* window) {
+void CascadeDisplay::SetOutputSize(CascadeDims size) {
+    if (size.width < 1 || size.height < 1 || size.width > CascadeBitmap::MAX_SIDE ||
+        size.height > CascadeBitmap::MAX_SIDE) {
+        return;
+    }
+    if (size.width == d_output_size.width && size.height == d_output_size.height) return;
+    d_output_size = size;
+    RequestRepaint();
+}
+
+bool CascadeDisplay::Compose(CascadeBitmap& frame, CascadeDims size) {
+    const CascadeRect had = frame.GetRect();
+    if ((had.width != size.width || had.height != size.height) && !frame.Create(size)) {
+        return false;
+    }
+    frame.FillRect(frame.GetRect(), CascadeColor{0, 0, 0, 255});
+    // The layout's 16:9 picture at the largest scale that fits, centred: a
+    // frame of another shape keeps black bars at its sides.
+    const double factor = std::min(static_cast<double>(size.width) / WIDTH,
+                                   static_cast<double>(size.height) / HEIGHT);
+    const CascadeDims picture = CascadePaintScale{factor, {}, {}}.Pixels({WIDTH, HEIGHT});
+    CascadeBitmap canvas;
+    make_view(canvas, frame,
+              {(size.width - picture.width) / 2, (size.height - picture.height) / 2, picture.width,
+               picture.height});
+    if (canvas.IsEmpty()) return false;
+    if (d_host.IsActive()) {
+        // A window may vanish while painting; paint a copy of the list.
+        std::vector<CascadeWindow*> shown = d_shown;
+        for (CascadeWindow* window : shown) PaintTree(window, canvas, factor);
+    }
+    return true;
+}
+
+void CascadeDisplay::PaintTree(CascadeWindow* window, CascadeBitmap& canvas, double factor) {
     CascadeRect rect = window->GetRectAbsolute();
     if (rect.IsEmpty()) return;
-    CascadeRect on_screen = rect.Intersect(d_frame.GetRect());
+    // The window's pixels on the canvas, through the edges of its layout box.
+    const CascadeRect pixels = CascadePaintScale{factor, {}, {}}.ToPixels(rect);
+    const CascadePaintScale scale{factor, {rect.x, rect.y}, {rect.width, rect.height}};
+    CascadeRect on_screen = pixels.Intersect(canvas.GetRect());
     if (on_screen.IsEmpty()) return;
-    if (on_screen.x == rect.x && on_screen.y == rect.y && on_screen.width == rect.width &&
-        on_screen.height == rect.height) {
+    if (on_screen.x == pixels.x && on_screen.y == pixels.y && on_screen.width == pixels.width &&
+        on_screen.height == pixels.height) {
         CascadeBitmap view;
-        make_view(view, d_frame, rect);
-        if (!view.IsEmpty()) window->OnPaint(view);
+        make_view(view, canvas, pixels);
+        if (!view.IsEmpty()) {
+            view.SetPaintScale(scale);
+            window->OnPaint(view);
+        }
     } else {
         // Partly off the screen: painted whole on a transparent picture of
         // its own, then the part on the screen is blended in.
         CascadeBitmap own;
-        if (own.Create({rect.width, rect.height})) {
+        if (own.Create({pixels.width, pixels.height})) {
             own.FillRect(own.GetRect(), CascadeColor{0, 0, 0, 0});
+            own.SetPaintScale(scale);
             window->OnPaint(own);
-            d_frame.Blit({rect.x, rect.y}, own, own.GetRect());
+            own.SetPaintScale(CascadePaintScale());
+            canvas.Blit({pixels.x, pixels.y}, own, own.GetRect());
         }
     }
     std::vector<CascadeWindow*> children = window->GetChildren();
-    for (CascadeWindow* child : children) PaintTree(child);
+    for (CascadeWindow* child : children) PaintTree(child, canvas, factor);
 }
 
 bool CascadeDisplay::SaveScreenshot(const std::string& path, std::string& error) {
+    return SaveScreenshot(path, {WIDTH, HEIGHT}, error);
+}
+
+bool CascadeDisplay::SaveScreenshot(const std::string& path, CascadeDims size, std::string& error) {
+    if (size.width < SHOT_MIN.width || size.height < SHOT_MIN.height ||
+        size.width > SHOT_MAX.width || size.height > SHOT_MAX.height) {
+        error = "a screenshot is " + std::to_string(SHOT_MIN.width) + "x" +
+                std::to_string(SHOT_MIN.height) + " to " + std::to_string(SHOT_MAX.width) + "x" +
+                std::to_string(SHOT_MAX.height) + " pixels";
+        return false;
+    }
     RepaintNow();
-    if (d_frame.IsEmpty()) {
+    // The frame shown serves when it has the size asked; any other size is
+    // composed on its own, at its own scale.
+    const CascadeBitmap* shot = &d_frame;
+    CascadeBitmap resized;
+    const CascadeRect shown = d_frame.GetRect();
+    if (shown.width != size.width || shown.height != size.height) {
+        if (Compose(resized, size)) shot = &resized;
+    }
+    const CascadeRect made = shot->GetRect();
+    if (made.width != size.width || made.height != size.height) {
         error = "the screen's picture cannot be made";
         return false;
     }
@@ -179,7 +237,7 @@ bool CascadeDisplay::SaveScreenshot(const std::string& path, std::string& error)
         error = "cannot write " + path + ": " + SDL_GetError();
         return false;
     }
-    if (IMG_SavePNG_RW(d_frame.GetSurface(), out, 1) != 0) {
+    if (IMG_SavePNG_RW(shot->GetSurface(), out, 1) != 0) {
         error = "cannot write " + path + ": " + IMG_GetError();
         return false;
     }
@@ -199,6 +257,7 @@ void CascadeDisplay::OpenPresenter() {
     }
     std::string why;
     d_presenter = CascadePresenter::Open(d_host, *this, why);
+    if (d_presenter) SetOutputSize(d_presenter->OutputSize());
     if (!d_presenter) {
         d_no_display = true;
         LIRAVA_LOG(screen_domain, 2, "The screen is kept off screen (%s)\n", why.c_str());
@@ -208,12 +267,15 @@ void CascadeDisplay::OpenPresenter() {
 void CascadeDisplay::ClosePresenterWhenUnused() {
     if (!d_presenter || !d_shown.empty()) return;
     d_host.GetRunLoop().Post([this] {
-        if (d_shown.empty()) d_presenter.reset();
+        if (!d_shown.empty()) return;
+        d_presenter.reset();
+        d_output_size = {WIDTH, HEIGHT};
     });
 }
 
 void CascadeDisplay::Shutdown() {
     d_presenter.reset();
+    d_output_size = {WIDTH, HEIGHT};
     d_shown.clear();
     d_focus = nullptr;
     UpdateShownCount();

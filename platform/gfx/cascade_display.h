@@ -1,10 +1,13 @@
 #pragma once
-// The screen: one 1280x720 picture composed from the shown windows, plane by
-// plane, on the framework thread; the focus; the keys; screenshots. When a
-// desktop display is available the picture is presented in a desktop window
-// (scaled to fit, keeping its aspect) whose keys stand in for the remote;
-// with SDL_VIDEODRIVER=offscreen or dummy, or without a display, nothing is
-// shown and the picture is kept off screen all the same.
+// The screen: one picture composed from the shown windows, plane by plane,
+// on the framework thread; the focus; the keys; screenshots. Windows are laid
+// out in 1280x720 coordinates; the picture is composed at the size it is
+// shown at (1280x720 unless the desktop window asks for another), the layout
+// scaled to the largest 16:9 picture that fits, centred between black bars,
+// text rendered and images filtered at that scale. When a desktop display is
+// available the picture is presented in a desktop window whose keys stand in
+// for the remote; with SDL_VIDEODRIVER=offscreen or dummy, or without a
+// display, nothing is shown and the picture is kept off screen all the same.
 
 #include <atomic>
 #include <memory>
@@ -21,6 +24,9 @@ class CascadeDisplay {
   public:
     static constexpr int WIDTH = 1280;
     static constexpr int HEIGHT = 720;
+    // The sizes a screenshot may be asked for.
+    static constexpr CascadeDims SHOT_MIN{320, 180};
+    static constexpr CascadeDims SHOT_MAX{3840, 2160};
 
     // `host` (the application) must outlive the display.
     explicit CascadeDisplay(CascadeDisplayHost& host);
@@ -55,11 +61,20 @@ class CascadeDisplay {
     bool InjectKey(unsigned long key);
     // Composes the picture from the visible windows now and presents it.
     void RepaintNow();
-    // Composes the picture and writes it to `path` as PNG; false with
-    // `error` set when the file cannot be written.
+    // Composes the picture at `size` (WIDTH x HEIGHT unless asked) and writes
+    // it to `path` as PNG; false with `error` set when the size lies outside
+    // SHOT_MIN..SHOT_MAX or the file cannot be written.
     bool SaveScreenshot(const std::string& path, std::string& error);
-    // The picture as last composed (WIDTH x HEIGHT).
+    bool SaveScreenshot(const std::string& path, CascadeDims size, std::string& error);
+    // The picture as last composed (the output size).
     const CascadeBitmap& GetFrame() const { return d_frame; }
+    // Composes the picture at `size` from now on (the desktop window's
+    // drawable size) and repaints; a side outside 1..CascadeBitmap::MAX_SIDE
+    // keeps the size there was.
+    void SetOutputSize(CascadeDims size);
+    // Composes the picture of the visible windows at `size` into `frame`;
+    // false when the picture cannot be made.
+    bool Compose(CascadeBitmap& frame, CascadeDims size);
     // The screen is in use: brings up the desktop window if there is a
     // display and schedules a repaint.
     void NotifyActivity();
@@ -74,8 +89,9 @@ class CascadeDisplay {
     bool HasVisibleWindows() const;
 
   private:
-    // Paints `window` and then its children on the frame.
-    void PaintTree(CascadeWindow* window);
+    // Paints `window` and then its children on `canvas`, the 16:9 picture
+    // at `factor` pixels per layout unit.
+    void PaintTree(CascadeWindow* window, CascadeBitmap& canvas, double factor);
     void UpdateShownCount();
     // Opens the desktop window when there is a display and none is open.
     void OpenPresenter();
@@ -85,6 +101,7 @@ class CascadeDisplay {
 
     CascadeDisplayHost& d_host;
     CascadeBitmap d_frame;
+    CascadeDims d_output_size{WIDTH, HEIGHT};
     std::vector<CascadeWindow*> d_shown;  // bottom to top
     CascadeWindow* d_focus = nullptr;
     std::atomic<int> d_shown_count{0};

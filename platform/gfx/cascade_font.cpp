@@ -3,6 +3,7 @@
 #include <SDL_ttf.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -99,6 +100,14 @@ void CascadeFont::SetAttributes(const char* name, unsigned long flags, int size)
     attributes.flags = flags;
     attributes.size = size;
     SetAttributes(attributes);
+}
+
+CascadeFont CascadeFont::Scaled(double factor) const {
+    Attributes scaled = d_attributes;
+    scaled.size = static_cast<int>(std::lround(d_attributes.size * factor));
+    CascadeFont font;
+    font.SetAttributes(scaled);
+    return font;
 }
 
 std::string CascadeFont::FilePath() const {

@@ -38,6 +38,9 @@ class CascadeFont {
     void SetAttributes(const char* name, unsigned long flags, int size);
     void GetAttributes(Attributes& attributes) const { attributes = d_attributes; }
     const Attributes& GetAttributes() const { return d_attributes; }
+    // The same font at `factor` times its size, rounded (and clamped as
+    // above): text drawn on a screen composed at that scale.
+    CascadeFont Scaled(double factor) const;
 
     // The opened font for drawing, on the framework thread only; null (with
     // one message per file on standard output) when the file cannot be opened.

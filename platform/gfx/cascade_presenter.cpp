@@ -44,15 +44,8 @@ std::unique_ptr<CascadePresenter> CascadePresenter::Open(CascadeDisplayHost& hos
         SDL_CreateWindow(host.GetAppName(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                          height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (presenter->d_window) presenter->d_renderer = SDL_CreateRenderer(presenter->d_window, -1, 0);
-    if (presenter->d_renderer) {
-        SDL_RenderSetLogicalSize(presenter->d_renderer, CascadeDisplay::WIDTH,
-                                 CascadeDisplay::HEIGHT);
-        presenter->d_texture = SDL_CreateTexture(presenter->d_renderer, SDL_PIXELFORMAT_RGBA8888,
-                                                 SDL_TEXTUREACCESS_STREAMING, CascadeDisplay::WIDTH,
-                                                 CascadeDisplay::HEIGHT);
-    }
     presenter->d_wake_event = SDL_RegisterEvents(1);
-    if (!presenter->d_texture || presenter->d_wake_event == static_cast<uint32_t>(-1)) {
+    if (!presenter->d_renderer || presenter->d_wake_event == static_cast<uint32_t>(-1)) {
         why = std::string("the desktop window cannot be made: ") + SDL_GetError();
         return nullptr;
     }
@@ -68,10 +61,27 @@ CascadePresenter::~CascadePresenter() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
+CascadeDims CascadePresenter::OutputSize() const {
+    int width = 0;
+    int height = 0;
+    if (SDL_GetRendererOutputSize(d_renderer, &width, &height) != 0) return {};
+    return {width, height};
+}
+
 void CascadePresenter::Present(const CascadeBitmap& frame) {
     if (frame.IsEmpty()) return;
+    const CascadeRect size = frame.GetRect();
+    if (!d_texture || d_texture_size.width != size.width || d_texture_size.height != size.height) {
+        if (d_texture) SDL_DestroyTexture(d_texture);
+        d_texture = SDL_CreateTexture(d_renderer, SDL_PIXELFORMAT_RGBA8888,
+                                      SDL_TEXTUREACCESS_STREAMING, size.width, size.height);
+        d_texture_size = {size.width, size.height};
+        if (!d_texture) return;
+    }
     SDL_UpdateTexture(d_texture, nullptr, frame.GetPixels(),
                       frame.GetStride() * static_cast<int>(sizeof(uint32_t)));
+    // At the drawable size the logical size is the output's: one to one.
+    SDL_RenderSetLogicalSize(d_renderer, size.width, size.height);
     SDL_SetRenderDrawColor(d_renderer, 0, 0, 0, 255);
     SDL_RenderClear(d_renderer);
     SDL_RenderCopy(d_renderer, d_texture, nullptr, nullptr);
@@ -106,9 +116,13 @@ void CascadePresenter::Dispatch(const SDL_Event& event) {
             }
             break;
         case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-                event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED ||
-                event.window.event == SDL_WINDOWEVENT_RESTORED) {
+            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                // Composed again at the new size (a repaint is posted);
+                // meanwhile the last picture is fitted to the window.
+                d_display.SetOutputSize(OutputSize());
+                Present(d_display.GetFrame());
+            } else if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                       event.window.event == SDL_WINDOWEVENT_RESTORED) {
                 Present(d_display.GetFrame());
             }
             break;

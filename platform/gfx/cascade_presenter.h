@@ -1,6 +1,7 @@
 #pragma once
-// The desktop window that shows the screen's picture, scaled to fit and
-// keeping its aspect, and whose keyboard stands in for the remote. While it
+// The desktop window that shows the screen's picture, composed at the
+// window's own drawable size and shown pixel for pixel, and whose keyboard
+// stands in for the remote. While it
 // is open the run loop waits in SDL's event wait (it is the loop's event
 // source), so keys, exposures and posted work all wake the loop.
 
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "platform/core/run_loop.h"
+#include "platform/image/cascade_geometry.h"
 
 class CascadeBitmap;
 class CascadeDisplay;
@@ -29,7 +31,11 @@ class CascadePresenter : public RunLoopEventSource {
     // Uninstalls the event source and closes the window.
     ~CascadePresenter() override;
 
-    // Shows `frame` (CascadeDisplay::WIDTH x HEIGHT).
+    // The window's drawable size in pixels, which the picture is composed at.
+    CascadeDims OutputSize() const;
+    // Shows `frame`: pixel for pixel when it has the drawable size (a frame
+    // of another size, composed before a resize, is fitted keeping its
+    // aspect until the next one).
     void Present(const CascadeBitmap& frame);
 
     void WaitAndDispatch(int timeout_ms) override;
@@ -45,6 +51,7 @@ class CascadePresenter : public RunLoopEventSource {
     SDL_Window* d_window = nullptr;
     SDL_Renderer* d_renderer = nullptr;
     SDL_Texture* d_texture = nullptr;
+    CascadeDims d_texture_size;
     uint32_t d_wake_event = 0;
     std::atomic<bool> d_wake_pending{false};
 };

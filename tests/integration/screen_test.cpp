@@ -275,7 +275,8 @@ TEST_F(ScreenTest, BadKeyNamesAndUnwritableScreenshotsAreRefused) {
     EXPECT_EQ(Command("cascade key KEY_NOPE").rfind("error: unknown key KEY_NOPE (KEY_SELECT", 0),
               0u);
     EXPECT_EQ(Command("cascade key"), "error: usage: cascade key KEY_NAME\n");
-    EXPECT_EQ(Command("cascade screenshot"), "error: usage: cascade screenshot FILE.png\n");
+    EXPECT_EQ(Command("cascade screenshot"),
+              "error: usage: cascade screenshot FILE.png [WIDTHxHEIGHT]\n");
     std::string missing = dir / "no-such-dir/shot.png";
     EXPECT_EQ(Command("cascade screenshot " + missing),
               "error: cannot write " + missing + ": No such file or directory\n");
