@@ -121,9 +121,14 @@ void LiravaThread::ThreadProc() {
         }
 
         const bool chosen = choose_song();
-        if (!chosen || !d_song) {
+        if (!chosen) {
             acknowledge_start();
-            if (!chosen) continue;
+            continue;
+        }
+        if (!d_song) {
+            // The end of a queue: a "next" that led here is answered by the
+            // song the following queue starts after the pause, or by the
+            // stop or empty queues found then.
             pause_unless_exit(EMPTY_POP_DELAY_MS);
             d_app.d_active_q = nullptr;
             continue;

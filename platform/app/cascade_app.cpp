@@ -20,8 +20,6 @@
 
 namespace {
 
-std::atomic<CascadeApp*> g_app{nullptr};
-
 // Turns SIGINT and SIGTERM into an orderly Terminate. The signals are blocked
 // in every thread and taken here with sigwait, so no handler runs in an
 // arbitrary thread. A second signal while shutting down ends the process.
@@ -75,19 +73,12 @@ std::string BaseName(const char* path) {
 
 CascadeApp::CascadeApp(const char* app_id)
     : d_app_id(app_id ? app_id : "app"), d_display(std::make_unique<CascadeDisplay>(*this)) {
-    g_app.store(this);
     CascadeDisplay::Install(d_display.get());
 }
 
 CascadeApp::~CascadeApp() {
     d_ecp.reset();
-    CascadeApp* self = this;
-    g_app.compare_exchange_strong(self, nullptr);
     CascadeDisplay::Uninstall(d_display.get());
-}
-
-CascadeApp* CascadeApp::GetApp() {
-    return g_app.load();
 }
 
 CascadeString CascadeApp::GetDataDirectory() const {

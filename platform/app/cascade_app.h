@@ -27,9 +27,6 @@ class CascadeApp : public CascadeDisplayHost {
     CascadeApp& operator=(const CascadeApp&) = delete;
     ~CascadeApp() override;
 
-    // The application object constructed last and not yet destroyed, or null.
-    static CascadeApp* GetApp();
-
     // Calls OnAppInit, runs the loop until Terminate (or SIGINT/SIGTERM), calls
     // OnAppExit once if OnAppInit ran and OnAppExit has not run yet, and returns
     // the code given to the first Terminate.

@@ -97,7 +97,7 @@ TEST(DatabaseRecoveryTest, StartRemovesTemporariesOfDeadWritersOnly) {
     }
 
     // Once no player runs, the next start removes them, and nothing else.
-    LiravaProcess lirava(args, {"CASCADE_HOME=" + home.path(), "LIRAVA_DEBUG=control=2,core=2"});
+    LiravaProcess lirava(args, {"CASCADE_HOME=" + home.path(), "LIRAVA_DEBUG=core=2"});
     ASSERT_NE(lirava.WaitForControlPort(), 0);
     EXPECT_FALSE(std::filesystem::exists(db_temporary));
     EXPECT_FALSE(std::filesystem::exists(old_db_temporary));

@@ -317,6 +317,19 @@ TEST_F(SteeredPlaybackTest, ABackgroundPlayerGoesOnWithTheLibraryAfterAnAppended
     EXPECT_TRUE(library_again) << lirava->Output();
 }
 
+// `next` on the last appended song ends the once queue: its reply comes once
+// the library's song has started, so the title asked for at once is that one.
+TEST_F(SteeredPlaybackTest, NextPastTheLastAppendedSongAnswersWithTheLibrarysSong) {
+    ASSERT_TRUE(make_tone(dir / "long.flac", 30, {"-metadata", "title=Appended"}));
+    start({"-p"});
+    EXPECT_EQ(command("append " + dir / "long.flac"), "file appended\n");
+    EXPECT_EQ(command("next"), "OK\n");
+    EXPECT_EQ(command("CurrentTitle"), "Appended\n") << lirava->Output();
+    EXPECT_EQ(command("next"), "OK\n");
+    EXPECT_TRUE(std::regex_match(command("CurrentTitle"), std::regex("0\\d-\\w+\\.mp3\n")))
+        << lirava->Output();
+}
+
 TEST_F(SteeredPlaybackTest, PlayQueueOnlyWithAnEmptyPlayQueueStops) {
     start({"-k", "-d", "5"});
     EXPECT_EQ(command("play"), "OK\n");

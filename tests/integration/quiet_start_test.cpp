@@ -32,6 +32,8 @@ const char* const EVERY_LEVEL_LINES[] = {
     R"(^Setting up image path$)",
     R"(^Starting system scan for Music files\.\.\.$)",
     R"(^Starting player thread$)",
+    // The tests ask for any free port, which is then always announced.
+    R"(^Control channel listening on port \d+$)",
     R"(^Locating ID3v1 tag for .*\.\.\.$)",
     R"(^hash reports \d+ items in it$)",
     R"(^LiravaApp::OnExit  - Shuting down\.\.\.$)",
@@ -56,8 +58,7 @@ std::string first_start(const std::vector<std::string>& extra_args) {
     tree.write_file("music/Artist/Album/02 - Second.mp3", std::string(4096, '\0'));
     std::vector<std::string> args{"-b", "-s", tree / "music"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
-    // Nothing raised: the control channel's port stays unannounced too. A
-    // sanitizer's list of the suppressions it used is not the program's.
+    // Nothing raised. A sanitizer's list of the suppressions it used is not the program's.
     const char* sanitizer = getenv("LSAN_OPTIONS");
     std::string leaks = std::string("LSAN_OPTIONS=") + (sanitizer ? sanitizer : "") +
                         (sanitizer && *sanitizer ? ":" : "") + "print_suppressions=0";

@@ -305,11 +305,10 @@ TEST_F(ScreenTest, MissingImagesLeaveTheirAreasUnpainted) {
     std::filesystem::permissions(dir / "bin/lirava", std::filesystem::perms::owner_all);
     std::filesystem::create_directories(dir / "empty");
     ChildProcess process;
-    ASSERT_TRUE(
-        process.Start({dir / "bin/lirava", "-i", "-s", dir / "empty"},
-                      CleanEnvironmentWith({"CASCADE_HOME=" + (dir / "home"), "CASCADE_ECP_PORT=0",
-                                            "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=offscreen",
-                                            CONTROL_PORT_SHOWN})));
+    ASSERT_TRUE(process.Start(
+        {dir / "bin/lirava", "-i", "-s", dir / "empty"},
+        CleanEnvironmentWith({"CASCADE_HOME=" + (dir / "home"), "CASCADE_ECP_PORT=0",
+                              "SDL_AUDIODRIVER=dummy", "SDL_VIDEODRIVER=offscreen"})));
     ASSERT_TRUE(process.WaitForLine("^After loading all songs")) << process.Output();
     std::optional<std::string> line = process.WaitForLine("Control channel listening on port");
     ASSERT_TRUE(line.has_value());

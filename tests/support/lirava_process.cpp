@@ -8,9 +8,10 @@ LiravaProcess::LiravaProcess(const std::vector<std::string>& args,
                              const std::vector<std::string>& env) {
     std::vector<std::string> argv{LIRAVA_BINARY};
     argv.insert(argv.end(), args.begin(), args.end());
+    // Port 0: the program picks a free port and announces it.
     std::vector<std::string> settings{"CASCADE_HOME=" + d_home.path(), "CASCADE_ECP_PORT=0",
-                                      "CASCADE_ECP_BIND=127.0.0.1",    "SDL_AUDIODRIVER=dummy",
-                                      "SDL_VIDEODRIVER=offscreen",     CONTROL_PORT_SHOWN};
+                                      "CASCADE_ECP_BIND=127.0.0.1", "SDL_AUDIODRIVER=dummy",
+                                      "SDL_VIDEODRIVER=offscreen"};
     settings.insert(settings.end(), env.begin(), env.end());
     Start(argv, CleanEnvironmentWith(settings));
 }

@@ -12,8 +12,8 @@
 
 class LiravaProcess : public ChildProcess {
   public:
-    // Starts LIRAVA_BINARY (argv[0] is its full path) with `args`, the
-    // control channel's port shown (CONTROL_PORT_SHOWN). `env`
+    // Starts LIRAVA_BINARY (argv[0] is its full path) with `args` and the
+    // control channel on a free port, which it announces. `env`
     // ("NAME=value") overrides the defaults; a CASCADE_HOME given there
     // replaces the fresh one. A start failure is a test failure.
     explicit LiravaProcess(const std::vector<std::string>& args,
@@ -30,10 +30,6 @@ class LiravaProcess : public ChildProcess {
   private:
     TempDir d_home;
 };
-
-// Raises the control channel's log to the level where it names its port,
-// which the system chose (CASCADE_ECP_PORT=0), without raising the rest.
-inline constexpr const char* CONTROL_PORT_SHOWN = "LIRAVA_DEBUG=control=2";
 
 // The environment LiravaProcess gives the program, for other programs that
 // must find the same control channel (liravactl): the clean environment with
