@@ -139,9 +139,9 @@ void LiravaOptions::OnTimer(unsigned long id) {
 CascadeString LiravaOptions::scan_report(LiravaApp& app, bool running) {
     LiravaQueue* library = app.d_root_q;
     if (!library) return {};
-    // A rescan keeps the records of the songs it files again, so the records
-    // cannot count this run's progress: its songs and its drops do.
-    long filed = library->get_num_nodes();
+    // The same count as `count` and the about window: the library's records
+    // (a rescan keeps those of the songs it files again).
+    long filed = static_cast<long>(library->get_record_count());
     long seen = filed + library->d_num_bad_tags.load();
     if (running) {
         return "Scanning: " + std::to_string(seen) + " files seen, " + std::to_string(filed) +

@@ -103,8 +103,8 @@ TEST_F(PlaylistExportTest, WritesExtendedM3uAndNeverOverwrites) {
               "#EXTINF:165,Abba/Gold - Waterloo\n/m/a.mp3\n"
               "#EXTINF:0,Björk/Post - Army of Me\n/m/b.flac\n");
     app.save_playlist_M3U(path.data());
-    EXPECT_EQ(app.save_playlist_M3U(path.data()).file,
-              std::filesystem::canonical(dir / "lirava_playlist_1.m3u").string());
+    const std::string second = app.save_playlist_M3U(path.data()).file;
+    EXPECT_EQ(second, std::filesystem::canonical(dir / "lirava_playlist_1.m3u").string());
     EXPECT_TRUE(std::filesystem::exists(dir / "lirava_playlist_0.m3u"));
     EXPECT_TRUE(std::filesystem::exists(dir / "lirava_playlist_1.m3u"));
     EXPECT_EQ(read_file(dir / "lirava_playlist_1.m3u"), read_file(path));

@@ -41,6 +41,7 @@ std::vector<char32_t> code_points(const std::string& text) {
     for (size_t at = 0; at < text.size();) {
         const unsigned char lead = static_cast<unsigned char>(text[at]);
         size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+        if (length > text.size() - at) break;  // a sequence cut short ends the text
         char32_t value = length == 1 ? lead : lead & (0x7F >> length);
         for (size_t i = 1; i < length; ++i) value = (value << 6) | (text[at + i] & 0x3F);
         points.push_back(value);
@@ -157,6 +158,10 @@ TEST_F(TextLineTest, ATooWideTextEndsInAnEllipsisBetweenCharactersAndFits) {
         for (int width : {ellipsis, ellipsis + 9, 60, 97, 150, 233, 320}) {
             SCOPED_TRACE(std::string(sample.script) + " in " + std::to_string(width));
             const std::string cut = CascadeTextLine::FitWithEllipsis(font, sample.text, width);
+            if (CascadeTextLine(font, sample.text).Width() <= width) {
+                EXPECT_EQ(cut, sample.text) << "a text that fits stays whole";
+                continue;
+            }
             ASSERT_GE(cut.size(), 3u);
             EXPECT_EQ(cut.substr(cut.size() - 3), "...");
             EXPECT_LE(CascadeTextLine(font, cut).Width(), width) << cut;
