@@ -190,12 +190,14 @@ TEST_F(OptionsRescan, ScanNowWhilePlayingStopsAndBringsTheLibraryBack) {
 TEST_F(OptionsRescan, GoldenScanNowEndAndTheAboutCountAgreesWithCount) {
     if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
     ASSERT_TRUE(MakeSongs("music", 2));
-    Start({"-i", "-s", dir / "music"});
+    Start({"-i", "-d", "7", "-s", dir / "music"});
     EXPECT_EQ(Command("liravaApp count"), "2\n");
     ASSERT_TRUE(MakeSongs("music", 2, 2));
 
     Keys({"KEY_MENU", "KEY_SELECT"});
     WaitForScansToEnd();
+    // The window's next refresh tells the end.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
     std::string failure;
     for (int i = 0; i < 50; ++i) {
         failure = CompareWithGolden(Shot("scanned"), "options-scan-finished");

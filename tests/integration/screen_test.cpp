@@ -44,7 +44,8 @@ int focused_button(const std::string& png) {
     if (!shot.CreateFromBitmapFile(png.c_str())) return -1;
     int found = -1;
     for (int i = 0; i < 6; ++i) {
-        uint32_t pixel = shot.GetPixel(40 + 160 * i + 12, 452 + 24);
+        // Right of the label: the Shuffle and Repeat lamps sit at the left.
+        uint32_t pixel = shot.GetPixel(40 + 160 * i + 128, 452 + 24);
         int red = static_cast<int>(pixel >> 24);
         int blue = static_cast<int>((pixel >> 8) & 0xff);
         if (red > blue + 60) {
@@ -116,9 +117,9 @@ TEST_F(ScreenTest, GoldenTaggedSongPlayingThenPausedWithShuffleAndRepeatToggled)
 
     // Save with an empty play queue says so in the status bar.
     for (const char* key : {"KEY_EAST", "KEY_EAST", "KEY_SELECT"}) Key(key);
-    EXPECT_EQ(CompareWithGolden(Shot("saved"), "main-save-empty-queue",
-                                {TIME_AREA, PROGRESS_BAR_AREA}),
-              "");
+    EXPECT_EQ(
+        CompareWithGolden(Shot("saved"), "main-save-empty-queue", {TIME_AREA, PROGRESS_BAR_AREA}),
+        "");
 }
 
 // The cover art of the song playing: a folder's cover.jpg, or the picture in
