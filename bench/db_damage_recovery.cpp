@@ -68,6 +68,7 @@ class Host : public LiravaScanHost {
     bool scan_aborted() override { return false; }
     void scan_started() override {}
     void scan_finished() override {}
+    void rescan_begins() override {}
 
   private:
     LiravaQueueOwner d_queues;

@@ -39,6 +39,7 @@ class FuzzHost : public LiravaScanHost {
     bool scan_aborted() override { return false; }
     void scan_started() override {}
     void scan_finished() override {}
+    void rescan_begins() override {}
 
   private:
     LiravaQueueOwner d_queues;
