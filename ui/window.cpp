@@ -2,7 +2,6 @@
 
 #include "ui/window.h"
 
-#include <cstdio>
 #include <string>
 
 #include "app/lirava.h"
@@ -194,8 +193,7 @@ void LiravaWindow::button_state_change(const CascadeButtonWidget* button) {
         case BUTTON_REPEAT: d_app.d_playback.toggle_repeat(); break;
         case BUTTON_STOP: d_app.d_playback.stop(); break;
         case BUTTON_SAVE:
-            printf("LiravaWindow: Save Button pressed\n");
-            fflush(stdout);
+            LIRAVA_LOG(ui_domain, LOG_ALWAYS, "LiravaWindow: Save Button pressed\n");
             LIRAVA_LOG(ui_domain, 3, "LiravaWindow: Save Button pressed\n");
             save_play_queue();
             break;
