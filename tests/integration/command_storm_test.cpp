@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -36,14 +35,14 @@ long storm_seconds() {
     return value > 0 ? value : 3;
 }
 
-// The number of the last "Audio playback started for stream N" in `output`.
-long last_stream(const std::string& output) {
-    static const std::regex started("Audio playback started for stream (\\d+)");
-    long last = 0;
-    for (auto it = std::sregex_iterator(output.begin(), output.end(), started);
-         it != std::sregex_iterator(); ++it)
-        last = std::stol((*it)[1]);
-    return last;
+// How many songs the player has begun to start ("Now Playing: PATH", written
+// before a "next" or "previous" is answered) in `output`.
+long songs_started(const std::string& output) {
+    long count = 0;
+    for (size_t at = output.find("Now Playing: "); at != std::string::npos;
+         at = output.find("Now Playing: ", at + 1))
+        ++count;
+    return count;
 }
 
 class CommandStormTest : public ScreenFixture {};
@@ -92,11 +91,16 @@ TEST_F(CommandStormTest, EightClientsAndKeysLoseNoCommand) {
     for (std::thread& thread : threads) thread.join();
     ASSERT_EQ(failures.load(), 0) << lirava->Output();
 
-    // Every command has been carried out before its reply came, so by now
-    // every song start asked for has happened, each its own stream (keys
-    // and "play" add more).
+    // Every command has been carried out before its reply came, so every
+    // song start asked for has been written out, each its own (keys and
+    // "play" add more). Its sound begins later, on the audio thread, so the
+    // count is of the starts; the wait covers only the output's collection.
     EXPECT_EQ(Command("liravaApp version").rfind("\nLirava", 0), 0u);
-    EXPECT_GE(last_stream(lirava->Output()), song_starts.load()) << song_starts.load();
+    const auto collected = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (songs_started(lirava->Output()) < song_starts.load() &&
+           std::chrono::steady_clock::now() < collected)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_GE(songs_started(lirava->Output()), song_starts.load()) << song_starts.load();
     EXPECT_GT(song_starts.load(), 0);
     client.SendLine("liravaApp exit");
     EXPECT_EQ(lirava->WaitForExit(), std::optional<int>(0)) << lirava->Output();
