@@ -20,10 +20,10 @@ constexpr CascadeColor WHITE{255, 255, 255, 255};
 // Box texts: one line, centred vertically, at the left.
 constexpr unsigned long LINE_FORMAT = 260;
 constexpr CascadePoint HEADING_AT{41, 78};
-// The labels' column is wide enough for "Played:" in the system font (95
-// pixels at size 26); the values start just after it.
-constexpr CascadeRect FIRST_LABEL{45, 140, 100, 29};
-constexpr CascadeRect FIRST_VALUE{147, 140, 463, 29};
+// The labels' column is wide enough for its widest label, "Format:", in the
+// system font (about 104 pixels at size 26); the values start just after it.
+constexpr CascadeRect FIRST_LABEL{45, 140, 112, 29};
+constexpr CascadeRect FIRST_VALUE{159, 140, 451, 29};
 constexpr int LINE_STEP = 30;
 constexpr CascadePoint ART_AT{659, 76};
 

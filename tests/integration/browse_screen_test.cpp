@@ -2,11 +2,14 @@
 // driven by "cascade key": golden screenshots of a menu, an album and the
 // edit dialog; queueing songs and a category, the play key, and the edit
 // dialog's actions, with the play queue read back through the main window's
-// Save button (an M3U export) after each.
+// Save button (an M3U export) after each. Rows too long for the list end in
+// "...", and the song playing is marked in both lists and described by the
+// song information.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -111,6 +114,83 @@ TEST_F(BrowseScreenTest, BrowseQueuePlayAndEditThePlayQueue) {
     EXPECT_EQ(SavedPlayQueue(), Names{});
     Keys({"KEY_EAST", "KEY_SELECT"});  // the edit window opens again, empty
     Keys({"KEY_WEST"});
+    EXPECT_EQ(Command("liravaApp version").find("Lirava"), 1u) << "still running";
+}
+
+// Songs whose "Artist / Title" rows are too wide for the list, one in
+// accented letters.
+class PlayingMarkScreenTest : public ScreenFixture {
+  protected:
+    void SetUp() override {
+        if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
+        std::filesystem::create_directories(dir / "music");
+        const std::vector<std::vector<std::string>> songs = {
+            {"artist=The Extraordinarily Long-Named Symphonic Orchestra of Everywhere",
+             "title=An Overture Whose Title Runs Far Past the Edge of Any Row", "album=Golden Days",
+             "track=1", "genre=Classical", "date=2001"},
+            {"artist=Björk", "title=Jóga", "album=Homogenic", "track=2", "genre=Electronic",
+             "date=1997"},
+            {"artist=The Testers", "title=Second Wind", "album=Golden Days", "track=3",
+             "genre=Ambient", "date=1999"}};
+        for (size_t i = 0; i < songs.size(); ++i) {
+            ASSERT_TRUE(
+                make_tagged_tone(dir / ("music/" + std::to_string(i) + ".mp3"), 30, songs[i]));
+        }
+        Start({"-i", "-s", dir / "music"});
+    }
+    // Photographs the screen until it matches `golden` (the player starts the
+    // song after the reply), for at most 10 s; the last failure, "" on a match.
+    std::string ShotMatching(const std::string& name, const std::string& golden) {
+        if (getenv("LIRAVA_UPDATE_GOLDEN")) std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::string failure;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            failure = CompareWithGolden(Shot(name), golden);
+            if (failure.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return failure;
+    }
+};
+
+// The second row's mark, left of its text.
+constexpr CascadeRect SECOND_ROW_MARK{107, 115, 30, 38};
+
+TEST_F(PlayingMarkScreenTest, GoldenLongRowsAndThePlayingMarkInBrowseEditAndSongInformation) {
+    // Shuffle off, so the play queue plays in its order.
+    Keys({"KEY_EAST", "KEY_EAST", "KEY_SELECT", "KEY_WEST", "KEY_WEST"});
+    // All Tracks, sorted: Björk, the long row, The Testers. The play key
+    // plays the long one; the selection moves on, and the mark stays with
+    // the song.
+    Keys({"KEY_SELECT", "KEY_EAST", "KEY_SOUTH", "KEY_PLAY"});
+    WaitForReply("liravaApp CurrentTitle",
+                 [](const std::string& r) { return r.rfind("An Overture", 0) == 0; });
+    Keys({"KEY_SOUTH"});
+    EXPECT_EQ(ShotMatching("browse", "browse-long-rows-playing"), "");
+
+    // Stopped, the open list loses its mark at the screen's next refresh,
+    // with no key.
+    const std::string playing = Shot("playing");
+    EXPECT_EQ(Command("liravaApp stop"), "OK\n");
+    bool unmarked = false;
+    for (int i = 0; i < 50 && !unmarked; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        unmarked = !SameArea(playing, Shot("stopped"), SECOND_ROW_MARK);
+    }
+    EXPECT_TRUE(unmarked) << "the mark went with the song";
+
+    // Björk and The Testers into the play queue, which then plays from its
+    // first entry; the edit list marks it under the selection.
+    Keys({"KEY_NORTH", "KEY_NORTH", "KEY_SELECT", "KEY_SOUTH", "KEY_SOUTH", "KEY_SELECT",
+          "KEY_WEST", "KEY_WEST"});
+    EXPECT_EQ(Command("liravaApp play"), "OK\n");
+    WaitForReply("liravaApp CurrentTitle", [](const std::string& r) { return r == "Jóga\n"; });
+    Keys({"KEY_EAST", "KEY_SELECT"});
+    EXPECT_EQ(ShotMatching("edit", "edit-playing-mark"), "");
+
+    // Its information: the length, format and bitrate of what plays.
+    Keys({"KEY_INFO"});
+    EXPECT_EQ(ShotMatching("info", "song-info-playing"), "");
+    Keys({"KEY_WEST", "KEY_WEST", "KEY_WEST"});
     EXPECT_EQ(Command("liravaApp version").find("Lirava"), 1u) << "still running";
 }
 
