@@ -140,11 +140,12 @@ class PlayingMarkScreenTest : public ScreenFixture {
     }
     // Photographs the screen until it matches `golden` (the player starts the
     // song after the reply), for at most 10 s; the last failure, "" on a match.
-    std::string ShotMatching(const std::string& name, const std::string& golden) {
+    std::string ShotMatching(const std::string& name, const std::string& golden,
+                             const std::vector<CascadeRect>& masks) {
         if (getenv("LIRAVA_UPDATE_GOLDEN")) std::this_thread::sleep_for(std::chrono::seconds(2));
         std::string failure;
         for (int attempt = 0; attempt < 100; ++attempt) {
-            failure = CompareWithGolden(Shot(name), golden);
+            failure = CompareWithGolden(Shot(name), golden, masks);
             if (failure.empty()) break;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
@@ -152,10 +153,14 @@ class PlayingMarkScreenTest : public ScreenFixture {
     }
 };
 
+// The main window's elapsed time and progress bar, which move while a song
+// plays.
+constexpr CascadeRect TIME_AREA{700, 672, 580, 48};
+constexpr CascadeRect PROGRESS_BAR_AREA{55, 263, 555, 8};
 // The second row's mark, left of its text.
 constexpr CascadeRect SECOND_ROW_MARK{107, 115, 30, 38};
 
-TEST_F(PlayingMarkScreenTest, GoldenLongRowsAndThePlayingMarkInBrowseEditAndSongInformation) {
+TEST_F(PlayingMarkScreenTest, GoldenLongRowsThePlayingSongInBrowseEditAndInformationAndASave) {
     // Shuffle off, so the play queue plays in its order.
     Keys({"KEY_EAST", "KEY_EAST", "KEY_SELECT", "KEY_WEST", "KEY_WEST"});
     // All Tracks, sorted: Björk, the long row, The Testers. The play key
@@ -165,7 +170,7 @@ TEST_F(PlayingMarkScreenTest, GoldenLongRowsAndThePlayingMarkInBrowseEditAndSong
     WaitForReply("liravaApp CurrentTitle",
                  [](const std::string& r) { return r.rfind("An Overture", 0) == 0; });
     Keys({"KEY_SOUTH"});
-    EXPECT_EQ(ShotMatching("browse", "browse-long-rows-playing"), "");
+    EXPECT_EQ(ShotMatching("browse", "browse-long-rows-playing", {}), "");
 
     // Stopped, the open list loses its mark at the screen's next refresh,
     // with no key.
@@ -185,12 +190,17 @@ TEST_F(PlayingMarkScreenTest, GoldenLongRowsAndThePlayingMarkInBrowseEditAndSong
     EXPECT_EQ(Command("liravaApp play"), "OK\n");
     WaitForReply("liravaApp CurrentTitle", [](const std::string& r) { return r == "Jóga\n"; });
     Keys({"KEY_EAST", "KEY_SELECT"});
-    EXPECT_EQ(ShotMatching("edit", "edit-playing-mark"), "");
+    EXPECT_EQ(ShotMatching("edit", "edit-playing-mark", {}), "");
 
     // Its information: the length, format and bitrate of what plays.
     Keys({"KEY_INFO"});
-    EXPECT_EQ(ShotMatching("info", "song-info-playing"), "");
-    Keys({"KEY_WEST", "KEY_WEST", "KEY_WEST"});
+    EXPECT_EQ(ShotMatching("info", "song-info-playing", {}), "");
+
+    // Back in the main window, Save writes the play queue and names the file
+    // (its folder, the test's own, is cut off with "...").
+    Keys({"KEY_WEST", "KEY_WEST", "KEY_EAST", "KEY_EAST", "KEY_EAST", "KEY_EAST", "KEY_EAST",
+          "KEY_SELECT"});
+    EXPECT_EQ(ShotMatching("saved", "main-save-playing", {TIME_AREA, PROGRESS_BAR_AREA}), "");
     EXPECT_EQ(Command("liravaApp version").find("Lirava"), 1u) << "still running";
 }
 
