@@ -216,6 +216,34 @@ TEST_F(OptionsRescan, GoldenScanNowEndAndTheAboutCountAgreesWithCount) {
 // A stream whose server never answers keeps the player opening it; Scan Now
 // empties the queue that holds it meanwhile and must not wait for the player,
 // which would then wait for the queue's lock.
+// Scan Now while the start's scan is held (it waits for a playlist of -f,
+// the files to play, that a local server keeps unfinished): the window shows
+// the scan going on, then its end once the server lets go.
+TEST_F(OptionsRescan, GoldenScanNowWhileAScanIsHeldShowsItGoingOnThenItsEnd) {
+    auto server = std::make_unique<HttpTestServer>();
+    HttpAnswer held{"HTTP/1.1 200 OK\r\nContent-Type: audio/x-scpls\r\n\r\n", "[playlist]\r\n"};
+    held.stall = true;
+    server->Serve("/held.pls", held);
+    Start({"-i", "-d", "7", "-s", FIXED_MUSIC_PATH, "-f", server->Url("/held.pls")}, false);
+    for (int i = 0; i < 200 && server->Requests("/held.pls") == 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(server->Requests("/held.pls"), 1u) << lirava->Output();
+
+    Keys({"KEY_MENU", "KEY_SELECT"});
+    // The window's next refresh tells the progress.
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const std::string scanning = Shot("scanning");
+    EXPECT_EQ(CompareWithGolden(scanning, "options-scanning"), "");
+
+    server.reset();
+    WaitForScansToEnd();
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_FALSE(SameArea(scanning, Shot("scanned"), MESSAGE_AREA))
+        << "the window says the scan has ended";
+    ExitWithKeys(true);
+}
+
 TEST_F(OptionsRescan, ScanNowWhileAStreamIsOpeningGoesOn) {
     if (FindOnPath("ffmpeg").empty()) GTEST_SKIP() << "ffmpeg is not installed";
     ASSERT_TRUE(MakeSongs("music", 1));
