@@ -341,8 +341,11 @@ TEST_F(OptionsLargeRescan, ScanNowKeepsTheScreenAndTheClientsAnswering) {
                      [](const std::string& r) { return r != "Player Stopped\n"; });
     }
     Key("KEY_MENU");
-    // The replies of the idle program: the deadline of 100 ms counts on top
-    // of them, as a sanitizer build on a busy machine answers slower.
+    // The replies of the idle program: the deadline counts on top of them, as
+    // a sanitizer build on a busy machine answers slower. It is half a second:
+    // the fault it guards against, a rescan run on the framework thread,
+    // freezes the screen for seconds, while a loaded machine alone can add
+    // a tenth of one.
     std::chrono::milliseconds idle{0};
     for (int i = 0; i < 10; ++i) {
         idle = std::max(idle, Timed("liravaApp info", &reply));
@@ -360,7 +363,7 @@ TEST_F(OptionsLargeRescan, ScanNowKeepsTheScreenAndTheClientsAnswering) {
     }
     EXPECT_EQ(count, rescanned);
     EXPECT_TRUE(lirava->WaitForLine("Re-scan: Queues cleared in"));
-    EXPECT_LT(std::max({key, info, screenshot}).count(), 100 + idle.count())
+    EXPECT_LT(std::max({key, info, screenshot}).count(), 500 + idle.count())
         << "key " << key.count() << " ms, info " << info.count() << " ms, screenshot "
         << screenshot.count() << " ms, idle " << idle.count() << " ms\n"
         << lirava->Output();
