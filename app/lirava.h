@@ -66,6 +66,9 @@ struct _cfg_data {
     // Shuffle plays each song once a round ("ShuffleRounds"; off by default,
     // so shuffle draws every song afresh).
     long shuffle_rounds = 0;
+    // The music folders are watched after the start's scan ("WatchFolders";
+    // on by default).
+    long watch_folders = 1;
     long start_mode = 0;
     long use_id3lib = 0;
     long all_tracks_by_title = 0;

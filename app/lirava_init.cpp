@@ -13,6 +13,25 @@
 #include "platform/core/atomic_file.h"
 #include "scan/scan.h"
 
+namespace {
+
+// The most folders watched, from LIRAVA_WATCH_LIMIT (a positive number); 0,
+// the system's own limit, when it is unset or not such a number (said once).
+size_t watch_limit_from_environment() {
+    const char* text = getenv("LIRAVA_WATCH_LIMIT");
+    if (!text || !*text) return 0;
+    char* end = nullptr;
+    const long long value = strtoll(text, &end, 10);
+    if (*end != '\0' || value <= 0) {
+        LIRAVA_LOG(app_domain, LOG_ALWAYS,
+                   "LIRAVA_WATCH_LIMIT=%s is not a positive number; it is ignored\n", text);
+        return 0;
+    }
+    return static_cast<size_t>(value);
+}
+
+}  // namespace
+
 bool LiravaApp::OnAppInit() {
     d_owned.debug = std::make_unique<LiravaDebug>(0xffff);
     d_debug = d_owned.debug.get();
@@ -70,6 +89,8 @@ bool LiravaApp::OnAppInit() {
             std::make_unique<LiravaScan>(this, d_scan_paths, static_cast<int>(d_num_scan_paths),
                                          d_skip_scan, d_ignore_database, d_files_mode, false);
         d_scanner = d_owned.scanner.get();
+        d_scanner->d_watch = d_cfg.watch_folders != 0;
+        d_scanner->d_watch_limit = watch_limit_from_environment();
         start_scanner();
 
         if (d_player_factory) {
@@ -108,6 +129,7 @@ void LiravaApp::OnAppExit() {
     set_state(STATE_SCAN_ABORT);
     if (d_scanner) {
         LIRAVA_LOG(app_domain, LOG_ALWAYS, "   waiting for scanner to stop.\n");
+        d_scanner->stop_watching();
         d_scanner->WaitUntilFinished();
     }
     set_state(STATE_EXIT);

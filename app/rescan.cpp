@@ -62,7 +62,9 @@ void LiravaApp::empty_and_rescan() {
         d_rescan_pending = false;
     }
     if (!d_scanner || is_state(STATE_EXIT)) return;
-    // The run has reported its end; what is left of it is a memory report.
+    // The run has reported the end of its walk; what is left of it is a
+    // memory report and the watching of the folders, which ends now.
+    d_scanner->stop_watching();
     d_scanner->WaitUntilFinished();
     clear_state(STATE_SCAN_ABORT);
     {

@@ -169,6 +169,8 @@ void LiravaApp::lirava_settings() {
     d_cfg.shuffle_rounds = read_integer(settings, "ShuffleRounds", 0, false, found) != 0;
     d_playback.set_shuffle_rounds(d_cfg.shuffle_rounds);
 
+    d_cfg.watch_folders = read_integer(settings, "WatchFolders", 1, false, found) != 0;
+
     value = read_integer(settings, "AllTracksByTitle", 0, false, found);
     if (found) {
         d_cfg.all_tracks_by_title = value != 0;
@@ -226,6 +228,7 @@ bool LiravaApp::update_lirava_settings() {
     settings.WriteIntegerValue("Shuffle", d_cfg.shuffle);
     settings.WriteIntegerValue("Repeat", d_cfg.repeat);
     settings.WriteIntegerValue("ShuffleRounds", d_cfg.shuffle_rounds);
+    settings.WriteIntegerValue("WatchFolders", d_cfg.watch_folders);
     settings.WriteIntegerValue("StartMode", d_cfg.start_mode);
     settings.WriteIntegerValue("AllTracksByTitle", d_cfg.all_tracks_by_title);
     settings.WriteIntegerValue("UseID3Lib", d_cfg.use_id3lib);

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "library/hash.h"
@@ -94,6 +95,8 @@ class LiravaQueue {
     // Removes the record from the path hash and frees it. A record that is not
     // this queue's is left alone, with a message.
     void delete_song_info(_obj_info* info) EXCLUDES(d_hash_mutex);
+    // The record for `path` in the path hash, or null; never makes one.
+    _obj_info* find_record(const char* path) EXCLUDES(d_hash_mutex);
     // Number of records in the path hash.
     unsigned long get_record_count() EXCLUDES(d_hash_mutex);
     // Calls fn(record, user) for every record in hash order, under the hash
@@ -188,6 +191,18 @@ class LiravaQueue {
     // needs d_mutex. Waits for the player to leave a playing entry before
     // freeing it.
     void internal_delete(_object* node, unsigned long clear_filed) REQUIRES(d_mutex);
+    // Takes `records` out of this queue: removes every node that shows one
+    // (waiting, as delete_node does, for the player to leave a playing one),
+    // then every category left empty, rebuilds the song list and drops the
+    // records from the path hash, so that their paths can be filed afresh.
+    // The records stay allocated until the queue goes: another queue's
+    // entries may still show them. Counts as a clear for the windows that
+    // keep nodes (d_clear_count). Takes d_mutex, then d_hash_mutex.
+    void unfile_records(const std::unordered_set<const _obj_info*>& records) EXCLUDES(d_mutex);
+    // Removes the playlist `name` (its node under the playlist menu, with its
+    // entries) as unfile_records removes nodes; false when there is none.
+    // Takes d_mutex.
+    bool remove_playlist(const char* name) EXCLUDES(d_mutex);
     // Swaps `node` with its previous (`down` 0) or next sibling.
     void move_node(_object* node, unsigned long down) EXCLUDES(d_mutex);
     // Removes every node, menus included; keeps the records, the path hash
@@ -220,9 +235,9 @@ class LiravaQueue {
     LiravaHash d_hash GUARDED_BY(d_hash_mutex);
     std::atomic<long> d_num_records;   // records allocated and not deleted
     std::atomic<long> d_num_bad_tags;  // songs the scanner dropped (root queue)
-    // Counts the times every node of the tree was freed at once (clearing);
-    // changed under d_mutex. A viewer that keeps node pointers remembers it
-    // and drops them when it has moved on.
+    // Counts the times nodes anywhere in the tree were freed at once
+    // (clearing, unfile_records); changed under d_mutex. A viewer that keeps
+    // node pointers remembers it and drops them when it has moved on.
     std::atomic<unsigned long> d_clear_count{0};
 
   private:
@@ -274,6 +289,9 @@ class LiravaQueue {
         REQUIRES(d_mutex);
     // Takes `node` out of its sibling list.
     void unlink_node(_object* node) REQUIRES(d_mutex);
+    // Deletes every category below `parent` that shows no song (after its own
+    // empty categories went). Needs d_mutex.
+    void prune_empty_categories(_object* parent) REQUIRES(d_mutex);
     // Makes `node` the last child of `parent`.
     void append_child(_object* parent, _object* node) REQUIRES(d_mutex);
     // Swaps `node` with its previous sibling; a first child stays.

@@ -20,6 +20,8 @@
 #include "platform/core/cascade_mutex.h"
 #include "platform/core/cascade_thread.h"
 #include "platform/net/cascade_http_stream.h"
+#include "scan/folder_events.h"
+#include "scan/folder_poll.h"
 #include "scan/scan_host.h"
 #include "tags/coverart.h"
 #include "tags/genres.h"
@@ -66,7 +68,7 @@ class LiravaScan : public CascadeThread {
     // order.
     LiravaScan(LiravaScanHost* host, char** paths, int num_paths, bool skip_scan, bool ignore_db,
                bool files_mode, bool update);
-    // Waits for a run still in progress.
+    // Ends the watching and waits for a run still in progress.
     ~LiravaScan() override;
 
     // Walks `dir` and its subdirectories into the root queue: each directory
@@ -133,6 +135,11 @@ class LiravaScan : public CascadeThread {
     int read_database_1(const unsigned char* bytes, size_t size, _db_header* header,
                         LiravaQueue* queue);
 
+    // --- watching the folders ---
+    // Ends the watching of the run in progress (see d_watch), or keeps the
+    // run from beginning to watch; the run then ends. Any thread.
+    void stop_watching() EXCLUDES(d_watch_mutex);
+
     // Held for a whole run so that runs never overlap.
     static CascadeMutex scan_mtx;
 
@@ -148,6 +155,13 @@ class LiravaScan : public CascadeThread {
     // walks the directories even with -n, so that the write that follows
     // loses nothing a scan can find again.
     bool d_database_damaged = false;
+    // After its walk a run (not in files mode) goes on watching the scan
+    // paths, and files what is added, changed, renamed or removed there,
+    // until stop_watching or the host's stop request.
+    bool d_watch = false;
+    // The most directories watched (0: as many as the system allows); with
+    // more, the run looks at the folders' modification times instead.
+    size_t d_watch_limit = 0;
 
   protected:
     // One complete run.
@@ -191,6 +205,24 @@ class LiravaScan : public CascadeThread {
     // Walks the directory `dir` (already marked as walked), `depth` levels
     // below the scan path.
     void walk_directory(char* dir, int depth);
+
+    // Watches the scan paths until stopped (see d_watch).
+    void watch_folders() EXCLUDES(d_watch_mutex);
+    // Files one batch of changes: what left or changed leaves the library in
+    // one pass, then what came or changed is read and filed, new folders are
+    // walked and watched (by `events`, or remembered by `poll`).
+    void apply_folder_changes(const FolderChanges& changes, FolderEvents* events, FolderPoll* poll);
+    // Adds to `changes` what differs between the directory `dir` and the
+    // library: files not filed, filed songs whose file is gone, folders
+    // `poll` does not know, known folders that are gone.
+    void compare_folder(const std::string& dir, const FolderPoll& poll, FolderChanges* changes);
+    // Reads the playlist `path` again in place of the one of the same name;
+    // `gone`: only removes it.
+    void refile_playlist(const std::string& path, bool gone);
+
+    CascadeMutex d_watch_mutex;
+    FolderEvents* d_events GUARDED_BY(d_watch_mutex) = nullptr;
+    bool d_watch_stopped GUARDED_BY(d_watch_mutex) = false;
 
     // (device, inode) of every directory walked in this run.
     std::set<std::pair<dev_t, ino_t>> d_walked;

@@ -1,5 +1,6 @@
 // One run of the scanner thread: database in, directories walked (or the
-// command-line files loaded), database out, library sorted.
+// command-line files loaded), database out, library sorted, then the folders
+// watched when asked.
 
 #include <cstdio>
 #include <mutex>
@@ -21,11 +22,17 @@ LiravaScan::LiravaScan(LiravaScanHost* host, char** paths, int num_paths, bool s
       d_update(update) {}
 
 LiravaScan::~LiravaScan() {
+    stop_watching();
     WaitUntilFinished();
 }
 
 void LiravaScan::ThreadProc() {
     CascadeLock run(scan_mtx);
+    {
+        // A stop asked before this run began was for the run before it.
+        CascadeLock guard(d_watch_mutex);
+        d_watch_stopped = false;
+    }
     d_host->scan_started();
     if (d_update) d_host->rescan_begins();
     d_walked.clear();
@@ -76,4 +83,5 @@ void LiravaScan::ThreadProc() {
 
     d_host->scan_finished();
     mem_check("After loading all songs: ");
+    if (d_watch && !d_files_mode && !d_host->scan_aborted()) watch_folders();
 }

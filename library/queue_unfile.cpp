@@ -1,0 +1,80 @@
+// Taking songs out of a tree: every node that shows them, the categories they
+// leave empty, and their place in the path hash.
+
+#include <strings.h>
+
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "diag/log.h"
+#include "library/queue.h"
+
+namespace {
+
+// Appends to `found` every node below `parent` that shows one of `records`;
+// the nodes below such a node are not looked at.
+void collect_showing(_object* parent, const std::unordered_set<const _obj_info*>& records,
+                     std::vector<_object*>* found) {
+    for (_object* child = parent->child; child; child = child->next) {
+        if (child->info && records.count(child->info)) {
+            found->push_back(child);
+        } else {
+            collect_showing(child, records, found);
+        }
+    }
+}
+
+}  // namespace
+
+void LiravaQueue::unfile_records(const std::unordered_set<const _obj_info*>& records) {
+    if (records.empty()) return;
+    CascadeLock guard(d_mutex);
+    std::vector<_object*> nodes;
+    collect_showing(&d_head, records, &nodes);
+    ++d_clear_count;
+    for (_object* node : nodes) internal_delete(node, 0);
+    // The categories left without a song go too; the menus stay.
+    for (_object* menu = d_head.child; menu; menu = menu->next) prune_empty_categories(menu);
+    renumber();
+    {
+        CascadeLock hash_guard(d_hash_mutex);
+        for (const _obj_info* record : records) {
+            auto* info = const_cast<_obj_info*>(record);
+            info->flags &= ~(SONG_IN_LIBRARY | SONG_IN_PLAYLIST);
+            if (d_hash.get_hash(info->path) == info) d_hash.delete_hash(info->path);
+        }
+    }
+    LIRAVA_LOG(queue_domain, 4, "Unfiled %zu songs (%zu nodes)\n", records.size(), nodes.size());
+}
+
+void LiravaQueue::prune_empty_categories(_object* parent) {
+    _object* child = parent->child;
+    while (child) {
+        _object* next = child->next;
+        if (!child->info) {
+            prune_empty_categories(child);
+            if (!child->child) internal_delete(child, 0);
+        }
+        child = next;
+    }
+}
+
+bool LiravaQueue::remove_playlist(const char* name) {
+    _object* menu = get_playlist_head();
+    if (!menu || !name) return false;
+    CascadeLock guard(d_mutex);
+    _object* list = menu->child;
+    while (list && !(list->title && strcasecmp(list->title, name) == 0)) list = list->next;
+    if (!list) return false;
+    ++d_clear_count;
+    internal_delete(list, 0);
+    renumber();
+    return true;
+}
+
+_obj_info* LiravaQueue::find_record(const char* path) {
+    if (!path) return nullptr;
+    CascadeLock guard(d_hash_mutex);
+    return d_hash.get_hash(path);
+}

@@ -1,0 +1,65 @@
+// Looking at the music folders' modification times, where they cannot be
+// watched.
+
+#include "scan/folder_poll.h"
+
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include "platform/core/directory_listing.h"
+
+namespace {
+
+// `dir` + "/" + `name`.
+std::string join(const std::string& dir, const std::string& name) {
+    std::string path = dir;
+    if (path.empty() || path.back() != '/') path += '/';
+    return path + name;
+}
+
+bool same_time(const timespec& a, const timespec& b) {
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+}  // namespace
+
+void FolderPoll::remember_tree(const std::string& dir, int max_depth) {
+    struct stat info {};
+    if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    if (!d_times.emplace(dir, info.st_mtim).second) return;  // reached twice (a link)
+    if (max_depth <= 0) return;
+    std::vector<DirectoryEntry> listing;
+    if (!read_directory_listing(dir.c_str(), &listing)) return;
+    for (const DirectoryEntry& entry : listing) {
+        if (entry.name.empty() || entry.name[0] == '.') continue;
+        if (entry.type != DT_DIR && entry.type != DT_UNKNOWN && entry.type != DT_LNK) continue;
+        remember_tree(join(dir, entry.name), max_depth - 1);
+    }
+}
+
+void FolderPoll::forget_tree(const std::string& dir) {
+    auto it = d_times.lower_bound(dir);
+    while (it != d_times.end() && it->first.compare(0, dir.size(), dir) == 0) {
+        const bool within = it->first.size() == dir.size() || it->first[dir.size()] == '/';
+        it = within ? d_times.erase(it) : std::next(it);
+    }
+}
+
+std::vector<std::string> FolderPoll::changed_dirs() {
+    std::vector<std::string> changed;
+    for (auto& [dir, time] : d_times) {
+        struct stat info {};
+        if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+            changed.push_back(dir);
+            continue;
+        }
+        if (same_time(time, info.st_mtim)) continue;
+        time = info.st_mtim;
+        changed.push_back(dir);
+    }
+    for (const std::string& dir : changed) {
+        struct stat info {};
+        if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) forget_tree(dir);
+    }
+    return changed;
+}

@@ -1,0 +1,266 @@
+// Watching the music folders after the walk: batches of changes filed into
+// the library as they come, and the song database written once the folders
+// have been quiet for a while.
+
+#include <dirent.h>
+#include <strings.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+#include "diag/log.h"
+#include "platform/core/directory_listing.h"
+#include "scan/scan.h"
+
+namespace {
+
+// How long the folders stay quiet before the song database is written.
+constexpr int DATABASE_QUIET_MS = 2000;
+// How often the folders are looked at where they cannot be watched.
+constexpr int POLL_INTERVAL_MS = 2000;
+
+// The directory part of `path` ("" when it has none).
+std::string directory_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// The name part of `path`.
+std::string name_of(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The extension of `path` after its last dot in the name, or "".
+std::string extension_of(const std::string& path) {
+    const std::string name = name_of(path);
+    const size_t dot = name.find_last_of('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot + 1);
+}
+
+bool is_playlist(const std::string& extension) {
+    return strcasecmp(extension.c_str(), "m3u") == 0 || strcasecmp(extension.c_str(), "pls") == 0;
+}
+
+// True when `path` lies below the directory `dir`.
+bool is_below(const char* path, const std::string& dir) {
+    return strncmp(path, dir.c_str(), dir.size()) == 0 &&
+           (path[dir.size()] == '/' || (!dir.empty() && dir.back() == '/'));
+}
+
+// The records of the library under one directory (or in it alone).
+struct RecordsUnder {
+    std::string dir;
+    bool direct_only;
+    std::vector<_obj_info*> found;
+};
+
+void collect_under(_obj_info* info, void* user) {
+    auto* under = static_cast<RecordsUnder*>(user);
+    if (!info->path || !(info->flags & SONG_IN_LIBRARY) || !is_below(info->path, under->dir))
+        return;
+    if (under->direct_only && strchr(info->path + under->dir.size() + 1, '/')) return;
+    under->found.push_back(info);
+}
+
+// The filed records of `library` below `dir` (directly in it: `direct_only`).
+std::vector<_obj_info*> records_under(LiravaQueue* library, const std::string& dir,
+                                      bool direct_only) {
+    RecordsUnder under{dir, direct_only, {}};
+    library->enumerate_records(collect_under, &under);
+    return under.found;
+}
+
+bool is_regular_file(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+void LiravaScan::stop_watching() {
+    CascadeLock guard(d_watch_mutex);
+    d_watch_stopped = true;
+    if (d_events) d_events->wake();
+}
+
+void LiravaScan::watch_folders() {
+    FolderEvents events(d_watch_limit);
+    {
+        CascadeLock guard(d_watch_mutex);
+        if (d_watch_stopped || d_host->scan_aborted()) return;
+        d_events = &events;
+    }
+    bool watching = events.usable();
+    for (int i = 0; watching && i < d_num_paths; ++i) {
+        if (d_paths[i]) watching = events.watch_tree(d_paths[i], SCAN_MAX_DEPTH);
+    }
+    FolderPoll poll;
+    if (watching) {
+        LIRAVA_LOG(scan_domain, 2, "Watching %zu folders for changes\n", events.watch_count());
+    } else {
+        for (int i = 0; i < d_num_paths; ++i) {
+            if (d_paths[i]) poll.remember_tree(d_paths[i], SCAN_MAX_DEPTH);
+        }
+        LIRAVA_LOG(scan_domain, LOG_ALWAYS,
+                   "Folder watching: the folders cannot all be watched (%zu watched when the "
+                   "limit was reached); looking at their times every %d s instead\n",
+                   events.watch_count(), POLL_INTERVAL_MS / 1000);
+        events.forget_tree("/");
+    }
+
+    bool unsaved = false;  // filed changes the song database does not hold yet
+    for (;;) {
+        FolderChanges changes;
+        int got;
+        if (watching) {
+            got = events.next_batch(&changes, unsaved ? DATABASE_QUIET_MS : -1);
+        } else {
+            got = events.pause(POLL_INTERVAL_MS) ? 1 : -1;
+            if (got > 0) {
+                for (const std::string& dir : poll.changed_dirs())
+                    compare_folder(dir, poll, &changes);
+                if (changes.empty()) got = unsaved ? 0 : 1;
+            }
+        }
+        if (got < 0 || d_host->scan_aborted()) break;
+        if (got == 0) {
+            if (!d_ignore_db) write_database(d_host->database_path(), d_host->library_queue());
+            unsaved = false;
+            continue;
+        }
+        if (changes.empty()) continue;
+        apply_folder_changes(changes, watching ? &events : nullptr, &poll);
+        unsaved = true;
+    }
+    {
+        CascadeLock guard(d_watch_mutex);
+        d_events = nullptr;
+    }
+    if (unsaved && !d_ignore_db && !d_host->scan_aborted()) {
+        write_database(d_host->database_path(), d_host->library_queue());
+    }
+    LIRAVA_LOG(scan_domain, 2, "Folder watching ended\n");
+}
+
+void LiravaScan::apply_folder_changes(const FolderChanges& changes, FolderEvents* events,
+                                      FolderPoll* poll) {
+    LiravaQueue* library = d_host->library_queue();
+    // What left, or changed and is read again, leaves the library first, in
+    // one pass over the tree.
+    std::unordered_set<const _obj_info*> leaving;
+    auto leave = [&](const std::string& path) {
+        _obj_info* info = library->find_record(path.c_str());
+        if (info && (info->flags & SONG_IN_LIBRARY)) leaving.insert(info);
+    };
+    for (const std::string& path : changes.files_gone) leave(path);
+    for (const std::string& path : changes.files_written) leave(path);
+    for (const std::string& dir : changes.dirs_gone) {
+        for (_obj_info* info : records_under(library, dir, false)) leaving.insert(info);
+        if (events) events->forget_tree(dir);
+        poll->forget_tree(dir);
+    }
+    if (changes.lost) {
+        // Events were dropped: every filed song whose file is gone leaves,
+        // and every folder is walked again below for what came.
+        for (int i = 0; i < d_num_paths; ++i) {
+            if (!d_paths[i]) continue;
+            for (_obj_info* info : records_under(library, d_paths[i], false)) {
+                if (!is_regular_file(info->path)) leaving.insert(info);
+            }
+        }
+    }
+    library->unfile_records(leaving);
+
+    d_walked.clear();
+    for (const std::string& path : changes.files_gone) {
+        if (is_playlist(extension_of(path))) refile_playlist(path, true);
+    }
+    for (const std::string& path : changes.files_written) {
+        const std::string extension = extension_of(path);
+        if (!is_regular_file(path)) continue;  // gone again, or not a file
+        if (is_playlist(extension)) {
+            refile_playlist(path, false);
+            continue;
+        }
+        _file_types* type = d_host->file_types().get_extension_info(extension.c_str());
+        if (!type) continue;
+        const std::string dir = directory_of(path);
+        std::vector<DirectoryEntry> listing;
+        read_directory_listing(dir.c_str(), &listing);
+        std::string writable = path;
+        add_file(writable.data(), type, LiravaCoverArt::probe(dir.c_str(), listing));
+    }
+    for (const std::string& dir : changes.dirs_added) {
+        if (events && !events->watch_tree(dir, SCAN_MAX_DEPTH)) {
+            LIRAVA_LOG(scan_domain, LOG_ALWAYS,
+                       "Folder watching: %s cannot be watched (the limit is reached); its "
+                       "changes are seen at the next Scan Now\n",
+                       dir.c_str());
+        }
+        if (!events) poll->remember_tree(dir, SCAN_MAX_DEPTH);
+        std::string writable = dir;
+        start_scan(writable.data());
+    }
+    if (changes.lost) {
+        for (int i = 0; i < d_num_paths; ++i) {
+            if (d_paths[i]) start_scan(d_paths[i]);
+        }
+    }
+    d_walked.clear();
+    library->sort_songs();
+    LIRAVA_LOG(scan_domain, 2,
+               "Folder changes filed: %zu files written, %zu gone, %zu folders added, %zu gone; "
+               "%zu songs left the library\n",
+               changes.files_written.size(), changes.files_gone.size(), changes.dirs_added.size(),
+               changes.dirs_gone.size(), leaving.size());
+}
+
+void LiravaScan::compare_folder(const std::string& dir, const FolderPoll& poll,
+                                FolderChanges* changes) {
+    std::vector<DirectoryEntry> listing;
+    if (!read_directory_listing(dir.c_str(), &listing)) {
+        changes->dirs_gone.insert(dir);
+        return;
+    }
+    LiravaQueue* library = d_host->library_queue();
+    std::unordered_set<std::string> names;
+    for (const DirectoryEntry& entry : listing) {
+        if (entry.name.empty() || entry.name[0] == '.') continue;
+        names.insert(entry.name);
+        const std::string path = dir + "/" + entry.name;
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0) continue;
+        if (S_ISDIR(info.st_mode)) {
+            if (!poll.knows(path)) changes->dirs_added.insert(path);
+            continue;
+        }
+        if (!S_ISREG(info.st_mode)) continue;
+        const std::string extension = extension_of(path);
+        if (!d_host->file_types().get_extension_info(extension.c_str())) continue;
+        _obj_info* record = library->find_record(path.c_str());
+        if (!record || !(record->flags & SONG_IN_LIBRARY)) changes->files_written.insert(path);
+    }
+    for (_obj_info* info : records_under(library, dir, true)) {
+        if (!names.count(name_of(info->path))) changes->files_gone.insert(info->path);
+    }
+}
+
+void LiravaScan::refile_playlist(const std::string& path, bool gone) {
+    const std::string name = name_of(path);
+    std::string playlist = name.substr(0, name.size() - 4);
+    d_host->library_queue()->remove_playlist(playlist.c_str());
+    if (gone) return;
+    std::string dir = directory_of(path);
+    std::string writable_name = name;
+    std::string writable_path = path;
+    if (strcasecmp(extension_of(path).c_str(), "m3u") == 0) {
+        add_m3u(dir.data(), writable_name.data(), writable_path.data());
+    } else {
+        add_pls(dir.data(), writable_name.data(), writable_path.data());
+    }
+}
