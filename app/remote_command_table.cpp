@@ -201,6 +201,28 @@ RemoteOutcome count_songs(RemoteCall& call) {
     return {};
 }
 
+// "scanning", "watching N folders", "looking at N folders" (watching by
+// their times) or "idle", then the files the scanner has seen and the songs
+// it filed, as the options window counts them.
+RemoteOutcome scan_status(RemoteCall& call) {
+    LiravaApp& app = call.app;
+    std::string state = "idle";
+    const long folders = app.d_scanner ? app.d_scanner->d_folders_watched.load() : -1;
+    if (app.scan_running_or_due()) {
+        state = "scanning";
+    } else if (folders >= 0) {
+        state = (app.d_scanner->d_watching_by_times ? "looking at " : "watching ") +
+                std::to_string(folders) + " folders";
+    }
+    LiravaQueue* library = app.d_root_q;
+    const long filed = library ? static_cast<long>(library->get_record_count()) : 0;
+    const long seen = filed + (library ? library->d_num_bad_tags.load() : 0);
+    call.reply = CascadeString((state + ": " + std::to_string(seen) + " files seen, " +
+                                std::to_string(filed) + " songs filed")
+                                   .c_str());
+    return {};
+}
+
 RemoteOutcome meminfo(RemoteCall& call) {
     call.reply = CascadeString(memory_report().c_str());
     return {};
@@ -281,6 +303,8 @@ const RemoteCommand REMOTE_COMMANDS[] = {
     {"append", append_files,
      "  append FILE - play a file, playlist or address after the current song\n"},
     {"dump", dump_queue, "  dump     - list artist/album/title of the queue playing\n"},
+    {"scanning", scan_status,
+     "  scanning - scanning, watching or idle; files seen and songs filed\n"},
     {"meminfo", meminfo, "  meminfo  - display the memory use\n"},
     {"background", switch_background, "  background - close the screen, or bring it back\n"},
     {"help", help_text, "  help     - this list\n"},

@@ -113,6 +113,11 @@ void LiravaScan::watch_folders() {
         events.forget_tree("/");
     }
 
+    auto report_folders = [&] {
+        d_watching_by_times = !watching;
+        d_folders_watched = static_cast<long>(watching ? events.watch_count() : poll.size());
+    };
+    report_folders();
     bool unsaved = false;  // filed changes the song database does not hold yet
     for (;;) {
         FolderChanges changes;
@@ -135,8 +140,10 @@ void LiravaScan::watch_folders() {
         }
         if (changes.empty()) continue;
         apply_folder_changes(changes, watching ? &events : nullptr, &poll);
+        report_folders();
         unsaved = true;
     }
+    d_folders_watched = -1;
     {
         CascadeLock guard(d_watch_mutex);
         d_events = nullptr;

@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdio>
 #include <set>
@@ -162,6 +163,10 @@ class LiravaScan : public CascadeThread {
     // The most directories watched (0: as many as the system allows); with
     // more, the run looks at the folders' modification times instead.
     size_t d_watch_limit = 0;
+    // The folders watched now (-1: none, the run does not watch), and whether
+    // they are looked at by their times rather than watched. Any thread reads.
+    std::atomic<long> d_folders_watched{-1};
+    std::atomic<bool> d_watching_by_times{false};
 
   protected:
     // One complete run.

@@ -48,6 +48,9 @@ TEST_F(FolderWatchTest, FilesAndFoldersThatComeChangeAndGoFollowInTheLibrary) {
     // -p: the library plays, so `dump` lists it.
     Start({"-i", "-p", "-s", dir / "music"});
     WaitForCount(1);
+    WaitForReply("liravaApp scanning", [](const std::string& r) {
+        return r == "watching 2 folders: 1 files seen, 1 songs filed\n";
+    });
 
     // A copy (written in place), then a file moved in.
     fs::copy_file(dir / "staging/plain.mp3", dir / "music/Band/copied.mp3");
@@ -123,6 +126,7 @@ TEST_F(FolderWatchTest, BeyondTheWatchLimitTheFoldersTimesAreLookedAt) {
     Start({"-i", "-s", dir / "music"}, true, {"LIRAVA_WATCH_LIMIT=1"});
     ASSERT_TRUE(lirava->WaitForLine("cannot all be watched")) << lirava->Output();
     WaitForCount(1);
+    EXPECT_EQ(Command("liravaApp scanning"), "looking at 3 folders: 1 files seen, 1 songs filed\n");
     fs::copy_file(dir / "staging/plain.mp3", dir / "music/Band/Live/new.mp3");
     WaitForCount(2);
     fs::remove(dir / "music/Band/01.mp3");
