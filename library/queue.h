@@ -39,6 +39,9 @@ constexpr uint32_t NODE_PLAYING = 0x4;
 constexpr uint32_t NODE_PLAYED = 0x8;
 // Drawn in the current round of a round shuffle (QUEUE_SHUFFLE_ROUNDS).
 constexpr uint32_t NODE_DRAWN = 0x10;
+// Taken out of the tree by unfile_records; kept until the next clear, so that
+// a window or the player still holding it holds valid memory.
+constexpr uint32_t NODE_RETIRED = 0x20;
 constexpr uint32_t NODE_CATEGORY = 0x100;
 constexpr uint32_t NODE_TRACK_ORDER = 0x200;
 constexpr uint32_t NODE_ENTRY = 0x400;
@@ -191,17 +194,17 @@ class LiravaQueue {
     // needs d_mutex. Waits for the player to leave a playing entry before
     // freeing it.
     void internal_delete(_object* node, unsigned long clear_filed) REQUIRES(d_mutex);
-    // Takes `records` out of this queue: removes every node that shows one
-    // (waiting, as delete_node does, for the player to leave a playing one),
-    // then every category left empty, rebuilds the song list and drops the
-    // records from the path hash, so that their paths can be filed afresh.
+    // Takes `records` out of this queue: every node that shows one leaves the
+    // tree, then every category left empty; the song list is rebuilt and the
+    // records leave the path hash, so that their paths can be filed afresh.
+    // The nodes are retired, not freed (NODE_RETIRED, freed at the next
+    // clear): a window may keep them, and a playing one plays to its end.
     // The records stay allocated until the queue goes: another queue's
-    // entries may still show them. Counts as a clear for the windows that
-    // keep nodes (d_clear_count). Takes d_mutex, then d_hash_mutex.
+    // entries may still show them. Counts in d_unfile_count. Takes d_mutex,
+    // then d_hash_mutex.
     void unfile_records(const std::unordered_set<const _obj_info*>& records) EXCLUDES(d_mutex);
-    // Removes the playlist `name` (its node under the playlist menu, with its
-    // entries) as unfile_records removes nodes; false when there is none.
-    // Takes d_mutex.
+    // Retires the playlist `name` (its node under the playlist menu, with its
+    // entries) as unfile_records does; false when there is none. Takes d_mutex.
     bool remove_playlist(const char* name) EXCLUDES(d_mutex);
     // Swaps `node` with its previous (`down` 0) or next sibling.
     void move_node(_object* node, unsigned long down) EXCLUDES(d_mutex);
@@ -235,10 +238,14 @@ class LiravaQueue {
     LiravaHash d_hash GUARDED_BY(d_hash_mutex);
     std::atomic<long> d_num_records;   // records allocated and not deleted
     std::atomic<long> d_num_bad_tags;  // songs the scanner dropped (root queue)
-    // Counts the times nodes anywhere in the tree were freed at once
-    // (clearing, unfile_records); changed under d_mutex. A viewer that keeps
-    // node pointers remembers it and drops them when it has moved on.
+    // Counts the times every node of the tree was freed at once (clearing);
+    // changed under d_mutex. A viewer that keeps node pointers remembers it
+    // and drops them when it has moved on.
     std::atomic<unsigned long> d_clear_count{0};
+    // Counts the times nodes were retired (unfile_records, remove_playlist);
+    // changed under d_mutex. A viewer that keeps node pointers then drops
+    // those with NODE_RETIRED.
+    std::atomic<unsigned long> d_unfile_count{0};
 
   private:
     // alloc_song_info once the path is pooled; `path` is the caller's text,
@@ -281,6 +288,8 @@ class LiravaQueue {
     std::vector<_object*> d_round_history GUARDED_BY(d_mutex);
     // The entries previous walked back over, the next to play last.
     std::vector<_object*> d_round_ahead GUARDED_BY(d_mutex);
+    // The nodes unfile_records took out of the tree, freed at the next clear.
+    std::vector<_object*> d_retired GUARDED_BY(d_mutex);
     // Frees the subtrees below `node` (children first) without relinking them.
     void release_children(_object* node, unsigned long clear_filed, bool wait_for_player)
         REQUIRES(d_mutex);
@@ -289,9 +298,13 @@ class LiravaQueue {
         REQUIRES(d_mutex);
     // Takes `node` out of its sibling list.
     void unlink_node(_object* node) REQUIRES(d_mutex);
-    // Deletes every category below `parent` that shows no song (after its own
+    // Retires every category below `parent` that shows no song (after its own
     // empty categories went). Needs d_mutex.
     void prune_empty_categories(_object* parent) REQUIRES(d_mutex);
+    // Takes `node` and its subtree out of the tree into d_retired, with
+    // delete_node's effect on the playlist marks. Needs d_mutex.
+    void retire(_object* node) REQUIRES(d_mutex);
+    void retire_subtree(_object* node) REQUIRES(d_mutex);
     // Makes `node` the last child of `parent`.
     void append_child(_object* parent, _object* node) REQUIRES(d_mutex);
     // Swaps `node` with its previous sibling; a first child stays.

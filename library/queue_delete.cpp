@@ -57,6 +57,11 @@ void LiravaQueue::release_all(unsigned long clear_filed, bool wait_for_player) {
         child = next;
     }
     d_head.child = nullptr;
+    for (_object* node : d_retired) {
+        node->child = nullptr;  // its children are in d_retired too
+        release_node(node, clear_filed, wait_for_player);
+    }
+    d_retired.clear();
     d_num_songs = 0;
     d_current_node = nullptr;
     d_round_history.clear();

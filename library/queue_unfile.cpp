@@ -1,5 +1,6 @@
 // Taking songs out of a tree: every node that shows them, the categories they
-// leave empty, and their place in the path hash.
+// leave empty, and their place in the path hash. The nodes are retired rather
+// than freed: windows may keep them, and the player may be playing one.
 
 #include <strings.h>
 
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "diag/log.h"
+#include "library/node_flags.h"
 #include "library/queue.h"
 
 namespace {
@@ -32,8 +34,8 @@ void LiravaQueue::unfile_records(const std::unordered_set<const _obj_info*>& rec
     CascadeLock guard(d_mutex);
     std::vector<_object*> nodes;
     collect_showing(&d_head, records, &nodes);
-    ++d_clear_count;
-    for (_object* node : nodes) internal_delete(node, 0);
+    ++d_unfile_count;
+    for (_object* node : nodes) retire(node);
     // The categories left without a song go too; the menus stay.
     for (_object* menu = d_head.child; menu; menu = menu->next) prune_empty_categories(menu);
     renumber();
@@ -54,10 +56,32 @@ void LiravaQueue::prune_empty_categories(_object* parent) {
         _object* next = child->next;
         if (!child->info) {
             prune_empty_categories(child);
-            if (!child->child) internal_delete(child, 0);
+            if (!child->child) retire(child);
         }
         child = next;
     }
+}
+
+void LiravaQueue::retire(_object* node) {
+    std::vector<_obj_info*> listed = playlist_records_below(node);
+    _object* playlists = get_playlist_head();
+    unlink_node(node);
+    retire_subtree(node);
+    leave_playlists(listed, node == playlists ? nullptr : playlists);
+}
+
+void LiravaQueue::retire_subtree(_object* node) {
+    for (_object* child = node->child; child; child = child->next) retire_subtree(child);
+    if (node->link) {
+        node_flags_clear(node->link, NODE_QUEUED);
+        node->link->link = nullptr;
+        node->link = nullptr;
+    }
+    forget_sibling_index(node);
+    std::erase(d_round_history, node);
+    std::erase(d_round_ahead, node);
+    node_flags_set(node, NODE_RETIRED);
+    d_retired.push_back(node);
 }
 
 bool LiravaQueue::remove_playlist(const char* name) {
@@ -67,8 +91,8 @@ bool LiravaQueue::remove_playlist(const char* name) {
     _object* list = menu->child;
     while (list && !(list->title && strcasecmp(list->title, name) == 0)) list = list->next;
     if (!list) return false;
-    ++d_clear_count;
-    internal_delete(list, 0);
+    ++d_unfile_count;
+    retire(list);
     renumber();
     return true;
 }

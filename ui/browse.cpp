@@ -38,6 +38,7 @@ LiravaBrowse::LiravaBrowse(CascadeDisplay& display, LiravaApp& app, LiravaEditCh
     if (d_node && d_queue) {
         CascadeLock guard(d_queue->d_mutex);
         d_clears_seen = d_queue->d_clear_count.load();
+        d_unfiles_seen = d_queue->d_unfile_count.load();
         d_top = d_page_head = d_current = d_node->child;
         d_last_page = last_page(d_top);
     } else {
@@ -115,6 +116,22 @@ void LiravaBrowse::sync_with_tree() {
         LIRAVA_LOG(ui_domain, 4, "LiravaBrowse: the queue was cleared, its nodes are gone\n");
         forget_list();
         return;
+    }
+    if (d_queue->d_unfile_count.load() != d_unfiles_seen) {
+        d_unfiles_seen = d_queue->d_unfile_count.load();
+        if (node_has(d_node, NODE_RETIRED)) {
+            LIRAVA_LOG(ui_domain, 4, "LiravaBrowse: the list's category left the library\n");
+            forget_list();
+            return;
+        }
+        // Songs left the list: a kept entry that went no longer leads along
+        // it, so the window starts again from the top.
+        for (_object* kept : {d_page_head, d_page_tail, d_current, d_last, d_last_page}) {
+            if (kept && node_has(kept, NODE_RETIRED)) {
+                d_page_head = d_page_tail = d_current = d_last = d_last_page = nullptr;
+                break;
+            }
+        }
     }
     // New entries may have been filed in front of the first one, or into an
     // empty list.
@@ -379,6 +396,7 @@ void LiravaBrowse::open_song_info(bool redraw) {
     _obj_info* song;
     {
         CascadeLock guard(d_queue->d_mutex);
+        sync_with_tree();
         song = d_current ? d_current->info : nullptr;
     }
     if (!song) {

@@ -14,7 +14,10 @@
 // new nodes into the library meanwhile. Nodes of the library are freed only
 // when the whole tree is cleared, play-queue nodes only by this thread; a
 // clear is noticed through the queue's d_clear_count, and the window then
-// forgets every node it kept, shows nothing and closes at the next key.
+// forgets every node it kept, shows nothing and closes at the next key. Songs
+// leaving the library (the folder watcher) retire their nodes, noticed
+// through d_unfile_count: a window whose category went behaves as after a
+// clear, one that kept a retired entry starts again from its list's top.
 // Nothing in a key or a paint walks the whole list: both cost at most a page
 // of rows (the end of the list is remembered and only followed forward).
 
@@ -167,4 +170,6 @@ class LiravaBrowse : public CascadeWindow {
     bool d_materializing = false;
     // The queue's d_clear_count when the window took its nodes.
     unsigned long d_clears_seen = 0;
+    // The queue's d_unfile_count when the window last looked at its nodes.
+    unsigned long d_unfiles_seen = 0;
 };

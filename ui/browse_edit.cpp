@@ -49,6 +49,7 @@ void LiravaBrowse::toggle_queued() {
     bool queued;
     {
         CascadeLock guard(d_queue->d_mutex);
+        sync_with_tree();
         entry = d_current;
         if (!entry) return;
         queued = node_has(entry, NODE_QUEUED);
@@ -80,6 +81,7 @@ void LiravaBrowse::play_now() {
     _object* entry;
     {
         CascadeLock guard(d_queue->d_mutex);
+        sync_with_tree();
         entry = d_current;
     }
     if (!entry) return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/library_text.h"
+#include "library/node_flags.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 
@@ -45,7 +46,9 @@ class Unfiling : public testing::Test {
 };
 
 TEST_F(Unfiling, SongsLeaveEveryMenuAndPlaylistAndTheCategoriesTheyEmptied) {
-    const unsigned long clears = queue.d_clear_count.load();
+    const unsigned long unfiles = queue.d_unfile_count.load();
+    _object* blur = child_titled(artists, "Blur");
+    _object* girls = child_titled(all_tracks, "Blur / Girls");
     queue.unfile_records({second, lone});
 
     EXPECT_EQ(child_titles(all_tracks), (std::vector<std::string>{"Abba / Waterloo"}));
@@ -56,7 +59,11 @@ TEST_F(Unfiling, SongsLeaveEveryMenuAndPlaylistAndTheCategoriesTheyEmptied) {
               std::vector<std::string>{"Abba / Waterloo"});
     EXPECT_EQ(song_list(queue), entries_in_tree_order(queue));
     expect_links_consistent(queue);
-    EXPECT_GT(queue.d_clear_count.load(), clears) << "windows that keep nodes let them go";
+    EXPECT_GT(queue.d_unfile_count.load(), unfiles) << "windows that keep nodes look again";
+    // Kept, marked, until the next clear: a window may still hold them.
+    EXPECT_TRUE(node_has(blur, NODE_RETIRED));
+    EXPECT_TRUE(node_has(girls, NODE_RETIRED));
+    EXPECT_EQ(girls->info, lone);
 
     // Out of the path hash, not in a tree, still readable; the path files afresh.
     EXPECT_EQ(queue.find_record("/m/3.mp3"), nullptr);
@@ -71,6 +78,10 @@ TEST_F(Unfiling, SongsLeaveEveryMenuAndPlaylistAndTheCategoriesTheyEmptied) {
     queue.unfile_records({first});
     EXPECT_EQ(child_titles(playlists), std::vector<std::string>{});
     expect_links_consistent(queue);
+
+    // A clear frees the retired nodes with the rest (the sanitizers see a
+    // leak or a double free).
+    queue.clear_queue(1);
 }
 
 TEST_F(Unfiling, APlaylistIsRemovedByNameAndItsSongsStayFiled) {

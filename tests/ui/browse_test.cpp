@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "app/lirava.h"
@@ -338,6 +339,39 @@ TEST_F(BrowseTest, AWindowWhoseQueueIsClearedShowsNothingAndClosesAtTheNextKey) 
     Press(KEY_SELECT);  // closes the innermost; each window closes on focus
     EXPECT_EQ(window->browse_window(), nullptr);
     Paint();
+}
+
+// Songs leaving the library while the window is open (the folder watcher):
+// the window keeps its list and starts again from its top when the selected
+// entry went, and shows nothing once its whole category went.
+TEST_F(BrowseTest, SongsThatLeaveTheLibraryLeaveTheOpenListAndItsTop) {
+    AddSongs("Band", 14);
+    AddSongs("Other", 1);
+    Open(Child(Menu("Artist"), "Band"), TREE_BROWSE);
+    Press(KEY_SOUTH);
+    Press(KEY_SOUTH);
+    ASSERT_STREQ(browse->current()->title, "Song 03");
+    _obj_info* gone = browse->current()->info;
+    app.d_root_q->unfile_records({gone});
+    Paint();
+    ASSERT_NE(browse->current(), nullptr);
+    EXPECT_STREQ(browse->current()->title, "Song 01") << "back at the top";
+    Press(KEY_SOUTH);
+    Press(KEY_SOUTH);
+    EXPECT_STREQ(browse->current()->title, "Song 04");
+    Press(KEY_NORTH);
+    Press(KEY_NORTH);
+    Press(KEY_NORTH);  // wraps to the end, which is still known
+    EXPECT_STREQ(browse->current()->title, "Song 14");
+
+    // The whole category goes: nothing is shown, and nothing retired is read.
+    std::unordered_set<const _obj_info*> band;
+    for (_object* node = browse->node()->child; node; node = node->next) band.insert(node->info);
+    app.d_root_q->unfile_records(band);
+    Paint();
+    Press(KEY_SOUTH);
+    EXPECT_EQ(browse->current(), nullptr);
+    EXPECT_EQ(browse->node(), nullptr);
 }
 
 TEST_F(BrowseTest, DeletingTheMainWindowDeletesTheBrowseChain) {
