@@ -204,7 +204,8 @@ class LiravaQueue {
     // then d_hash_mutex.
     void unfile_records(const std::unordered_set<const _obj_info*>& records) EXCLUDES(d_mutex);
     // Retires the playlist `name` (its node under the playlist menu, with its
-    // entries) as unfile_records does; false when there is none. Takes d_mutex.
+    // entries) as unfile_records does; the songs then in no tree leave the
+    // path hash. False when there is none. Takes d_mutex, then d_hash_mutex.
     bool remove_playlist(const char* name) EXCLUDES(d_mutex);
     // Swaps `node` with its previous (`down` 0) or next sibling.
     void move_node(_object* node, unsigned long down) EXCLUDES(d_mutex);

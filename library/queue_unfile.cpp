@@ -92,8 +92,16 @@ bool LiravaQueue::remove_playlist(const char* name) {
     while (list && !(list->title && strcasecmp(list->title, name) == 0)) list = list->next;
     if (!list) return false;
     ++d_unfile_count;
+    std::vector<_obj_info*> listed = playlist_records_below(list);
     retire(list);
     renumber();
+    // Songs that were only in this playlist (files outside the music folders,
+    // addresses) are in no tree now: they leave the path hash as well.
+    CascadeLock hash_guard(d_hash_mutex);
+    for (_obj_info* info : listed) {
+        if (info->flags & SONG_IN_TREE_MASK) continue;
+        if (d_hash.get_hash(info->path) == info) d_hash.delete_hash(info->path);
+    }
     return true;
 }
 

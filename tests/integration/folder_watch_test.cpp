@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -99,6 +100,24 @@ TEST_F(FolderWatchTest, FilesAndFoldersThatComeChangeAndGoFollowInTheLibrary) {
     fs::remove_all(dir / "music/Album");
     WaitForCount(2);
     EXPECT_EQ(Command("liravaApp version").find("Lirava"), 1u) << "still running";
+}
+
+// A playlist in the music folders naming songs outside them: each of its
+// songs is counted while it lists them, read again when it is edited, and
+// gone with it.
+TEST_F(FolderWatchTest, APlaylistEditedOnDiskIsReadAgain) {
+    Start({"-i", "-s", dir / "music"});
+    WaitForCount(1);
+    const std::string staging = dir / "staging/";
+    std::ofstream(dir / "staging/mix.m3u") << staging << "plain.mp3\n";
+    fs::rename(dir / "staging/mix.m3u", dir / "music/mix.m3u");
+    WaitForCount(2);
+    std::ofstream(dir / "music/mix.m3u") << staging << "plain.mp3\n" << staging << "retagged.mp3\n";
+    WaitForCount(3);
+    std::ofstream(dir / "music/mix.m3u") << staging << "retagged.mp3\n";
+    WaitForCount(2);
+    fs::remove(dir / "music/mix.m3u");
+    WaitForCount(1);
 }
 
 TEST_F(FolderWatchTest, TwoThousandFilesCopiedAtOnceAreFiledInAFewBatches) {
