@@ -68,8 +68,13 @@ bool FolderEvents::watch_tree(const std::string& dir, int max_depth) {
         LIRAVA_LOG_SYSTEM_ERROR(scan_domain, LOG_ALWAYS, "Folder watching: inotify_add_watch");
         return false;
     }
-    // A directory reached twice (a link) keeps one watch, under its first path.
-    if (d_dirs.emplace(wd, dir).second) d_watch[dir] = wd;
+    // A directory reached by another path (a link) keeps its one watch,
+    // under its first path, and is not walked again: a link back up cannot
+    // make this loop. One watched under this path already is walked again
+    // for the folders below it that are not watched yet.
+    auto [known, added] = d_dirs.emplace(wd, dir);
+    if (!added && known->second != dir) return true;
+    d_watch[dir] = wd;
     if (max_depth <= 0) return true;
     std::vector<DirectoryEntry> listing;
     if (!read_directory_listing(dir.c_str(), &listing)) return true;

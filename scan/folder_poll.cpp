@@ -26,7 +26,9 @@ bool same_time(const timespec& a, const timespec& b) {
 void FolderPoll::remember_tree(const std::string& dir, int max_depth) {
     struct stat info {};
     if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
-    if (!d_times.emplace(dir, info.st_mtim).second) return;  // reached twice (a link)
+    const std::pair<dev_t, ino_t> identity{info.st_dev, info.st_ino};
+    if (d_times.count(dir) || !d_identities.insert(identity).second) return;
+    d_times.emplace(dir, Seen{info.st_mtim, identity});
     if (max_depth <= 0) return;
     std::vector<DirectoryEntry> listing;
     if (!read_directory_listing(dir.c_str(), &listing)) return;
@@ -41,20 +43,25 @@ void FolderPoll::forget_tree(const std::string& dir) {
     auto it = d_times.lower_bound(dir);
     while (it != d_times.end() && it->first.compare(0, dir.size(), dir) == 0) {
         const bool within = it->first.size() == dir.size() || it->first[dir.size()] == '/';
-        it = within ? d_times.erase(it) : std::next(it);
+        if (!within) {
+            ++it;
+            continue;
+        }
+        d_identities.erase(it->second.identity);
+        it = d_times.erase(it);
     }
 }
 
 std::vector<std::string> FolderPoll::changed_dirs() {
     std::vector<std::string> changed;
-    for (auto& [dir, time] : d_times) {
+    for (auto& [dir, seen] : d_times) {
         struct stat info {};
         if (stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
             changed.push_back(dir);
             continue;
         }
-        if (same_time(time, info.st_mtim)) continue;
-        time = info.st_mtim;
+        if (same_time(seen.time, info.st_mtim)) continue;
+        seen.time = info.st_mtim;
         changed.push_back(dir);
     }
     for (const std::string& dir : changed) {

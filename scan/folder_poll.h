@@ -9,13 +9,16 @@
 
 #include <ctime>
 #include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 class FolderPoll {
   public:
     // Remembers `dir` and every visible directory below it (at most
-    // `max_depth` levels) with their modification times.
+    // `max_depth` levels) with their modification times; a directory already
+    // remembered under another path (a link) is not.
     void remember_tree(const std::string& dir, int max_depth);
     // Forgets `dir` and every directory below it.
     void forget_tree(const std::string& dir);
@@ -29,5 +32,10 @@ class FolderPoll {
     size_t size() const { return d_times.size(); }
 
   private:
-    std::map<std::string, timespec> d_times;
+    struct Seen {
+        timespec time;
+        std::pair<dev_t, ino_t> identity;
+    };
+    std::map<std::string, Seen> d_times;
+    std::set<std::pair<dev_t, ino_t>> d_identities;  // of the directories in d_times
 };

@@ -215,7 +215,10 @@ void LiravaScan::apply_folder_changes(const FolderChanges& changes, FolderEvents
     }
     if (changes.lost) {
         for (int i = 0; i < d_num_paths; ++i) {
-            if (d_paths[i]) start_scan(d_paths[i]);
+            if (!d_paths[i]) continue;
+            // The folders that came meanwhile are watched from now on.
+            if (events) events->watch_tree(d_paths[i], SCAN_MAX_DEPTH);
+            start_scan(d_paths[i]);
         }
     }
     d_walked.clear();
