@@ -246,6 +246,9 @@ RemoteOutcome append_files(RemoteCall& call) {
 RemoteOutcome dump_queue(RemoteCall& call) {
     if (LiravaQueue* queue = call.app.d_active_q) {
         call.reply = CascadeString("\n");
+        // The records' fields are written under the queue's lock (the
+        // scanner's, the folder watcher's, the player's).
+        CascadeLock guard(queue->d_mutex);
         queue->enumerate_records(LiravaApp::list_queue, &call.reply);
     }
     return {};

@@ -31,7 +31,12 @@ bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer) {
     if (!write_header(file, hashed)) return false;
     LIRAVA_LOG(database_domain, LOG_ALWAYS, "hash reports %d items in it\n",
                static_cast<int>(hashed));
-    queue->enumerate_records(LiravaScan::write_song_data, writer);
+    {
+        // The player writes a filed record's play count and duration under
+        // the queue's lock.
+        CascadeLock guard(queue->d_mutex);
+        queue->enumerate_records(LiravaScan::write_song_data, writer);
+    }
 
     LIRAVA_LOG(database_domain, 5, "Write out any playlists to db\n");
     {

@@ -59,7 +59,7 @@ TEST_F(FolderWatchTest, FilesAndFoldersThatComeChangeAndGoFollowInTheLibrary) {
     fs::copy_file(dir / "staging/plain.mp3", dir / "staging/moved.mp3");
     fs::rename(dir / "staging/moved.mp3", dir / "music/Band/moved.mp3");
     WaitForCount(3);
-    EXPECT_NE(Dump().find("/moved\n"), std::string::npos) << Dump();
+    EXPECT_NE(Dump().find("/moved\n"), std::string::npos) << Dump() << lirava->Output();
 
     // Renamed: the old name leaves, the new one comes.
     fs::rename(dir / "music/Band/moved.mp3", dir / "music/Band/renamed.mp3");
