@@ -5,7 +5,10 @@
 #include <dirent.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -75,6 +78,33 @@ std::vector<_obj_info*> records_under(LiravaQueue* library, const std::string& d
     return under.found;
 }
 
+// Milliseconds from `from` to `to` (negative when `to` is earlier).
+long ms_between(std::chrono::steady_clock::time_point from,
+                std::chrono::steady_clock::time_point to) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(to - from).count());
+}
+
+// True when `path` lies on a network file system (NFS, SMB/CIFS, a FUSE
+// mount such as sshfs, AFS, Ceph, 9P), whose changes made elsewhere raise no
+// inotify events here.
+bool is_network_mount(const char* path) {
+    struct statfs info {};
+    if (statfs(path, &info) != 0) return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+        case 0x6969:      // NFS
+        case 0x517B:      // SMB
+        case 0xFF534D42:  // CIFS
+        case 0xFE534D42:  // SMB2
+        case 0x65735546:  // FUSE
+        case 0x5346414F:  // AFS
+        case 0x00C36400:  // Ceph
+        case 0x01021997:  // 9P
+            return true;
+        default: return false;
+    }
+}
+
 bool is_regular_file(const std::string& path) {
     struct stat info {};
     return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
@@ -95,53 +125,74 @@ void LiravaScan::watch_folders() {
         if (d_watch_stopped || d_host->scan_aborted()) return;
         d_events = &events;
     }
-    bool watching = events.usable();
-    for (int i = 0; watching && i < d_num_paths; ++i) {
-        if (d_paths[i]) watching = events.watch_tree(d_paths[i], SCAN_MAX_DEPTH);
-    }
+    // Network mounts tell nothing of changes made by other machines: their
+    // folders are looked at, as are all of them when they cannot all be
+    // watched.
     FolderPoll poll;
-    if (watching) {
-        LIRAVA_LOG(scan_domain, 2, "Watching %zu folders for changes\n", events.watch_count());
-    } else {
-        for (int i = 0; i < d_num_paths; ++i) {
-            if (d_paths[i]) poll.remember_tree(d_paths[i], SCAN_MAX_DEPTH);
+    bool watching = events.usable();
+    for (int i = 0; i < d_num_paths; ++i) {
+        if (!d_paths[i]) continue;
+        if (is_network_mount(d_paths[i])) {
+            poll.remember_tree(d_paths[i], SCAN_MAX_DEPTH);
+            LIRAVA_LOG(scan_domain, LOG_ALWAYS,
+                       "Folder watching: %s is a network mount, which sends no events; looking "
+                       "at its folders' times every %d s instead\n",
+                       d_paths[i], POLL_INTERVAL_MS / 1000);
+        } else if (watching) {
+            watching = events.watch_tree(d_paths[i], SCAN_MAX_DEPTH);
         }
+    }
+    if (!watching) {
         LIRAVA_LOG(scan_domain, LOG_ALWAYS,
                    "Folder watching: the folders cannot all be watched (%zu watched when the "
                    "limit was reached); looking at their times every %d s instead\n",
                    events.watch_count(), POLL_INTERVAL_MS / 1000);
         events.forget_tree("/");
+        for (int i = 0; i < d_num_paths; ++i) {
+            if (d_paths[i]) poll.remember_tree(d_paths[i], SCAN_MAX_DEPTH);
+        }
+    } else {
+        LIRAVA_LOG(scan_domain, 2, "Watching %zu folders for changes\n", events.watch_count());
     }
 
     auto report_folders = [&] {
         d_watching_by_times = !watching;
-        d_folders_watched = static_cast<long>(watching ? events.watch_count() : poll.size());
+        d_folders_watched = static_cast<long>((watching ? events.watch_count() : 0) + poll.size());
     };
     report_folders();
+    using Clock = std::chrono::steady_clock;
+    auto next_look = Clock::now() + std::chrono::milliseconds(POLL_INTERVAL_MS);
+    Clock::time_point last_change;
     bool unsaved = false;  // filed changes the song database does not hold yet
     for (;;) {
-        FolderChanges changes;
-        int got;
-        if (watching) {
-            got = events.next_batch(&changes, unsaved ? DATABASE_QUIET_MS : -1);
-        } else {
-            got = events.pause(POLL_INTERVAL_MS) ? 1 : -1;
-            if (got > 0) {
-                for (const std::string& dir : poll.changed_dirs())
-                    compare_folder(dir, poll, &changes);
-                if (changes.empty()) got = unsaved ? 0 : 1;
-            }
+        // Wake for the next look at the folders' times, and for the database
+        // once the folders have been quiet long enough.
+        const auto now = Clock::now();
+        long timeout = -1;
+        if (poll.size() > 0) timeout = std::max<long>(0, ms_between(now, next_look));
+        if (unsaved) {
+            const long quiet = std::max<long>(0, ms_between(now, last_change) + DATABASE_QUIET_MS);
+            timeout = timeout < 0 ? quiet : std::min(timeout, quiet);
         }
+        FolderChanges changes;
+        const int got = watching ? events.next_batch(&changes, static_cast<int>(timeout))
+                                 : (events.pause(static_cast<int>(timeout)) ? 0 : -1);
         if (got < 0 || d_host->scan_aborted()) break;
-        if (got == 0) {
-            if (!d_ignore_db) write_database(d_host->database_path(), d_host->library_queue());
-            unsaved = false;
+        if (poll.size() > 0 && Clock::now() >= next_look) {
+            for (const std::string& dir : poll.changed_dirs()) compare_folder(dir, poll, &changes);
+            next_look = Clock::now() + std::chrono::milliseconds(POLL_INTERVAL_MS);
+        }
+        if (!changes.empty()) {
+            apply_folder_changes(changes, watching ? &events : nullptr, &poll);
+            report_folders();
+            unsaved = true;
+            last_change = Clock::now();
             continue;
         }
-        if (changes.empty()) continue;
-        apply_folder_changes(changes, watching ? &events : nullptr, &poll);
-        report_folders();
-        unsaved = true;
+        if (unsaved && Clock::now() >= last_change + std::chrono::milliseconds(DATABASE_QUIET_MS)) {
+            if (!d_ignore_db) write_database(d_host->database_path(), d_host->library_queue());
+            unsaved = false;
+        }
     }
     d_folders_watched = -1;
     {
@@ -203,13 +254,15 @@ void LiravaScan::apply_folder_changes(const FolderChanges& changes, FolderEvents
         add_file(writable.data(), type, LiravaCoverArt::probe(dir.c_str(), listing));
     }
     for (const std::string& dir : changes.dirs_added) {
-        if (events && !events->watch_tree(dir, SCAN_MAX_DEPTH)) {
+        // Looked at like the folder it came into, or watched.
+        if (!events || poll->knows(directory_of(dir))) {
+            poll->remember_tree(dir, SCAN_MAX_DEPTH);
+        } else if (!events->watch_tree(dir, SCAN_MAX_DEPTH)) {
             LIRAVA_LOG(scan_domain, LOG_ALWAYS,
                        "Folder watching: %s cannot be watched (the limit is reached); its "
                        "changes are seen at the next Scan Now\n",
                        dir.c_str());
         }
-        if (!events) poll->remember_tree(dir, SCAN_MAX_DEPTH);
         std::string writable = dir;
         start_scan(writable.data());
     }
@@ -217,7 +270,7 @@ void LiravaScan::apply_folder_changes(const FolderChanges& changes, FolderEvents
         for (int i = 0; i < d_num_paths; ++i) {
             if (!d_paths[i]) continue;
             // The folders that came meanwhile are watched from now on.
-            if (events) events->watch_tree(d_paths[i], SCAN_MAX_DEPTH);
+            if (events && !poll->knows(d_paths[i])) events->watch_tree(d_paths[i], SCAN_MAX_DEPTH);
             start_scan(d_paths[i]);
         }
     }
