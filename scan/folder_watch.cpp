@@ -291,11 +291,16 @@ void LiravaScan::compare_folder(const std::string& dir, const FolderPoll& poll,
         return;
     }
     LiravaQueue* library = d_host->library_queue();
+    // Paths as the walk makes them: a scan path given with a final slash
+    // keeps no second one.
+    std::string base = dir;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const std::string prefix = base == "/" ? base : base + "/";
     std::unordered_set<std::string> names;
     for (const DirectoryEntry& entry : listing) {
         if (entry.name.empty() || entry.name[0] == '.') continue;
         names.insert(entry.name);
-        const std::string path = dir + "/" + entry.name;
+        const std::string path = prefix + entry.name;
         struct stat info {};
         if (stat(path.c_str(), &info) != 0) continue;
         if (S_ISDIR(info.st_mode)) {
@@ -308,7 +313,7 @@ void LiravaScan::compare_folder(const std::string& dir, const FolderPoll& poll,
         _obj_info* record = library->find_record(path.c_str());
         if (!record || !(record->flags & SONG_IN_LIBRARY)) changes->files_written.insert(path);
     }
-    for (_obj_info* info : records_under(library, dir, true)) {
+    for (_obj_info* info : records_under(library, base, true)) {
         if (!names.count(name_of(info->path))) changes->files_gone.insert(info->path);
     }
 }

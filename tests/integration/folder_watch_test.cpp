@@ -140,16 +140,23 @@ TEST_F(FolderWatchTest, TwoThousandFilesCopiedAtOnceAreFiledInAFewBatches) {
     EXPECT_LT(batches, 60u) << output;
 }
 
+// The scan path is given with a final slash, as people type it: the paths
+// compared with the library's are the walk's.
 TEST_F(FolderWatchTest, BeyondTheWatchLimitTheFoldersTimesAreLookedAt) {
     fs::create_directories(dir / "music/Band/Live");
-    Start({"-i", "-s", dir / "music"}, true, {"LIRAVA_WATCH_LIMIT=1"});
+    Start({"-i", "-p", "-s", dir / "music/"}, true, {"LIRAVA_WATCH_LIMIT=1"});
     ASSERT_TRUE(lirava->WaitForLine("cannot all be watched")) << lirava->Output();
     WaitForCount(1);
     EXPECT_EQ(Command("liravaApp scanning"), "looking at 3 folders: 1 files seen, 1 songs filed\n");
     fs::copy_file(dir / "staging/plain.mp3", dir / "music/Band/Live/new.mp3");
     WaitForCount(2);
+    fs::copy_file(dir / "staging/plain.mp3", dir / "music/top.mp3");
+    WaitForCount(3);
     fs::remove(dir / "music/Band/01.mp3");
-    WaitForCount(1);
+    WaitForCount(2);
+    // Looked at a few times more: nothing is filed twice.
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    EXPECT_EQ(Command("liravaApp count"), "2\n") << Dump();
 }
 
 TEST_F(FolderWatchTest, TheSongDatabaseIsWrittenOnceTheFoldersAreQuiet) {
