@@ -129,7 +129,15 @@ TEST_F(FolderWatchTest, TwoThousandFilesCopiedAtOnceAreFiledInAFewBatches) {
         fs::copy_file(dir / "staging/plain.mp3",
                       dir / ("music/Many/" + std::to_string(i) + ".mp3"));
     }
-    WaitForCount(1 + FILES);
+    // Reading 2,000 files takes a sanitizer build tens of seconds on a loaded
+    // machine: a longer wait than WaitForCount's.
+    const std::string all = std::to_string(1 + FILES) + "\n";
+    std::string count;
+    for (int i = 0; i < 1200 && count != all; ++i) {
+        count = Command("liravaApp count");
+        if (count != all) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ASSERT_EQ(count, all);
     // A batch closes after a second at most: the copy took a few of them.
     size_t batches = 0;
     const std::string output = lirava->Output();
