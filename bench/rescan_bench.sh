@@ -56,6 +56,8 @@ export CASCADE_HOME=$HOME_DIR CASCADE_ECP_PORT=0 SDL_AUDIODRIVER=dummy SDL_VIDEO
 # Runs lirava with ARGS until its scanner has finished; prints the seconds.
 run_lirava() {
     local log=$WORK/lirava.log start
+    # A log left by the run before would match at once.
+    rm -f "$log"
     start=$(date +%s.%N)
     "$LIRAVA" "$@" > "$log" 2>&1 &
     local pid=$!
