@@ -24,19 +24,6 @@ namespace {
 constexpr uint32_t WATCHED_EVENTS = IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_MOVED_FROM |
                                     IN_DELETE | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 
-// `dir` + "/" + `name`.
-std::string join(const std::string& dir, const char* name) {
-    std::string path = dir;
-    if (path.empty() || path.back() != '/') path += '/';
-    return path + name;
-}
-
-// True when `path` is `dir` or lies below it.
-bool is_within(const std::string& path, const std::string& dir) {
-    if (path.compare(0, dir.size(), dir) != 0) return false;
-    return path.size() == dir.size() || path[dir.size()] == '/' || dir.back() == '/';
-}
-
 long long now_ms() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
                std::chrono::steady_clock::now().time_since_epoch())
@@ -81,7 +68,7 @@ bool FolderEvents::watch_tree(const std::string& dir, int max_depth) {
     for (const DirectoryEntry& entry : listing) {
         if (entry.name.empty() || entry.name[0] == '.') continue;
         if (entry.type != DT_DIR && entry.type != DT_UNKNOWN && entry.type != DT_LNK) continue;
-        const std::string path = join(dir, entry.name.c_str());
+        const std::string path = join_directory_path(dir, entry.name);
         struct stat info {};
         if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
         if (!watch_tree(path, max_depth - 1)) return false;
@@ -91,7 +78,7 @@ bool FolderEvents::watch_tree(const std::string& dir, int max_depth) {
 
 void FolderEvents::forget_tree(const std::string& dir) {
     for (auto it = d_watch.begin(); it != d_watch.end();) {
-        if (!is_within(it->first, dir)) {
+        if (!path_is_within(it->first, dir)) {
             ++it;
             continue;
         }
@@ -177,7 +164,7 @@ bool FolderEvents::read_events(FolderChanges* changes) {
             if (dir == d_dirs.end() || event->len == 0) continue;  // the directory itself
             const char* name = event->name;
             if (name[0] == '\0' || name[0] == '.') continue;  // hidden, as the walk skips them
-            const std::string path = join(dir->second, name);
+            const std::string path = join_directory_path(dir->second, name);
             const bool is_dir = (event->mask & IN_ISDIR) != 0;
             if (event->mask & (IN_DELETE | IN_MOVED_FROM)) {
                 if (is_dir) {

@@ -10,13 +10,6 @@
 
 namespace {
 
-// `dir` + "/" + `name`.
-std::string join(const std::string& dir, const std::string& name) {
-    std::string path = dir;
-    if (path.empty() || path.back() != '/') path += '/';
-    return path + name;
-}
-
 bool same_time(const timespec& a, const timespec& b) {
     return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
 }
@@ -35,15 +28,14 @@ void FolderPoll::remember_tree(const std::string& dir, int max_depth) {
     for (const DirectoryEntry& entry : listing) {
         if (entry.name.empty() || entry.name[0] == '.') continue;
         if (entry.type != DT_DIR && entry.type != DT_UNKNOWN && entry.type != DT_LNK) continue;
-        remember_tree(join(dir, entry.name), max_depth - 1);
+        remember_tree(join_directory_path(dir, entry.name), max_depth - 1);
     }
 }
 
 void FolderPoll::forget_tree(const std::string& dir) {
     auto it = d_times.lower_bound(dir);
     while (it != d_times.end() && it->first.compare(0, dir.size(), dir) == 0) {
-        const bool within = it->first.size() == dir.size() || it->first[dir.size()] == '/';
-        if (!within) {
+        if (!path_is_within(it->first, dir)) {
             ++it;
             continue;
         }

@@ -49,12 +49,6 @@ bool is_playlist(const std::string& extension) {
     return strcasecmp(extension.c_str(), "m3u") == 0 || strcasecmp(extension.c_str(), "pls") == 0;
 }
 
-// True when `path` lies below the directory `dir`.
-bool is_below(const char* path, const std::string& dir) {
-    return strncmp(path, dir.c_str(), dir.size()) == 0 &&
-           (path[dir.size()] == '/' || (!dir.empty() && dir.back() == '/'));
-}
-
 // The records of the library under one directory (or in it alone).
 struct RecordsUnder {
     std::string dir;
@@ -64,7 +58,7 @@ struct RecordsUnder {
 
 void collect_under(_obj_info* info, void* user) {
     auto* under = static_cast<RecordsUnder*>(user);
-    if (!info->path || !(info->flags & SONG_IN_LIBRARY) || !is_below(info->path, under->dir))
+    if (!info->path || !(info->flags & SONG_IN_LIBRARY) || !path_is_within(info->path, under->dir))
         return;
     if (under->direct_only && strchr(info->path + under->dir.size() + 1, '/')) return;
     under->found.push_back(info);
@@ -295,12 +289,11 @@ void LiravaScan::compare_folder(const std::string& dir, const FolderPoll& poll,
     // keeps no second one.
     std::string base = dir;
     while (base.size() > 1 && base.back() == '/') base.pop_back();
-    const std::string prefix = base == "/" ? base : base + "/";
     std::unordered_set<std::string> names;
     for (const DirectoryEntry& entry : listing) {
         if (entry.name.empty() || entry.name[0] == '.') continue;
         names.insert(entry.name);
-        const std::string path = prefix + entry.name;
+        const std::string path = join_directory_path(base, entry.name);
         struct stat info {};
         if (stat(path.c_str(), &info) != 0) continue;
         if (S_ISDIR(info.st_mode)) {

@@ -16,3 +16,14 @@ bool read_directory_listing(const char* directory, std::vector<DirectoryEntry>* 
     closedir(listing);
     return true;
 }
+
+std::string join_directory_path(const std::string& dir, const std::string& name) {
+    if (!dir.empty() && dir.back() == '/') return dir + name;
+    return dir + "/" + name;
+}
+
+bool path_is_within(std::string_view path, std::string_view dir) {
+    if (path.compare(0, dir.size(), dir) != 0) return false;
+    return path.size() == dir.size() || path[dir.size()] == '/' ||
+           (!dir.empty() && dir.back() == '/');
+}

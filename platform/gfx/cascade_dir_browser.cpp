@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/core/directory_listing.h"
 #include "platform/gfx/cascade_keys.h"
 
 namespace {
@@ -41,10 +42,6 @@ bool inside(const std::string& path, const std::string& root) {
                             path[root.size()] == '/');
 }
 
-std::string join(const std::string& dir, const std::string& name) {
-    return dir == "/" ? "/" + name : dir + "/" + name;
-}
-
 }  // namespace
 
 CascadeDirBrowser::CascadeDirBrowser() {
@@ -78,7 +75,7 @@ void CascadeDirBrowser::Show(const std::string& path, const std::string& select)
         while (dirent* entry = readdir(dir)) {
             if (entry->d_name[0] == '.') continue;
             struct stat info {};
-            std::string full = join(path, entry->d_name);
+            std::string full = join_directory_path(path, entry->d_name);
             if (stat(full.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
             if (d_entries.size() >= MAX_ENTRIES) {
                 ++d_not_listed;
@@ -144,7 +141,7 @@ bool CascadeDirBrowser::OnKeyDown(unsigned long key) {
                 Finish(d_path, REASON_CHOSEN);
                 return true;
             }
-            Show(join(d_path, d_entries[d_selection - 1]));
+            Show(join_directory_path(d_path, d_entries[d_selection - 1]));
             return true;
         case KEY_EXIT: Finish(d_path, REASON_CANCELLED); return true;
         case KEY_ZOOM_IN: d_selection = d_selection > rows ? d_selection - rows : 0; break;
@@ -164,7 +161,7 @@ bool CascadeDirBrowser::OnNavKey(unsigned long key, CascadeWindow*& next) {
             if (d_selection < d_entries.size()) ++d_selection;
             break;
         case KEY_EAST:
-            if (d_selection > 0) Show(join(d_path, d_entries[d_selection - 1]));
+            if (d_selection > 0) Show(join_directory_path(d_path, d_entries[d_selection - 1]));
             return true;
         case KEY_WEST:
             if (d_path != d_root) {
