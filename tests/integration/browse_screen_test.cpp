@@ -138,19 +138,6 @@ class PlayingMarkScreenTest : public ScreenFixture {
         }
         Start({"-i", "-s", dir / "music"});
     }
-    // Photographs the screen until it matches `golden` (the player starts the
-    // song after the reply), for at most 10 s; the last failure, "" on a match.
-    std::string ShotMatching(const std::string& name, const std::string& golden,
-                             const std::vector<CascadeRect>& masks) {
-        if (getenv("LIRAVA_UPDATE_GOLDEN")) std::this_thread::sleep_for(std::chrono::seconds(2));
-        std::string failure;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            failure = CompareWithGolden(Shot(name), golden, masks);
-            if (failure.empty()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return failure;
-    }
 };
 
 // The main window's elapsed time and progress bar, which move while a song
@@ -170,7 +157,7 @@ TEST_F(PlayingMarkScreenTest, GoldenLongRowsThePlayingSongInBrowseEditAndInforma
     WaitForReply("liravaApp CurrentTitle",
                  [](const std::string& r) { return r.rfind("An Overture", 0) == 0; });
     Keys({"KEY_SOUTH"});
-    EXPECT_EQ(ShotMatching("browse", "browse-long-rows-playing", {}), "");
+    EXPECT_EQ(ShotMatching("browse", "browse-long-rows-playing"), "");
 
     // Stopped, the open list loses its mark at the screen's next refresh,
     // with no key.
@@ -190,11 +177,11 @@ TEST_F(PlayingMarkScreenTest, GoldenLongRowsThePlayingSongInBrowseEditAndInforma
     EXPECT_EQ(Command("liravaApp play"), "OK\n");
     WaitForReply("liravaApp CurrentTitle", [](const std::string& r) { return r == "Jóga\n"; });
     Keys({"KEY_EAST", "KEY_SELECT"});
-    EXPECT_EQ(ShotMatching("edit", "edit-playing-mark", {}), "");
+    EXPECT_EQ(ShotMatching("edit", "edit-playing-mark"), "");
 
     // Its information: the length, format and bitrate of what plays.
     Keys({"KEY_INFO"});
-    EXPECT_EQ(ShotMatching("info", "song-info-playing", {}), "");
+    EXPECT_EQ(ShotMatching("info", "song-info-playing"), "");
 
     // Back in the main window, Save writes the play queue and names the file
     // (its folder, the test's own, is cut off with "...").

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/integration/golden.h"
 #include "tests/support/ecp_client.h"
 #include "tests/support/lirava_process.h"
 #include "tests/support/temp_dir.h"
@@ -37,6 +39,21 @@ class ScreenFixture : public testing::Test {
         std::string path = dir / (name + ".png");
         EXPECT_EQ(Command("cascade screenshot " + path), "OK\n");
         return path;
+    }
+    // Photographs the screen until it matches `golden` with `masks` left out
+    // (what the player loads after a song starts comes later), for at most
+    // 10 s; the last comparison's failure, "" on a match. A golden being
+    // remade (LIRAVA_UPDATE_GOLDEN) is taken after giving the picture time.
+    std::string ShotMatching(const std::string& name, const std::string& golden,
+                             const std::vector<CascadeRect>& masks = {}) {
+        if (getenv("LIRAVA_UPDATE_GOLDEN")) std::this_thread::sleep_for(std::chrono::seconds(2));
+        std::string failure;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            failure = CompareWithGolden(Shot(name), golden, masks);
+            if (failure.empty()) break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return failure;
     }
     // Presses the remote keys `names` (KEY_SELECT, ...) in turn.
     void Keys(const std::vector<std::string>& names) {

@@ -58,21 +58,6 @@ int focused_button(const std::string& png) {
 
 class ScreenTest : public ScreenFixture {
   protected:
-    // Photographs the screen until it matches `golden` (the cover art is
-    // loaded after a song starts), for at most 10 s; the last comparison's
-    // failure, "" on a match.
-    std::string ShotMatching(const std::string& name, const std::string& golden,
-                             std::vector<CascadeRect> masks) {
-        // A golden being remade is taken as it is: give the picture time.
-        if (getenv("LIRAVA_UPDATE_GOLDEN")) std::this_thread::sleep_for(std::chrono::seconds(2));
-        std::string failure;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            failure = CompareWithGolden(Shot(name), golden, masks);
-            if (failure.empty()) break;
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        }
-        return failure;
-    }
     bool MakeSongs(const std::string& folder) {
         std::filesystem::create_directories(dir / folder);
         return make_tagged_tone(dir / (folder + "/a.mp3"), 30,
