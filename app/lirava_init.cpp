@@ -119,6 +119,7 @@ void LiravaApp::remove_abandoned_temporaries() {
     if (d_database_path) {
         RemoveAbandonedTemporaries(d_database_path);
         RemoveAbandonedTemporaries(std::string(d_database_path) + DB_DAMAGED_COPY_SUFFIX);
+        RemoveAbandonedTemporaries(std::string(d_database_path) + DB_STAMPS_SUFFIX);
     }
     RemoveAbandonedTemporaries(CascadeSettings::SectionPath(LIRAVA_SETTINGS_SECTION));
     d_owned.data_lock->Share();

@@ -115,11 +115,11 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
     free(block);
 }
 
-void LiravaScan::write_database(char* path, LiravaQueue* queue) {
+bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
     LIRAVA_LOG(database_domain, 5, "Writing database file\n");
     if (!path) {
         LIRAVA_LOG(database_domain, LOG_ALWAYS, "write_database: no database path is set\n");
-        return;
+        return false;
     }
     // The new file keeps the permissions of the one it replaces.
     AtomicFileWriter file;
@@ -127,7 +127,7 @@ void LiravaScan::write_database(char* path, LiravaQueue* queue) {
         LIRAVA_LOG(database_domain, LOG_ALWAYS,
                    "Failed to open %s, make sure you have write permission.\n", path);
         LIRAVA_LOG_SYSTEM_ERROR(database_domain, LOG_ALWAYS, "Lirava db write");
-        return;
+        return false;
     }
     _db_writer writer{file.File(), 0};
     bool written = write_records(file.File(), queue, &writer);
@@ -137,8 +137,9 @@ void LiravaScan::write_database(char* path, LiravaQueue* queue) {
                    path);
         errno = error;
         LIRAVA_LOG_SYSTEM_ERROR(database_domain, LOG_ALWAYS, "Lirava db write");
-        return;
+        return false;
     }
     LIRAVA_LOG(database_domain, 5, "Finished writing database file (%d records)\n",
                static_cast<int>(writer.count));
+    return true;
 }

@@ -1,15 +1,8 @@
-// The directory walk: every regular file with a known extension is added,
-// every playlist imported, every visible subdirectory walked. stat follows symbolic links, so a
-// directory is recognised by its (device, inode) and walked only once: a link
-// back to a parent cannot make the walk go round for ever.
+// The directory walk's second half: filing what the survey of the music
+// folders found. At a start with the song database, songs the database
+// already holds are compared with the stamps the last walk saw instead of
+// being read again.
 
-#include <dirent.h>
-#include <strings.h>
-#include <sys/stat.h>
-
-#include <cstdio>
-#include <cstring>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,80 +11,48 @@
 #include "scan/scan.h"
 
 void LiravaScan::start_scan(char* dir) {
-    struct stat info;
-    if (!dir || stat(dir, &info) != 0 || !S_ISDIR(info.st_mode)) {
-        LIRAVA_LOG(scan_domain, LOG_ALWAYS, "Can't open directory %s\n", dir ? dir : "(null)");
-        return;
+    FolderSurvey survey(d_host->file_types(), d_host, &d_walked);
+    std::vector<SurveyedFolder> folders;
+    survey.survey(dir, SCAN_MAX_DEPTH,
+                  [&folders](SurveyedFolder&& folder) { folders.push_back(std::move(folder)); });
+    for (const SurveyedFolder& folder : folders) {
+        if (d_host->scan_aborted()) return;
+        file_folder(folder, nullptr);
     }
-    if (!d_walked.insert({info.st_dev, info.st_ino}).second) {
-        LIRAVA_LOG(scan_domain, 4, "Skipping %s - already walked.\n", dir);
-        return;
-    }
-    walk_directory(dir, 0);
 }
 
-void LiravaScan::walk_directory(char* dir, int depth) {
-    // The whole listing first: the cover-art files are looked for among its
-    // names rather than by a stat of each candidate.
-    std::vector<DirectoryEntry> listing;
-    if (!read_directory_listing(dir, &listing)) {
-        LIRAVA_LOG(scan_domain, LOG_ALWAYS, "Can't open directory %s\n", dir);
-        return;
-    }
-    size_t dir_length = strlen(dir);
-    const char* separator = dir_length > 0 && dir[dir_length - 1] == '/' ? "" : "/";
-    std::string path;
-    std::optional<LiravaCoverArt::Probe> art;  // looked for when the first song is added
-
-    for (DirectoryEntry& entry : listing) {
+void LiravaScan::file_folder(const SurveyedFolder& folder, WalkTally* tally) {
+    LiravaQueue* library = d_host->library_queue();
+    std::string dir = folder.path;
+    for (const SurveyedFolder::Item& item : folder.items) {
         if (d_host->scan_aborted()) return;
-        char* name = entry.name.data();
-        if (dir_length + strlen(separator) + entry.name.size() >=
-            static_cast<size_t>(SCAN_PATH_BUFFER))
-            continue;
-        path.assign(dir).append(separator).append(entry.name);
-
-        // A regular file as readdir names it needs no stat: the reader's open
-        // checks it again. Anything else (a directory, whose identity the
-        // walk keeps, a link, an unknown type) is asked.
-        bool regular = entry.type == DT_REG;
-        struct stat info {};
-        if (!regular) {
-            if (stat(path.c_str(), &info) != 0) continue;  // vanished, or a dangling link
-            regular = S_ISREG(info.st_mode);
-        }
-
-        if (regular) {
-            const char* dot = strrchr(name, '.');
-            if (!dot) {
-                LIRAVA_LOG(scan_domain, 4, "Skipping file %s - unknown type.\n", name);
-                continue;
+        std::string path = join_directory_path(folder.path, item.name);
+        std::string name = item.name;
+        switch (item.kind) {
+            case SurveyedFolder::Kind::M3U: add_m3u(dir.data(), name.data(), path.data()); break;
+            case SurveyedFolder::Kind::PLS: add_pls(dir.data(), name.data(), path.data()); break;
+            case SurveyedFolder::Kind::SONG: {
+                const uint64_t key = file_stamp_key(path);
+                if (!tally) {
+                    d_stamps.set(key, item.stamp);
+                    add_file(path.data(), item.type, folder.art);
+                    break;
+                }
+                tally->found.push_back({key, item.stamp});
+                if (tally->compare) {
+                    // A song the database holds is read again only when its
+                    // file changed since the last walk saw it.
+                    _obj_info* record = library->find_record(path.c_str());
+                    if (record && (record->flags & SONG_IN_LIBRARY)) {
+                        const FileStamp* seen = tally->stamps_known ? d_stamps.find(key) : nullptr;
+                        if (tally->stamps_known && (!seen || *seen != item.stamp))
+                            tally->changed.push_back(path);
+                        break;
+                    }
+                }
+                add_file(path.data(), item.type, folder.art);
+                break;
             }
-            const char* extension = dot + 1;
-            if (strcasecmp(extension, "m3u") == 0) {
-                add_m3u(dir, name, path.data());
-                continue;
-            }
-            if (strcasecmp(extension, "pls") == 0) {
-                add_pls(dir, name, path.data());
-                continue;
-            }
-            if (_file_types* type = d_host->file_types().get_extension_info(extension)) {
-                if (!art) art = LiravaCoverArt::probe(dir, listing);
-                add_file(path.data(), type, *art);
-            }
-        } else if (S_ISDIR(info.st_mode) && name[0] != '.') {
-            if (depth + 1 > SCAN_MAX_DEPTH) {
-                LIRAVA_LOG(scan_domain, LOG_ALWAYS,
-                           "Skipping directory %s - nested deeper than %d levels.\n", path.c_str(),
-                           SCAN_MAX_DEPTH);
-                continue;
-            }
-            if (!d_walked.insert({info.st_dev, info.st_ino}).second) {
-                LIRAVA_LOG(scan_domain, 4, "Skipping %s - already walked.\n", path.c_str());
-                continue;
-            }
-            walk_directory(path.data(), depth + 1);
         }
     }
 }

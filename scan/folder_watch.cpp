@@ -49,29 +49,6 @@ bool is_playlist(const std::string& extension) {
     return strcasecmp(extension.c_str(), "m3u") == 0 || strcasecmp(extension.c_str(), "pls") == 0;
 }
 
-// The records of the library under one directory (or in it alone).
-struct RecordsUnder {
-    std::string dir;
-    bool direct_only;
-    std::vector<_obj_info*> found;
-};
-
-void collect_under(_obj_info* info, void* user) {
-    auto* under = static_cast<RecordsUnder*>(user);
-    if (!info->path || !(info->flags & SONG_IN_LIBRARY) || !path_is_within(info->path, under->dir))
-        return;
-    if (under->direct_only && strchr(info->path + under->dir.size() + 1, '/')) return;
-    under->found.push_back(info);
-}
-
-// The filed records of `library` below `dir` (directly in it: `direct_only`).
-std::vector<_obj_info*> records_under(LiravaQueue* library, const std::string& dir,
-                                      bool direct_only) {
-    RecordsUnder under{dir, direct_only, {}};
-    library->enumerate_records(collect_under, &under);
-    return under.found;
-}
-
 // Milliseconds from `from` to `to` (negative when `to` is earlier).
 long ms_between(std::chrono::steady_clock::time_point from,
                 std::chrono::steady_clock::time_point to) {
@@ -184,7 +161,7 @@ void LiravaScan::watch_folders() {
             continue;
         }
         if (unsaved && Clock::now() >= last_change + std::chrono::milliseconds(DATABASE_QUIET_MS)) {
-            if (!d_ignore_db) write_database(d_host->database_path(), d_host->library_queue());
+            if (!d_ignore_db) save_library();
             unsaved = false;
         }
     }
@@ -194,7 +171,7 @@ void LiravaScan::watch_folders() {
         d_events = nullptr;
     }
     if (unsaved && !d_ignore_db && !d_host->scan_aborted()) {
-        write_database(d_host->database_path(), d_host->library_queue());
+        save_library();
     }
     LIRAVA_LOG(scan_domain, 2, "Folder watching ended\n");
 }
@@ -212,7 +189,7 @@ void LiravaScan::apply_folder_changes(const FolderChanges& changes, FolderEvents
     for (const std::string& path : changes.files_gone) leave(path);
     for (const std::string& path : changes.files_written) leave(path);
     for (const std::string& dir : changes.dirs_gone) {
-        for (_obj_info* info : records_under(library, dir, false)) leaving.insert(info);
+        for (_obj_info* info : filed_records_under(library, dir, false)) leaving.insert(info);
         if (events) events->forget_tree(dir);
         poll->forget_tree(dir);
     }
@@ -221,11 +198,13 @@ void LiravaScan::apply_folder_changes(const FolderChanges& changes, FolderEvents
         // and every folder is walked again below for what came.
         for (int i = 0; i < d_num_paths; ++i) {
             if (!d_paths[i]) continue;
-            for (_obj_info* info : records_under(library, d_paths[i], false)) {
+            for (_obj_info* info : filed_records_under(library, d_paths[i], false)) {
                 if (!is_regular_file(info->path)) leaving.insert(info);
             }
         }
     }
+    // A song read again below gets its stamp back.
+    for (const _obj_info* info : leaving) d_stamps.erase(file_stamp_key(info->path));
     library->unfile_records(leaving);
 
     d_walked.clear();
@@ -234,7 +213,8 @@ void LiravaScan::apply_folder_changes(const FolderChanges& changes, FolderEvents
     }
     for (const std::string& path : changes.files_written) {
         const std::string extension = extension_of(path);
-        if (!is_regular_file(path)) continue;  // gone again, or not a file
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;  // gone again
         if (is_playlist(extension)) {
             refile_playlist(path, false);
             continue;
@@ -245,6 +225,7 @@ void LiravaScan::apply_folder_changes(const FolderChanges& changes, FolderEvents
         std::vector<DirectoryEntry> listing;
         read_directory_listing(dir.c_str(), &listing);
         std::string writable = path;
+        d_stamps.set(file_stamp_key(path), file_stamp_of(info));
         add_file(writable.data(), type, LiravaCoverArt::probe(dir.c_str(), listing));
     }
     for (const std::string& dir : changes.dirs_added) {
@@ -306,7 +287,7 @@ void LiravaScan::compare_folder(const std::string& dir, const FolderPoll& poll,
         _obj_info* record = library->find_record(path.c_str());
         if (!record || !(record->flags & SONG_IN_LIBRARY)) changes->files_written.insert(path);
     }
-    for (_obj_info* info : records_under(library, base, true)) {
+    for (_obj_info* info : filed_records_under(library, base, true)) {
         if (!names.count(name_of(info->path))) changes->files_gone.insert(info->path);
     }
 }

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -21,14 +22,15 @@
 #include "platform/core/cascade_mutex.h"
 #include "platform/core/cascade_thread.h"
 #include "platform/net/cascade_http_stream.h"
+#include "scan/file_stamps.h"
 #include "scan/folder_events.h"
 #include "scan/folder_poll.h"
+#include "scan/folder_survey.h"
 #include "scan/scan_host.h"
 #include "tags/coverart.h"
 #include "tags/genres.h"
 #include "tags/id3/id3_parse.h"
 
-constexpr int SCAN_PATH_BUFFER = 8192;      // a joined path, its NUL included, must fit
 constexpr int SCAN_MAX_DEPTH = 64;          // directories nested deeper are not walked
 constexpr int PLAYLIST_PATH_BUFFER = 4096;  // a resolved playlist entry, its NUL included
 
@@ -54,6 +56,8 @@ constexpr size_t DB_RECORD_FIXED_SIZE = 32;
 constexpr size_t DB_MAX_TEXT_BYTES = 65534;  // with its NUL, a text fits a 16-bit length
 // The copy of a damaged database kept beside it: its path and this.
 constexpr const char* DB_DAMAGED_COPY_SUFFIX = ".damaged";
+// The file stamps kept beside the database (scan/file_stamps.h): its path and this.
+constexpr const char* DB_STAMPS_SUFFIX = ".stamps";
 
 // Where write_song_data writes: the open file and the number of records
 // written to it so far.
@@ -116,8 +120,9 @@ class LiravaScan : public CascadeThread {
     // --- song database ---
     // Writes the queue's records and playlists to a temporary file beside
     // `path`, flushed to disk and renamed over it: on any failure the old file
-    // stays as it was and the temporary file is removed.
-    void write_database(char* path, LiravaQueue* queue);
+    // stays as it was and the temporary file is removed. True when the new
+    // file is in place.
+    bool write_database(char* path, LiravaQueue* queue);
     // Writes one record to `writer` (a _db_writer*) and counts it; the
     // enumeration callback of write_database. Texts longer than
     // DB_MAX_TEXT_BYTES are clipped; empty texts are stored as absent.
@@ -207,9 +212,35 @@ class LiravaScan : public CascadeThread {
     bool file_stored_record(_obj_info record, LiravaQueue* queue, PlaylistClaims& claims);
     // Files the deferred playlist claims in the order they were read.
     static void file_playlist_claims(const PlaylistClaims& claims, LiravaQueue* queue);
-    // Walks the directory `dir` (already marked as walked), `depth` levels
-    // below the scan path.
-    void walk_directory(char* dir, int depth);
+    // What the walk of a start or a rescan found, and what it found changed.
+    struct WalkTally {
+        // Songs the database holds are compared with the stamps instead of
+        // being read again (a start with the database).
+        bool compare = false;
+        bool stamps_known = false;             // the stamps of the last walk were loaded
+        std::vector<FileStamps::Entry> found;  // every song file found, with its stamp
+        std::vector<std::string> changed;      // songs held whose file changed since
+    };
+    // Files one run of a folder's entries: songs are read and filed (or,
+    // with `tally`, compared first and counted there), playlists imported.
+    // Without `tally` the stamps are kept at once. Stops when the host asks.
+    void file_folder(const SurveyedFolder& folder, WalkTally* tally);
+    // Walks the scan paths into the library, the survey on a thread of its
+    // own while `read_database` (when given) reads the song database and
+    // says whether it could. A start with the database then compares:
+    // songs whose files changed are read again, and those whose files are
+    // gone leave, except below a scan path that holds no songs at all (an
+    // unmounted drive, say), whose songs are kept.
+    void walk_scan_paths(const std::function<bool()>& read_database);
+    // Takes the songs that changed or went while the program was not running
+    // into the library (see walk_scan_paths).
+    void reconcile_walk(WalkTally& tally, const std::vector<SurveyedRoot>& roots);
+    // Writes the song database and, once a walk saw every song file, their
+    // stamps beside it.
+    void save_library();
+    // The filed records of `library` below `dir` (directly in it: `direct_only`).
+    static std::vector<_obj_info*> filed_records_under(LiravaQueue* library, const std::string& dir,
+                                                       bool direct_only);
 
     // Watches the scan paths until stopped (see d_watch).
     void watch_folders() EXCLUDES(d_watch_mutex);
@@ -230,5 +261,9 @@ class LiravaScan : public CascadeThread {
     bool d_watch_stopped GUARDED_BY(d_watch_mutex) = false;
 
     // (device, inode) of every directory walked in this run.
-    std::set<std::pair<dev_t, ino_t>> d_walked;
+    WalkedFolders d_walked;
+    // The stamps of the song files, as the last walk and the watching saw
+    // them; complete once a walk has seen every song file.
+    FileStamps d_stamps;
+    bool d_stamps_complete = false;
 };

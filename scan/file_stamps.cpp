@@ -1,0 +1,182 @@
+// The stamps file: the marker "LVSTAMP1", the number of entries (u32) and
+// four zero bytes, then each entry as key u64, size i64 and modification time
+// i64, little-endian, in ascending order of key.
+
+#include "scan/file_stamps.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "diag/log.h"
+#include "platform/core/atomic_file.h"
+
+namespace {
+
+constexpr char STAMPS_MARKER[8] = {'L', 'V', 'S', 'T', 'A', 'M', 'P', '1'};
+constexpr size_t STAMPS_HEADER_SIZE = 16;
+constexpr size_t STAMPS_ENTRY_SIZE = 24;
+// More entries than any library holds: a larger count is not ours.
+constexpr uint32_t STAMPS_MAX_ENTRIES = 64u << 20;
+
+void put_le64(unsigned char* bytes, uint64_t value) {
+    for (int i = 0; i < 8; ++i) bytes[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+uint64_t get_le64(const unsigned char* bytes) {
+    uint64_t value = 0;
+    for (int i = 7; i >= 0; --i) value = (value << 8) | bytes[i];
+    return value;
+}
+
+// The bytes of `file` from its current position, at most `limit`; false when
+// it holds more or a read failed.
+bool read_whole(FILE* file, size_t limit, std::vector<unsigned char>* bytes) {
+    unsigned char chunk[65536];
+    for (;;) {
+        size_t got = fread(chunk, 1, sizeof(chunk), file);
+        if (bytes->size() + got > limit) return false;
+        bytes->insert(bytes->end(), chunk, chunk + got);
+        if (got < sizeof(chunk)) return ferror(file) == 0;
+    }
+}
+
+}  // namespace
+
+FileStamp file_stamp_of(const struct stat& info) {
+    return {static_cast<int64_t>(info.st_size),
+            static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+uint64_t file_stamp_key(std::string_view path) {
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char byte : path) {
+        hash ^= byte;
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+
+bool FileStamps::load(const std::string& path) {
+    d_sorted.clear();
+    d_overlay.clear();
+    d_changed = false;
+    FILE* file = fopen(path.c_str(), "rb");
+    if (!file) return false;
+    std::vector<unsigned char> bytes;
+    bool read = read_whole(
+        file, STAMPS_HEADER_SIZE + size_t{STAMPS_MAX_ENTRIES} * STAMPS_ENTRY_SIZE, &bytes);
+    fclose(file);
+    if (!read || bytes.size() < STAMPS_HEADER_SIZE ||
+        memcmp(bytes.data(), STAMPS_MARKER, sizeof(STAMPS_MARKER)) != 0) {
+        LIRAVA_LOG(scan_domain, 2, "%s holds no file stamps; they are made anew\n", path.c_str());
+        return false;
+    }
+    uint32_t count = 0;
+    for (int i = 3; i >= 0; --i) count = (count << 8) | bytes[8 + i];
+    if (bytes.size() != STAMPS_HEADER_SIZE + size_t{count} * STAMPS_ENTRY_SIZE) {
+        LIRAVA_LOG(scan_domain, 2, "%s is cut or damaged; the file stamps are made anew\n",
+                   path.c_str());
+        return false;
+    }
+    d_sorted.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        const unsigned char* at = bytes.data() + STAMPS_HEADER_SIZE + i * STAMPS_ENTRY_SIZE;
+        Entry entry{
+            get_le64(at),
+            {static_cast<int64_t>(get_le64(at + 8)), static_cast<int64_t>(get_le64(at + 16))}};
+        if (!d_sorted.empty() && d_sorted.back().key >= entry.key) {
+            LIRAVA_LOG(scan_domain, 2, "%s is out of order; the file stamps are made anew\n",
+                       path.c_str());
+            d_sorted.clear();
+            return false;
+        }
+        d_sorted.push_back(entry);
+    }
+    return true;
+}
+
+bool FileStamps::save(const std::string& path) {
+    merge();
+    AtomicFileWriter writer;
+    if (!writer.Open(path, true)) return false;
+    unsigned char header[STAMPS_HEADER_SIZE] = {};
+    memcpy(header, STAMPS_MARKER, sizeof(STAMPS_MARKER));
+    const auto count = static_cast<uint32_t>(d_sorted.size());
+    for (int i = 0; i < 4; ++i) header[8 + i] = static_cast<unsigned char>(count >> (8 * i));
+    bool written = fwrite(header, sizeof(header), 1, writer.File()) == 1;
+    for (const Entry& entry : d_sorted) {
+        unsigned char bytes[STAMPS_ENTRY_SIZE];
+        put_le64(bytes, entry.key);
+        put_le64(bytes + 8, static_cast<uint64_t>(entry.stamp.size));
+        put_le64(bytes + 16, static_cast<uint64_t>(entry.stamp.mtime_ns));
+        if (!written) break;
+        written = fwrite(bytes, sizeof(bytes), 1, writer.File()) == 1;
+    }
+    if (!written || !writer.Commit()) return false;
+    d_changed = false;
+    return true;
+}
+
+const FileStamp* FileStamps::find(uint64_t key) const {
+    auto overlaid = d_overlay.find(key);
+    if (overlaid != d_overlay.end()) return overlaid->second.size < 0 ? nullptr : &overlaid->second;
+    auto found = std::lower_bound(d_sorted.begin(), d_sorted.end(), key,
+                                  [](const Entry& entry, uint64_t k) { return entry.key < k; });
+    return found != d_sorted.end() && found->key == key ? &found->stamp : nullptr;
+}
+
+void FileStamps::set(uint64_t key, FileStamp stamp) {
+    const FileStamp* kept = find(key);
+    if (kept && *kept == stamp) return;
+    d_overlay[key] = stamp;
+    d_changed = true;
+}
+
+void FileStamps::erase(uint64_t key) {
+    if (!find(key)) return;
+    d_overlay[key] = FileStamp{-1, 0};
+    d_changed = true;
+}
+
+void FileStamps::assign(std::vector<Entry> entries) {
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    // Of equal keys the last one stays.
+    std::vector<Entry> unique;
+    unique.reserve(entries.size());
+    for (const Entry& entry : entries) {
+        if (!unique.empty() && unique.back().key == entry.key)
+            unique.back() = entry;
+        else
+            unique.push_back(entry);
+    }
+    merge();
+    bool same = unique.size() == d_sorted.size() &&
+                std::equal(unique.begin(), unique.end(), d_sorted.begin(),
+                           [](const Entry& a, const Entry& b) {
+                               return a.key == b.key && a.stamp == b.stamp;
+                           });
+    d_sorted = std::move(unique);
+    if (!same) d_changed = true;
+}
+
+void FileStamps::merge() {
+    if (d_overlay.empty()) return;
+    std::vector<Entry> merged;
+    merged.reserve(d_sorted.size() + d_overlay.size());
+    std::vector<Entry> changes;
+    changes.reserve(d_overlay.size());
+    for (const auto& [key, stamp] : d_overlay) changes.push_back({key, stamp});
+    std::sort(changes.begin(), changes.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    auto kept = d_sorted.begin();
+    for (const Entry& change : changes) {
+        while (kept != d_sorted.end() && kept->key < change.key) merged.push_back(*kept++);
+        if (kept != d_sorted.end() && kept->key == change.key) ++kept;
+        if (change.stamp.size >= 0) merged.push_back(change);
+    }
+    merged.insert(merged.end(), kept, d_sorted.end());
+    d_sorted = std::move(merged);
+    d_overlay.clear();
+}
