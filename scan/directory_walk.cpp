@@ -19,6 +19,7 @@ void LiravaScan::start_scan(char* dir) {
         if (d_host->scan_aborted()) return;
         file_folder(folder, nullptr);
     }
+    for (const FileStamps::Entry& entry : survey.found()) d_stamps.set(entry.key, entry.stamp);
 }
 
 void LiravaScan::file_folder(const SurveyedFolder& folder, WalkTally* tally) {
@@ -26,26 +27,20 @@ void LiravaScan::file_folder(const SurveyedFolder& folder, WalkTally* tally) {
     std::string dir = folder.path;
     for (const SurveyedFolder::Item& item : folder.items) {
         if (d_host->scan_aborted()) return;
-        std::string path = join_directory_path(folder.path, item.name);
-        std::string name = item.name;
+        std::string path = folder.path_of(item);
+        std::string name = folder.name_of(item);
         switch (item.kind) {
             case SurveyedFolder::Kind::M3U: add_m3u(dir.data(), name.data(), path.data()); break;
             case SurveyedFolder::Kind::PLS: add_pls(dir.data(), name.data(), path.data()); break;
             case SurveyedFolder::Kind::SONG: {
-                const uint64_t key = file_stamp_key(path);
-                if (!tally) {
-                    d_stamps.set(key, item.stamp);
-                    add_file(path.data(), item.type, folder.art);
-                    break;
-                }
-                tally->found.push_back({key, item.stamp});
-                if (tally->compare) {
+                if (tally && tally->compare) {
                     // A song the database holds is read again only when its
-                    // file changed since the last walk saw it.
+                    // file changed since the last walk saw it (the survey
+                    // left out those it saw unchanged).
                     _obj_info* record = library->find_record(path.c_str());
                     if (record && (record->flags & SONG_IN_LIBRARY)) {
-                        const FileStamp* seen = tally->stamps_known ? d_stamps.find(key) : nullptr;
-                        if (tally->stamps_known && (!seen || *seen != item.stamp))
+                        ++tally->held_found;
+                        if (item.since == SurveyedFolder::Since::CHANGED)
                             tally->changed.push_back(path);
                         break;
                     }

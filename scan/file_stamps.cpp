@@ -121,7 +121,19 @@ bool FileStamps::save(const std::string& path) {
 const FileStamp* FileStamps::find(uint64_t key) const {
     auto overlaid = d_overlay.find(key);
     if (overlaid != d_overlay.end()) return overlaid->second.size < 0 ? nullptr : &overlaid->second;
-    auto found = std::lower_bound(d_sorted.begin(), d_sorted.end(), key,
+    const size_t count = d_sorted.size();
+    if (count == 0) return nullptr;
+    // Keys are hashes, spread evenly: an entry lies near its key's share of
+    // the list. The window around that guess widens until it holds the key.
+    const auto guess = static_cast<size_t>((static_cast<unsigned __int128>(key) * count) >> 64);
+    size_t low = guess;
+    size_t high = guess + 1;
+    for (size_t step = 8; low > 0 && d_sorted[low].key > key; step *= 2)
+        low = low > step ? low - step : 0;
+    for (size_t step = 8; high < count && d_sorted[high - 1].key < key; step *= 2)
+        high = std::min(count, high + step);
+    auto found = std::lower_bound(d_sorted.begin() + static_cast<std::ptrdiff_t>(low),
+                                  d_sorted.begin() + static_cast<std::ptrdiff_t>(high), key,
                                   [](const Entry& entry, uint64_t k) { return entry.key < k; });
     return found != d_sorted.end() && found->key == key ? &found->stamp : nullptr;
 }

@@ -20,6 +20,10 @@ constexpr size_t SURVEY_PATH_LIMIT = 8192;
 
 }  // namespace
 
+std::string SurveyedFolder::path_of(const Item& item) const {
+    return join_directory_path(path, name_of(item));
+}
+
 FolderSurvey::FolderSurvey(const LiravaFileTypes& types, LiravaScanHost* host,
                            WalkedFolders* walked)
     : d_types(types), d_host(host), d_walked(walked) {}
@@ -45,8 +49,9 @@ SurveyedRoot FolderSurvey::survey(const char* root, int max_depth,
 void FolderSurvey::survey_folder(const std::string& dir, int depth) {
     // The whole listing first: the cover-art files are looked for among its
     // names rather than by a stat of each candidate.
+    OpenDirectory folder(dir.c_str());
     std::vector<DirectoryEntry> listing;
-    if (!read_directory_listing(dir.c_str(), &listing)) {
+    if (!folder.list(&listing)) {
         LIRAVA_LOG(scan_domain, LOG_ALWAYS, "Can't open directory %s\n", dir.c_str());
         return;
     }
@@ -67,6 +72,13 @@ void FolderSurvey::survey_folder(const std::string& dir, int depth) {
         if (d_host->scan_aborted()) return;
         const std::string path = join_directory_path(dir, entry.name);
         if (path.size() >= SURVEY_PATH_LIMIT) continue;
+        // Notes the entry's name in the run's names; where it begins.
+        auto note_name = [&run, &entry] {
+            const auto at = static_cast<uint32_t>(run.names.size());
+            run.names += entry.name;
+            return at;
+        };
+        const auto name_length = static_cast<uint16_t>(entry.name.size());
 
         // A regular file as readdir names it is asked only when it is a song,
         // for its stamp. Anything else (a folder, whose identity the walk
@@ -74,7 +86,7 @@ void FolderSurvey::survey_folder(const std::string& dir, int depth) {
         struct stat info {};
         bool asked = false;
         if (entry.type != DT_REG) {
-            if (stat(path.c_str(), &info) != 0) continue;  // vanished, or a dangling link
+            if (!folder.stat_entry(entry.name.c_str(), &info)) continue;  // vanished, dangling
             asked = true;
         }
         const char* name = entry.name.c_str();
@@ -87,21 +99,33 @@ void FolderSurvey::survey_folder(const std::string& dir, int depth) {
             const char* extension = dot + 1;
             if (strcasecmp(extension, "m3u") == 0 || strcasecmp(extension, "pls") == 0) {
                 const bool m3u = strcasecmp(extension, "m3u") == 0;
-                run.items.push_back({entry.name,
+                run.items.push_back({note_name(), name_length,
                                      m3u ? SurveyedFolder::Kind::M3U : SurveyedFolder::Kind::PLS,
-                                     nullptr, FileStamp{}});
+                                     SurveyedFolder::Since::UNKNOWN, nullptr, FileStamp{}, 0});
                 continue;
             }
             _file_types* type = d_types.get_extension_info(extension);
             if (!type) continue;
-            if (!asked && stat(path.c_str(), &info) != 0) continue;  // vanished meanwhile
+            if (!asked && !folder.stat_entry(name, &info)) continue;  // vanished meanwhile
             if (!art_probed) {
                 art = LiravaCoverArt::probe(dir.c_str(), listing);
                 art_probed = true;
             }
-            run.items.push_back(
-                {entry.name, SurveyedFolder::Kind::SONG, type, file_stamp_of(info)});
+            const FileStamp stamp = file_stamp_of(info);
+            const uint64_t key = file_stamp_key(path);
+            d_found.push_back({key, stamp});
             ++d_root.songs;
+            auto since = SurveyedFolder::Since::UNKNOWN;
+            if (d_known) {
+                const FileStamp* kept = d_known->find(key);
+                if (kept && *kept == stamp) {
+                    ++d_unchanged;
+                    continue;
+                }
+                since = SurveyedFolder::Since::CHANGED;
+            }
+            run.items.push_back(
+                {note_name(), name_length, SurveyedFolder::Kind::SONG, since, type, stamp, key});
         } else if (S_ISDIR(info.st_mode) && name[0] != '.') {
             if (depth + 1 > d_max_depth) {
                 LIRAVA_LOG(scan_domain, LOG_ALWAYS,

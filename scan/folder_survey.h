@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <set>
 #include <string>
@@ -22,15 +23,28 @@
 // A run of entries of one folder, as the walk met them between two of its
 // subfolders.
 struct SurveyedFolder {
-    enum class Kind { SONG, M3U, PLS };
+    enum class Kind : uint8_t { SONG, M3U, PLS };
+    // How a song's stamp compares with the one kept from the last walk (a
+    // song whose stamp is the same is not handed out).
+    enum class Since : uint8_t { UNKNOWN, CHANGED };  // UNKNOWN: no stamps were kept
     struct Item {
-        std::string name;
+        uint32_t name_at;  // the name's first byte in `names`
+        uint16_t name_length;
         Kind kind;
+        Since since;        // a song's stamp against the last walk's
         _file_types* type;  // a song's file type; null for a playlist
-        FileStamp stamp;    // a song's
+        FileStamp stamp;    // a song's, with its key
+        uint64_t key;
     };
     std::string path;
     std::vector<Item> items;
+    std::string names;  // the items' names, one after the other
+
+    // The name of `item`, and its path in this folder.
+    std::string name_of(const Item& item) const {
+        return names.substr(item.name_at, item.name_length);
+    }
+    std::string path_of(const Item& item) const;
     LiravaCoverArt::Probe art;  // the cover-art file among the folder's names
 };
 
@@ -50,6 +64,17 @@ class FolderSurvey {
     // one already there is not listed again.
     FolderSurvey(const LiravaFileTypes& types, LiravaScanHost* host, WalkedFolders* walked);
 
+    // From now on each song's stamp is compared with `known`, which nothing
+    // changes while the survey runs; a song whose stamp is the same is only
+    // counted (see unchanged()), not handed out.
+    void compare_with(const FileStamps* known) { d_known = known; }
+    // True when the stamps were compared.
+    bool compares() const { return d_known != nullptr; }
+    // The songs left out because their stamps were the same.
+    size_t unchanged() const { return d_unchanged; }
+    // The key and stamp of every song file found so far.
+    std::vector<FileStamps::Entry>& found() { return d_found; }
+
     // Lists `root` and every visible folder below it (symbolic links
     // followed, at most `max_depth` levels), handing each run of entries that
     // holds songs or playlists to `take`, in walk order. Says so when `root`
@@ -64,6 +89,9 @@ class FolderSurvey {
     const LiravaFileTypes& d_types;
     LiravaScanHost* d_host;
     WalkedFolders* d_walked;
+    const FileStamps* d_known = nullptr;
+    std::vector<FileStamps::Entry> d_found;
+    size_t d_unchanged = 0;
     int d_max_depth = 0;
     SurveyedRoot d_root;
     const std::function<void(SurveyedFolder&&)>* d_take = nullptr;

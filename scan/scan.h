@@ -217,13 +217,13 @@ class LiravaScan : public CascadeThread {
         // Songs the database holds are compared with the stamps instead of
         // being read again (a start with the database).
         bool compare = false;
-        bool stamps_known = false;             // the stamps of the last walk were loaded
         std::vector<FileStamps::Entry> found;  // every song file found, with its stamp
         std::vector<std::string> changed;      // songs held whose file changed since
+        size_t held_found = 0;                 // songs held (or last seen) that the walk found
     };
     // Files one run of a folder's entries: songs are read and filed (or,
     // with `tally`, compared first and counted there), playlists imported.
-    // Without `tally` the stamps are kept at once. Stops when the host asks.
+    // Stops when the host asks.
     void file_folder(const SurveyedFolder& folder, WalkTally* tally);
     // Walks the scan paths into the library, the survey on a thread of its
     // own while `read_database` (when given) reads the song database and

@@ -2,9 +2,12 @@
 // command-line files loaded), database out, library sorted, then the folders
 // watched when asked.
 
+#include <malloc.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
+#include <future>
 #include <mutex>
 #include <thread>
 
@@ -129,8 +132,18 @@ void LiravaScan::ThreadProc() {
 void LiravaScan::walk_scan_paths(const std::function<bool()>& read_database) {
     SurveyFeed feed;
     std::vector<SurveyedRoot> roots(static_cast<size_t>(d_num_paths > 0 ? d_num_paths : 0));
-    std::thread surveyor([this, &feed, &roots] {
-        FolderSurvey survey(d_host->file_types(), d_host, &d_walked);
+    const char* database = d_host->database_path();
+    const bool with_database = read_database && database;
+    FolderSurvey survey(d_host->file_types(), d_host, &d_walked);
+    std::promise<bool> comparing;  // whether the survey compares stamps
+    std::future<bool> compares = comparing.get_future();
+    std::thread surveyor([this, &feed, &roots, &survey, &comparing, with_database, database] {
+        // The stamps of the last walk, when the database is read: each song
+        // is compared as it is found.
+        const bool stamps =
+            with_database && d_stamps.load(std::string(database) + DB_STAMPS_SUFFIX);
+        if (stamps) survey.compare_with(&d_stamps);
+        comparing.set_value(stamps);
         auto take = [&feed](SurveyedFolder&& folder) { feed.push(std::move(folder)); };
         for (int i = 0; i < d_num_paths && !d_host->scan_aborted(); ++i) {
             if (!d_paths[i]) continue;
@@ -141,19 +154,31 @@ void LiravaScan::walk_scan_paths(const std::function<bool()>& read_database) {
         feed.close();
     });
 
-    const bool database_read = read_database && read_database();
     WalkTally tally;
-    tally.compare = database_read;
-    const char* database = d_host->database_path();
-    if (tally.compare && database)
-        tally.stamps_known = d_stamps.load(std::string(database) + DB_STAMPS_SUFFIX);
+    tally.compare = read_database && read_database();
 
     mem_check("Before starting scan: ");
+    // The survey left out the songs its stamps showed unchanged, for a
+    // database that could not be read after all: the folders are listed
+    // again, every song to be read.
+    if (!tally.compare && compares.get()) {
+        SurveyedFolder dropped;
+        while (feed.pop(&dropped)) continue;
+        surveyor.join();
+        d_walked.clear();
+        walk_scan_paths(nullptr);
+        return;
+    }
     SurveyedFolder folder;
     while (feed.pop(&folder)) {
         if (!d_host->scan_aborted()) file_folder(folder, &tally);
     }
     surveyor.join();
+    tally.found = std::move(survey.found());
+    tally.held_found += survey.unchanged();
     mem_check("After scan: ");
     if (!d_host->scan_aborted()) reconcile_walk(tally, roots);
+    // The survey's lists, made on its own thread while the database was
+    // read, are gone: their pages go back to the system.
+    malloc_trim(0);
 }

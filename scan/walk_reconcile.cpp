@@ -81,9 +81,12 @@ void LiravaScan::reconcile_walk(WalkTally& tally, const std::vector<SurveyedRoot
 
     FolderChanges changes;
     changes.files_written.insert(tally.changed.begin(), tally.changed.end());
-    for (const _obj_info* info : unseen) {
-        if (d_stamps.find(file_stamp_key(info->path))) continue;  // the walk found it
-        if (file_is_gone(info->path)) changes.files_gone.insert(info->path);
+    // Usually the walk found every song held: then none is looked for.
+    if (unseen.size() != tally.held_found) {
+        for (const _obj_info* info : unseen) {
+            if (d_stamps.find(file_stamp_key(info->path))) continue;  // the walk found it
+            if (file_is_gone(info->path)) changes.files_gone.insert(info->path);
+        }
     }
     if (changes.empty()) return;
     LIRAVA_LOG(scan_domain, 2, "Since the last start: %zu songs changed, %zu gone\n",

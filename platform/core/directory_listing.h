@@ -2,6 +2,8 @@
 // A directory's names read in one pass, so that a walk can look among them
 // (for cover-art files, say) without asking the file system name by name.
 
+#include <sys/stat.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,28 @@ struct DirectoryEntry {
 // ".." left out. False (errno set, `entries` empty) when the directory cannot
 // be opened.
 bool read_directory_listing(const char* directory, std::vector<DirectoryEntry>* entries);
+
+// A directory held open while its entries are asked about by name: the
+// kernel then looks up only the name, not the whole path, for each.
+class OpenDirectory {
+  public:
+    // Opens `path` as a directory; is_open() tells whether it could be.
+    explicit OpenDirectory(const char* path);
+    ~OpenDirectory();
+    OpenDirectory(const OpenDirectory&) = delete;
+    OpenDirectory& operator=(const OpenDirectory&) = delete;
+
+    bool is_open() const { return d_fd >= 0; }
+    // Fills `entries` as read_directory_listing does; false when the
+    // directory is not open or cannot be read.
+    bool list(std::vector<DirectoryEntry>* entries) const;
+    // stat of the entry `name` (symbolic links followed); false (errno set)
+    // when it cannot be asked.
+    bool stat_entry(const char* name, struct stat* info) const;
+
+  private:
+    int d_fd;
+};
 
 // `dir` + "/" + `name`, as a walk makes paths: no second slash after a `dir`
 // that ends in one.

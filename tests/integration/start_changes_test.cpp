@@ -86,6 +86,13 @@ TEST_F(StartChangesTest, WhatChangedWhileStoppedIsFoundAndOnlyThatIsRead) {
     EXPECT_EQ(Command("liravaApp count"), "4\n");
     EXPECT_EQ(lirava->Output().find("\nAdding " + dir / "music"), std::string::npos)
         << lirava->Output();
+    Exit();
+
+    // The database deleted, its stamps left: every song is read again.
+    fs::remove(dir / "home/apps/lirava/.lirava_song.db");
+    StartWith({dir / "music"});
+    EXPECT_EQ(Command("liravaApp count"), "4\n") << lirava->Output();
+    EXPECT_TRUE(Read(dir / "music/Band/keep.mp3")) << lirava->Output();
 }
 
 TEST_F(StartChangesTest, AScanPathThatIsEmptyOrMissingKeepsItsSongs) {
