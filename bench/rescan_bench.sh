@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Rescan benchmark: a start with its database (no -n) over an unchanged
-# library of 100,000 songs, which finds every file already filed and opens
-# none, against the floor of the same walk with stat alone
+# library of 100,000 songs, which lists the folders while it reads the
+# database, finds every song file as the last start saw it (its stamps) and
+# opens none, against the floor of the same walk with stat alone
 # (scan_floor --stat-only). The files are empty: nothing reads them. Also
 # checks that the database read and written back is byte for byte the file
 # make_db wrote once rewritten (the write/read/write round trip). Pass a
@@ -77,6 +78,7 @@ run_lirava -b -n -d 3 -s /nonexistent > /dev/null
 if cmp -s "$DB" "$WORK/written.db"; then ROUND_TRIP="byte-identical"; else ROUND_TRIP="DIFFERENT"; fi
 
 "$BUILD/bench/scan_floor" --stat-only "$MUSIC" > /dev/null  # warm the cache
+run_lirava -b -d 3 -s "$MUSIC" > /dev/null  # the stamps of the files, as a start leaves them
 RESCANS=() FLOORS=() STARTS=()
 for _ in $(seq "$REPEAT"); do
     FLOORS+=("$( { /usr/bin/env time -f %e "$BUILD/bench/scan_floor" --stat-only "$MUSIC" > /dev/null; } 2>&1 )")
