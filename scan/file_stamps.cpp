@@ -4,12 +4,16 @@
 
 #include "scan/file_stamps.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "diag/log.h"
 #include "platform/core/atomic_file.h"
+#include "platform/core/regular_file.h"
 
 namespace {
 
@@ -29,16 +33,27 @@ uint64_t get_le64(const unsigned char* bytes) {
     return value;
 }
 
-// The bytes of `file` from its current position, at most `limit`; false when
-// it holds more or a read failed.
-bool read_whole(FILE* file, size_t limit, std::vector<unsigned char>* bytes) {
-    unsigned char chunk[65536];
-    for (;;) {
-        size_t got = fread(chunk, 1, sizeof(chunk), file);
-        if (bytes->size() + got > limit) return false;
-        bytes->insert(bytes->end(), chunk, chunk + got);
-        if (got < sizeof(chunk)) return ferror(file) == 0;
+// The whole of the regular file at `path` when it holds at most `limit`
+// bytes; false otherwise (a missing file, anything but a regular file, a
+// failed read).
+bool read_whole(const std::string& path, size_t limit, std::vector<unsigned char>* bytes) {
+    uint64_t length = 0;
+    int fd = open_regular_file(path.c_str(), &length);
+    if (fd < 0) return false;
+    bool read_all = length <= limit;
+    if (read_all) {
+        bytes->resize(static_cast<size_t>(length));
+        size_t done = 0;
+        while (done < bytes->size()) {
+            ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            if (got <= 0) break;
+            done += static_cast<size_t>(got);
+        }
+        read_all = done == bytes->size();
     }
+    close(fd);
+    return read_all;
 }
 
 }  // namespace
@@ -61,13 +76,11 @@ bool FileStamps::load(const std::string& path) {
     d_sorted.clear();
     d_overlay.clear();
     d_changed = false;
-    FILE* file = fopen(path.c_str(), "rb");
-    if (!file) return false;
     std::vector<unsigned char> bytes;
-    bool read = read_whole(
-        file, STAMPS_HEADER_SIZE + size_t{STAMPS_MAX_ENTRIES} * STAMPS_ENTRY_SIZE, &bytes);
-    fclose(file);
-    if (!read || bytes.size() < STAMPS_HEADER_SIZE ||
+    if (!read_whole(path, STAMPS_HEADER_SIZE + size_t{STAMPS_MAX_ENTRIES} * STAMPS_ENTRY_SIZE,
+                    &bytes))
+        return false;
+    if (bytes.size() < STAMPS_HEADER_SIZE ||
         memcmp(bytes.data(), STAMPS_MARKER, sizeof(STAMPS_MARKER)) != 0) {
         LIRAVA_LOG(scan_domain, 2, "%s holds no file stamps; they are made anew\n", path.c_str());
         return false;

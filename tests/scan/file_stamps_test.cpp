@@ -5,6 +5,7 @@
 #include "scan/file_stamps.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <string>
@@ -81,6 +82,9 @@ TEST(FileStamps, AFileThatIsNotWholeIsRefused) {
     }
     FileStamps missing;
     EXPECT_FALSE(missing.load(dir / "none.stamps"));
+    // A FIFO put there is refused at once instead of waiting for a writer.
+    ASSERT_EQ(mkfifo((dir / "fifo.stamps").c_str(), 0600), 0);
+    EXPECT_FALSE(missing.load(dir / "fifo.stamps"));
 }
 
 }  // namespace
