@@ -23,13 +23,13 @@ bool read_directory_listing(const char* directory, std::vector<DirectoryEntry>* 
 // kernel then looks up only the name, not the whole path, for each.
 class OpenDirectory {
   public:
-    // Opens `path` as a directory; is_open() tells whether it could be.
+    // Opens `path` as a directory; list() and stat_entry() fail when it
+    // could not be.
     explicit OpenDirectory(const char* path);
     ~OpenDirectory();
     OpenDirectory(const OpenDirectory&) = delete;
     OpenDirectory& operator=(const OpenDirectory&) = delete;
 
-    bool is_open() const { return d_fd >= 0; }
     // Fills `entries` as read_directory_listing does; false when the
     // directory is not open or cannot be read.
     bool list(std::vector<DirectoryEntry>* entries) const;
