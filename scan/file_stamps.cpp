@@ -4,16 +4,13 @@
 
 #include "scan/file_stamps.h"
 
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "diag/log.h"
 #include "platform/core/atomic_file.h"
-#include "platform/core/regular_file.h"
+#include "platform/core/cascade_file.h"
 
 namespace {
 
@@ -37,23 +34,10 @@ uint64_t get_le64(const unsigned char* bytes) {
 // bytes; false otherwise (a missing file, anything but a regular file, a
 // failed read).
 bool read_whole(const std::string& path, size_t limit, std::vector<unsigned char>* bytes) {
-    uint64_t length = 0;
-    int fd = open_regular_file(path.c_str(), &length);
-    if (fd < 0) return false;
-    bool read_all = length <= limit;
-    if (read_all) {
-        bytes->resize(static_cast<size_t>(length));
-        size_t done = 0;
-        while (done < bytes->size()) {
-            ssize_t got = read(fd, bytes->data() + done, bytes->size() - done);
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) break;
-            done += static_cast<size_t>(got);
-        }
-        read_all = done == bytes->size();
-    }
-    close(fd);
-    return read_all;
+    CascadeFileStream file;
+    if (!file.Open(path.c_str()) || file.GetLength() > limit) return false;
+    bytes->resize(static_cast<size_t>(file.GetLength()));
+    return file.Read(bytes->data(), bytes->size()) == bytes->size();
 }
 
 }  // namespace

@@ -97,11 +97,11 @@ void FolderSurvey::survey_folder(const std::string& dir, int depth) {
                 continue;
             }
             const char* extension = dot + 1;
-            if (strcasecmp(extension, "m3u") == 0 || strcasecmp(extension, "pls") == 0) {
-                const bool m3u = strcasecmp(extension, "m3u") == 0;
+            const bool m3u = strcasecmp(extension, "m3u") == 0;
+            if (m3u || strcasecmp(extension, "pls") == 0) {
                 run.items.push_back({note_name(), name_length,
                                      m3u ? SurveyedFolder::Kind::M3U : SurveyedFolder::Kind::PLS,
-                                     SurveyedFolder::Since::UNKNOWN, nullptr, FileStamp{}, 0});
+                                     SurveyedFolder::Since::UNKNOWN, nullptr});
                 continue;
             }
             _file_types* type = d_types.get_extension_info(extension);
@@ -125,7 +125,7 @@ void FolderSurvey::survey_folder(const std::string& dir, int depth) {
                 since = SurveyedFolder::Since::CHANGED;
             }
             run.items.push_back(
-                {note_name(), name_length, SurveyedFolder::Kind::SONG, since, type, stamp, key});
+                {note_name(), name_length, SurveyedFolder::Kind::SONG, since, type});
         } else if (S_ISDIR(info.st_mode) && name[0] != '.') {
             if (depth + 1 > d_max_depth) {
                 LIRAVA_LOG(scan_domain, LOG_ALWAYS,

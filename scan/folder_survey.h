@@ -33,8 +33,6 @@ struct SurveyedFolder {
         Kind kind;
         Since since;        // a song's stamp against the last walk's
         _file_types* type;  // a song's file type; null for a playlist
-        FileStamp stamp;    // a song's, with its key
-        uint64_t key;
     };
     std::string path;
     std::vector<Item> items;

@@ -268,8 +268,7 @@ void LiravaScan::compare_folder(const std::string& dir, const FolderPoll& poll,
     LiravaQueue* library = d_host->library_queue();
     // Paths as the walk makes them: a scan path given with a final slash
     // keeps no second one.
-    std::string base = dir;
-    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const std::string base = without_final_slash(dir);
     std::unordered_set<std::string> names;
     for (const DirectoryEntry& entry : listing) {
         if (entry.name.empty() || entry.name[0] == '.') continue;

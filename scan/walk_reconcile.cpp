@@ -37,12 +37,6 @@ bool file_is_gone(const char* path) {
     return stat(path, &info) != 0 && (errno == ENOENT || errno == ENOTDIR);
 }
 
-// `dir` without its final slashes, as the walk's paths have it.
-std::string without_final_slash(std::string dir) {
-    while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    return dir;
-}
-
 }  // namespace
 
 std::vector<_obj_info*> LiravaScan::filed_records_under(LiravaQueue* library,

@@ -6,6 +6,8 @@
 #include <climits>
 #include <cstdlib>
 
+#include "platform/core/directory_listing.h"
+
 bool CascadeMakeDirectories(const std::string& path, unsigned mode) {
     if (path.empty()) return false;
     for (size_t slash = path.find('/', 1);; slash = path.find('/', slash + 1)) {
@@ -17,11 +19,6 @@ bool CascadeMakeDirectories(const std::string& path, unsigned mode) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-static std::string WithoutTrailingSlash(std::string path) {
-    while (path.size() > 1 && path.back() == '/') path.pop_back();
-    return path;
-}
-
 std::string CascadeHomeDirectory() {
     std::string home;
     if (const char* env = getenv("CASCADE_HOME"); env && *env) {
@@ -30,13 +27,13 @@ std::string CascadeHomeDirectory() {
         const char* user_home = getenv("HOME");
         home = std::string(user_home && *user_home ? user_home : "/tmp") + "/.local/share/cascade";
     }
-    home = WithoutTrailingSlash(home);
+    home = without_final_slash(home);
     CascadeMakeDirectories(home, 0700);
     return home;
 }
 
 std::string CascadeRootDirectory() {
-    if (const char* env = getenv("CASCADE_ROOT"); env && *env) return WithoutTrailingSlash(env);
+    if (const char* env = getenv("CASCADE_ROOT"); env && *env) return without_final_slash(env);
     char exe[PATH_MAX];
     ssize_t length = readlink("/proc/self/exe", exe, sizeof(exe) - 1);
     if (length <= 0) return "cascade-root";

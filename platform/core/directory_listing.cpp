@@ -60,6 +60,11 @@ std::string join_directory_path(const std::string& dir, const std::string& name)
     return dir + "/" + name;
 }
 
+std::string without_final_slash(std::string path) {
+    while (path.size() > 1 && path.back() == '/') path.pop_back();
+    return path;
+}
+
 bool path_is_within(std::string_view path, std::string_view dir) {
     if (path.compare(0, dir.size(), dir) != 0) return false;
     return path.size() == dir.size() || path[dir.size()] == '/' ||

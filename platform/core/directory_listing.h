@@ -45,5 +45,8 @@ class OpenDirectory {
 // that ends in one.
 std::string join_directory_path(const std::string& dir, const std::string& name);
 
+// `path` without its final slashes ("/" itself stays).
+std::string without_final_slash(std::string path);
+
 // True when `path` is `dir` or lies below it (`dir` may end in a slash).
 bool path_is_within(std::string_view path, std::string_view dir);

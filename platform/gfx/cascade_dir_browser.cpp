@@ -30,9 +30,8 @@ constexpr unsigned long ROW_FORMAT = CascadeBitmap::TEXT_SINGLE_LINE | CascadeBi
 // `path` made absolute-looking and tidy: no "." or ".." parts, no doubled or
 // trailing "/" (but "/" itself).
 std::string tidy(const std::string& path) {
-    std::string out = std::filesystem::path(path.empty() ? "/" : path).lexically_normal().string();
-    while (out.size() > 1 && out.back() == '/') out.pop_back();
-    return out;
+    return without_final_slash(
+        std::filesystem::path(path.empty() ? "/" : path).lexically_normal().string());
 }
 
 // `path` is `root` or lies below it.
