@@ -13,9 +13,9 @@
 #include "library/song.h"
 
 struct _hash_entry {
-    _obj_info* info;  // not owned
+    SlabLink<_obj_info> info;  // not owned
+    uint32_t hash;             // hash_fun of the key the entry was set with
     _hash_entry* next;
-    uint32_t hash;  // hash_fun of the key the entry was set with
 };
 
 class LiravaHash {

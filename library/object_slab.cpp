@@ -1,6 +1,5 @@
 #include "library/object_slab.h"
 
-#include <cstdlib>
 #include <cstring>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -14,23 +13,13 @@
 #define SLAB_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
-namespace {
-constexpr size_t SLAB_BLOCK_BYTES = 64 * 1024;
-constexpr size_t SLAB_ALIGN = alignof(void*);
-constexpr size_t SLAB_HEADER = (sizeof(void*) + SLAB_ALIGN - 1) / SLAB_ALIGN * SLAB_ALIGN;
-}  // namespace
-
-ObjectSlab::ObjectSlab(size_t object_size)
-    : d_object_size((object_size < sizeof(void*) ? sizeof(void*) : object_size) + SLAB_ALIGN - 1) {
-    d_object_size -= d_object_size % SLAB_ALIGN;
-}
+ObjectSlab::ObjectSlab(SlabRegion& region, size_t object_size)
+    : d_region(region), d_object_size(object_size) {}
 
 ObjectSlab::~ObjectSlab() {
-    while (d_blocks) {
-        Block* next = d_blocks->next;
-        SLAB_UNPOISON(d_blocks, SLAB_BLOCK_BYTES);
-        free(d_blocks);
-        d_blocks = next;
+    for (char* block : d_blocks) {
+        SLAB_UNPOISON(block, d_region.block_bytes());
+        d_region.give_block(block);
     }
 }
 
@@ -42,12 +31,12 @@ void* ObjectSlab::allocate() {
         memcpy(&d_released, object, sizeof(void*));
     } else {
         if (d_left < d_object_size) {
-            auto* block = static_cast<Block*>(malloc(SLAB_BLOCK_BYTES));
+            d_blocks.reserve(d_blocks.size() + 1);
+            char* block = d_region.take_block();
             if (!block) return nullptr;
-            block->next = d_blocks;
-            d_blocks = block;
-            d_unused = reinterpret_cast<char*>(block) + SLAB_HEADER;
-            d_left = SLAB_BLOCK_BYTES - SLAB_HEADER;
+            d_blocks.push_back(block);
+            d_unused = block;
+            d_left = d_region.block_bytes();
             SLAB_POISON(d_unused, d_left);
         }
         object = d_unused;
@@ -58,7 +47,6 @@ void* ObjectSlab::allocate() {
     memset(object, 0, d_object_size);
     return object;
 }
-
 void ObjectSlab::release(void* object) {
     if (!object) return;
     memcpy(object, &d_released, sizeof(void*));

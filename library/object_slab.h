@@ -1,16 +1,19 @@
 #pragma once
-// Objects of one size carved from large blocks, with the released ones kept
-// for reuse: one malloc per block instead of one per object, and no malloc
-// header beside each object. The blocks go only with the slab. Not
-// thread-safe: the owner serializes its calls.
+// Objects of one kind carved from blocks of their region, with the released
+// ones kept for reuse: no malloc and no malloc header per object, and each
+// object named by its 32-bit number in the region. The blocks go back to the
+// region only with the slab. Not thread-safe: the owner serializes its calls.
 
 #include <cstddef>
+#include <vector>
+
+#include "library/slab_region.h"
 
 class ObjectSlab {
   public:
-    // Objects of `object_size` bytes, aligned for a pointer.
-    explicit ObjectSlab(size_t object_size);
-    // Frees every block, and with them every object still in use.
+    // Objects of `object_size` bytes (the region's size) from `region`.
+    ObjectSlab(SlabRegion& region, size_t object_size);
+    // Gives every block back, and with them every object still in use.
     ~ObjectSlab();
     ObjectSlab(const ObjectSlab&) = delete;
     ObjectSlab& operator=(const ObjectSlab&) = delete;
@@ -21,11 +24,9 @@ class ObjectSlab {
     void release(void* object);
 
   private:
-    struct Block {
-        Block* next;
-    };
+    SlabRegion& d_region;
     size_t d_object_size;
-    Block* d_blocks = nullptr;
+    std::vector<char*> d_blocks;
     char* d_unused = nullptr;  // the never-used rest of the newest block
     size_t d_left = 0;
     void* d_released = nullptr;  // released objects, each holding the next one's address

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "diag/log.h"
 #include "library/library_text.h"
@@ -14,7 +15,7 @@
 #include "library/sibling_index.h"
 
 LiravaQueue::LiravaQueue(const char* name, unsigned long mode)
-    : d_head{},
+    : d_head(new_head()),
       d_num_songs(0),
       d_menus{},
       d_num_menus(0),
@@ -37,7 +38,8 @@ LiravaQueue::LiravaQueue(const char* name, unsigned long mode)
     d_head.flags = NODE_CATEGORY;
     d_head.title = pool_text(name);
 
-    d_song_list = static_cast<_object**>(malloc(QUEUE_SONG_LIST_STEP * sizeof(_object*)));
+    d_song_list =
+        static_cast<SlabLink<_object>*>(malloc(QUEUE_SONG_LIST_STEP * sizeof(SlabLink<_object>)));
     if (!d_song_list) {
         LIRAVA_LOG(queue_domain, LOG_ALWAYS,
                    "Failed to allocate memory for song list (this is fatal!)\n");
@@ -53,7 +55,7 @@ LiravaQueue::~LiravaQueue() {
         // The player has been joined before the queues go, so nobody is left
         // to clear NODE_PLAYING: waiting for it here could only hang.
         release_all(0, false);
-        free(d_song_list);
+        free(static_cast<void*>(d_song_list));
         d_song_list = nullptr;
         d_song_list_size = 0;
     }
@@ -67,6 +69,13 @@ _object* LiravaQueue::allocate_node(const char* title, unsigned long flags) {
 void LiravaQueue::free_node(_object* node) {
     CascadeLock guard(d_node_slab_mutex);
     d_node_slab.release(node);
+}
+
+_object& LiravaQueue::new_head() {
+    CascadeLock guard(d_node_slab_mutex);
+    auto* head = static_cast<_object*>(d_node_slab.allocate());
+    if (!head) throw std::bad_alloc();
+    return *head;
 }
 
 _object* LiravaQueue::new_node(const char* title, bool pooled, unsigned long flags) {

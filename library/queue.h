@@ -24,14 +24,21 @@
 
 // A node of a song tree: menu, category, playlist, song entry or tree head.
 struct _object {
-    uint32_t flags;   // NODE_* bits; a menu carries its MENU_* type in bits 16-31
-    char* title;      // pooled
-    _obj_info* info;  // the record of a song entry; null for every other node
-    _object* child;   // first child
-    _object* next;    // next sibling
-    _object* prev;    // previous sibling; the parent for a first child
-    _object* link;    // a library node and its play-queue copy point at each other
+    uint32_t flags;            // NODE_* bits; a menu carries its MENU_* type in bits 16-31
+    SlabLink<_obj_info> info;  // the record of a song entry; null for every other node
+    SlabLink<_object> child;   // first child
+    SlabLink<_object> next;    // next sibling
+    SlabLink<_object> prev;    // previous sibling; the parent for a first child
+    SlabLink<_object> link;    // a library node and its play-queue copy point at each other
+    char* title;               // pooled
 };
+
+// Every queue's nodes: room for 32 million.
+template <>
+inline SlabRegion& slab_region_of<_object>() {
+    static SlabRegion& region = *new SlabRegion(sizeof(_object), 1u << 25);
+    return region;
+}
 
 constexpr uint32_t NODE_FIRST_CHILD = 0x1;
 constexpr uint32_t NODE_QUEUED = 0x2;
@@ -223,13 +230,18 @@ class LiravaQueue {
     // this returns.
     static void finish_playing(_object* node);
 
-    _object d_head;
+    // Every node of the tree, the head first. A leaf lock: nodes are made
+    // with and without d_mutex.
+    CascadeMutex d_node_slab_mutex;
+    ObjectSlab d_node_slab GUARDED_BY(d_node_slab_mutex){slab_region_of<_object>(),
+                                                         sizeof(_object)};
+    _object& d_head;
     CascadeMutex d_mutex;
     long d_num_songs GUARDED_BY(d_mutex);
     // Menus change only while the queue is quiet (start-up, rescan).
     _object* d_menus[QUEUE_MAX_MENUS];
     long d_num_menus;
-    _object** d_song_list GUARDED_BY(d_mutex);
+    SlabLink<_object>* d_song_list GUARDED_BY(d_mutex);
     long d_song_list_size GUARDED_BY(d_mutex);
     _object* d_current_node GUARDED_BY(d_mutex);
     long d_current GUARDED_BY(d_mutex);
@@ -313,6 +325,9 @@ class LiravaQueue {
     void copy_subtree(_object* parent, _object* source) REQUIRES(d_mutex);
     // Files `info` under one menu of the library.
     void file_in_menu(_object* menu, _obj_info* info) REQUIRES(d_mutex);
+    // The tree head, the slab's first node; throws std::bad_alloc when
+    // memory runs out, as a queue cannot be made without it.
+    _object& new_head() EXCLUDES(d_node_slab_mutex);
     // allocate_node, with `title` taken as it is when `pooled` says it is
     // already a pooled text (a record's texts are).
     _object* new_node(const char* title, bool pooled, unsigned long flags)
@@ -359,10 +374,8 @@ class LiravaQueue {
 
     CascadeMutex d_hash_mutex;
     // The records alloc_song_info makes.
-    ObjectSlab d_record_slab GUARDED_BY(d_hash_mutex){sizeof(_obj_info)};
-    // Every node of the tree. A leaf lock: nodes are made with and without d_mutex.
-    CascadeMutex d_node_slab_mutex;
-    ObjectSlab d_node_slab GUARDED_BY(d_node_slab_mutex){sizeof(_object)};
+    ObjectSlab d_record_slab GUARDED_BY(d_hash_mutex){slab_region_of<_obj_info>(),
+                                                      sizeof(_obj_info)};
     LiravaQueueListener* d_listener = nullptr;
     // Per parent with a long child list, the index that finds a new child's
     // place and a category's title without walking the list; guarded by d_mutex.

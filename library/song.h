@@ -1,7 +1,9 @@
 #pragma once
 // The song record: one per file or stream address, shared by every tree node
 // that shows the song. Texts point into the string pool and are never owned or
-// freed by the record.
+// freed by the record. The records that nodes and path hashes link to come
+// from one region (a queue's alloc_song_info); a record kept elsewhere (the
+// song playing's copy, a tag reader's scratch record) is never linked.
 //
 // Locks: a record not yet filed in a tree belongs to the thread that made it.
 // Once filed (any SONG_IN_TREE_MASK bit), its fields are written only under
@@ -11,18 +13,27 @@
 
 #include <cstdint>
 
+#include "library/slab_link.h"
+
 struct _obj_info {
     uint32_t flags;     // SONG_* bits below
+    uint32_t track;     // bits 0-15 track number (0 = none), bits 16-31 play count
+    uint32_t duration;  // milliseconds; 0 = not yet known
     char* artist;       // pooled; null when absent
     char* album;        // pooled; null when absent
     char* title;        // pooled; null when absent
-    uint32_t track;     // bits 0-15 track number (0 = none), bits 16-31 play count
     char* genre;        // pooled
     char* year;         // pooled
     char* path;         // pooled file path or stream address; the record's key
     char* playlist;     // playlist the record was last written under, or null
-    uint32_t duration;  // milliseconds; 0 = not yet known
 };
+
+// Every queue's records: room for 16 million songs.
+template <>
+inline SlabRegion& slab_region_of<_obj_info>() {
+    static SlabRegion& region = *new SlabRegion(sizeof(_obj_info), 1u << 24);
+    return region;
+}
 
 constexpr uint32_t SONG_TYPE_MASK = 0xffff;       // file-type code of the codec name
 constexpr uint32_t SONG_ART_FILE_MASK = 0xf0000;  // 1 + index of the cover-art file name

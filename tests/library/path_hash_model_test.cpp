@@ -8,13 +8,13 @@
 #include <cstring>
 #include <list>
 #include <map>
-#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "library/hash.h"
 #include "library/library_text.h"
+#include "library/object_slab.h"
 #include "library/stringhash.h"
 
 namespace {
@@ -78,7 +78,8 @@ TEST_P(PathHashModel, LookupsAndWalkEqualThePlainChains) {
     for (int i = 0; i < PATHS; i++)
         paths.push_back(
             pool_text(("/music/" + std::to_string(random() % 100000) + ".mp3").c_str()));
-    std::vector<std::unique_ptr<_obj_info>> records;
+    ObjectSlab record_slab(slab_region_of<_obj_info>(), sizeof(_obj_info));
+    std::vector<_obj_info*> records;
     LiravaHash hash;
     ChainedModel model;
 
@@ -89,10 +90,10 @@ TEST_P(PathHashModel, LookupsAndWalkEqualThePlainChains) {
             case 0:
             case 1:
             case 2: {
-                records.push_back(std::make_unique<_obj_info>());
+                records.push_back(static_cast<_obj_info*>(record_slab.allocate()));
                 records.back()->path = path;
-                ASSERT_EQ(hash.set_hash(path, records.back().get()), 1);
-                model.set(records.back().get());
+                ASSERT_EQ(hash.set_hash(path, records.back()), 1);
+                model.set(records.back());
                 break;
             }
             case 3: {
@@ -120,11 +121,12 @@ INSTANTIATE_TEST_SUITE_P(Seeds, PathHashModel, testing::Values(1u, 2u, 3u, 4u));
 TEST(PathHash, DeletingWhileWalkingKeepsTheRest) {
     ScopedTextPool pool;
     LiravaHash hash;
-    std::vector<std::unique_ptr<_obj_info>> records;
+    ObjectSlab record_slab(slab_region_of<_obj_info>(), sizeof(_obj_info));
+    std::vector<_obj_info*> records;
     for (int i = 0; i < 3000; i++) {
-        records.push_back(std::make_unique<_obj_info>());
+        records.push_back(static_cast<_obj_info*>(record_slab.allocate()));
         records.back()->path = pool_text(("/m/" + std::to_string(i)).c_str());
-        hash.set_hash(records.back()->path, records.back().get());
+        hash.set_hash(records.back()->path, records.back());
     }
     std::vector<_obj_info*> before = walk(hash);
     struct Walk {
