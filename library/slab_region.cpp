@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <numeric>
 
 namespace {
@@ -46,9 +47,11 @@ char* SlabRegion::take_block() {
 
 void SlabRegion::give_block(char* block) {
     // Back to reserved address space: the pages go to the system, and the
-    // block reads as zeros when it is taken again.
-    mmap(block, d_block_bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED,
-         -1, 0);
+    // block reads as zeros when it is taken again. Should the system refuse,
+    // the block keeps its pages, cleared.
+    if (mmap(block, d_block_bytes, PROT_NONE,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_FIXED, -1, 0) == MAP_FAILED)
+        memset(block, 0, d_block_bytes);
     CascadeLock guard(d_lock);
     d_free_blocks.push_back(block);
 }
