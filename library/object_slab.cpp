@@ -13,8 +13,8 @@
 #define SLAB_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
-ObjectSlab::ObjectSlab(SlabRegion& region, size_t object_size)
-    : d_region(region), d_object_size(object_size) {}
+ObjectSlab::ObjectSlab(SlabRegion& region)
+    : d_region(region), d_object_size(region.object_size()) {}
 
 ObjectSlab::~ObjectSlab() {
     for (char* block : d_blocks) {
@@ -47,6 +47,7 @@ void* ObjectSlab::allocate() {
     memset(object, 0, d_object_size);
     return object;
 }
+
 void ObjectSlab::release(void* object) {
     if (!object) return;
     memcpy(object, &d_released, sizeof(void*));

@@ -11,8 +11,8 @@
 
 class ObjectSlab {
   public:
-    // Objects of `object_size` bytes (the region's size) from `region`.
-    ObjectSlab(SlabRegion& region, size_t object_size);
+    // Objects of `region`'s size, from `region`.
+    explicit ObjectSlab(SlabRegion& region);
     // Gives every block back, and with them every object still in use.
     ~ObjectSlab();
     ObjectSlab(const ObjectSlab&) = delete;

@@ -55,7 +55,7 @@ LiravaQueue::~LiravaQueue() {
         // The player has been joined before the queues go, so nobody is left
         // to clear NODE_PLAYING: waiting for it here could only hang.
         release_all(0, false);
-        free(static_cast<void*>(d_song_list));
+        free(d_song_list);
         d_song_list = nullptr;
         d_song_list_size = 0;
     }

@@ -233,8 +233,7 @@ class LiravaQueue {
     // Every node of the tree, the head first. A leaf lock: nodes are made
     // with and without d_mutex.
     CascadeMutex d_node_slab_mutex;
-    ObjectSlab d_node_slab GUARDED_BY(d_node_slab_mutex){slab_region_of<_object>(),
-                                                         sizeof(_object)};
+    ObjectSlab d_node_slab GUARDED_BY(d_node_slab_mutex){slab_region_of<_object>()};
     _object& d_head;
     CascadeMutex d_mutex;
     long d_num_songs GUARDED_BY(d_mutex);
@@ -374,8 +373,7 @@ class LiravaQueue {
 
     CascadeMutex d_hash_mutex;
     // The records alloc_song_info makes.
-    ObjectSlab d_record_slab GUARDED_BY(d_hash_mutex){slab_region_of<_obj_info>(),
-                                                      sizeof(_obj_info)};
+    ObjectSlab d_record_slab GUARDED_BY(d_hash_mutex){slab_region_of<_obj_info>()};
     LiravaQueueListener* d_listener = nullptr;
     // Per parent with a long child list, the index that finds a new child's
     // place and a category's title without walking the list; guarded by d_mutex.

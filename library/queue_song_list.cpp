@@ -29,7 +29,7 @@ int LiravaQueue::add_to_songlist(_object* node) {
     if (d_num_songs >= d_song_list_size) {
         long new_size = d_song_list_size + QUEUE_SONG_LIST_STEP;
         auto* grown = static_cast<SlabLink<_object>*>(
-            realloc(static_cast<void*>(d_song_list), new_size * sizeof(SlabLink<_object>)));
+            realloc(d_song_list, new_size * sizeof(SlabLink<_object>)));
         if (!grown) {
             LIRAVA_LOG(queue_domain, LOG_ALWAYS,
                        "add_to_songlist: Failed to grow the song list to %ld entries\n", new_size);

@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,15 +11,24 @@
 
 namespace {
 constexpr size_t BLOCK_TARGET_BYTES = 64 * 1024;
-}
+constexpr size_t OBJECT_ALIGN = alignof(void*);
 
-SlabRegion::SlabRegion(size_t object_size, uint32_t capacity) : d_object_size(object_size) {
+// The room an object takes: enough for the pointer a released object holds,
+// and a multiple of a pointer's alignment.
+size_t object_room(size_t object_size) {
+    size_t room = std::max(object_size, sizeof(void*)) + OBJECT_ALIGN - 1;
+    return room - room % OBJECT_ALIGN;
+}
+}  // namespace
+
+SlabRegion::SlabRegion(size_t object_size, uint32_t capacity)
+    : d_object_size(object_room(object_size)) {
     // A block starts on a page and holds whole objects, so that numbers stay
     // plain multiples of the object size and blocks can go back page by page.
     long page = sysconf(_SC_PAGESIZE);
-    size_t unit = std::lcm(static_cast<size_t>(page > 0 ? page : 4096), object_size);
+    size_t unit = std::lcm(static_cast<size_t>(page > 0 ? page : 4096), d_object_size);
     d_block_bytes = (BLOCK_TARGET_BYTES + unit - 1) / unit * unit;
-    size_t wanted = static_cast<size_t>(capacity) * object_size;
+    size_t wanted = static_cast<size_t>(capacity) * d_object_size;
     d_reserved_bytes = (wanted + d_block_bytes - 1) / d_block_bytes * d_block_bytes;
     void* base = mmap(nullptr, d_reserved_bytes, PROT_NONE,
                       MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);

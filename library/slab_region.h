@@ -15,7 +15,8 @@
 
 class SlabRegion {
   public:
-    // Reserves room for `capacity` objects of `object_size` bytes; aborts
+    // Reserves room for `capacity` objects of `object_size` bytes (rounded up
+    // to hold and align a pointer); aborts
     // with a message when the address space cannot be reserved. The address
     // space stays reserved after the region goes; the program's two regions
     // never go, as threads may still read nodes while the process ends.
@@ -23,6 +24,8 @@ class SlabRegion {
     SlabRegion(const SlabRegion&) = delete;
     SlabRegion& operator=(const SlabRegion&) = delete;
 
+    // The bytes of an object.
+    size_t object_size() const { return d_object_size; }
     // The bytes of a block: whole objects and whole pages.
     size_t block_bytes() const { return d_block_bytes; }
     // A zero-filled block; null when the region is full or memory runs out.

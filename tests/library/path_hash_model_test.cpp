@@ -78,7 +78,7 @@ TEST_P(PathHashModel, LookupsAndWalkEqualThePlainChains) {
     for (int i = 0; i < PATHS; i++)
         paths.push_back(
             pool_text(("/music/" + std::to_string(random() % 100000) + ".mp3").c_str()));
-    ObjectSlab record_slab(slab_region_of<_obj_info>(), sizeof(_obj_info));
+    ObjectSlab record_slab(slab_region_of<_obj_info>());
     std::vector<_obj_info*> records;
     LiravaHash hash;
     ChainedModel model;
@@ -121,7 +121,7 @@ INSTANTIATE_TEST_SUITE_P(Seeds, PathHashModel, testing::Values(1u, 2u, 3u, 4u));
 TEST(PathHash, DeletingWhileWalkingKeepsTheRest) {
     ScopedTextPool pool;
     LiravaHash hash;
-    ObjectSlab record_slab(slab_region_of<_obj_info>(), sizeof(_obj_info));
+    ObjectSlab record_slab(slab_region_of<_obj_info>());
     std::vector<_obj_info*> records;
     for (int i = 0; i < 3000; i++) {
         records.push_back(static_cast<_obj_info*>(record_slab.allocate()));

@@ -53,7 +53,7 @@ TEST(ObjectSlab, ObjectsComeZeroedAndReleasedOnesAreReused) {
     SlabRegion region(OBJECT_BYTES, 100000);
     char* kept;
     {
-        ObjectSlab slab(region, OBJECT_BYTES);
+        ObjectSlab slab(region);
         auto* first = static_cast<char*>(slab.allocate());
         ASSERT_NE(first, nullptr);
         memset(first, 0x5a, OBJECT_BYTES);
