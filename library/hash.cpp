@@ -9,7 +9,6 @@
 namespace {
 constexpr unsigned long PATH_HASH_BUCKETS = 0x1000;
 constexpr unsigned long PATH_INDEX_INITIAL_SLOTS = 0x400;
-constexpr unsigned long ENTRIES_PER_BLOCK = 1024;
 
 // The first index slot to probe: the hash's bits mixed, since paths that
 // differ in their last byte differ only in the low bits.
@@ -18,17 +17,12 @@ unsigned long home_slot(uint32_t hash, unsigned long size) {
            (size - 1);
 }
 
-bool path_is(const _hash_entry* entry, const char* key) {
+bool path_is(const _hash_entry& entry, const char* key) {
     // Pooled paths are equal only when they are the same text.
-    const char* path = entry->info->path;
+    const char* path = entry.info->path;
     return path && (path == key || strcmp(path, key) == 0);
 }
 }  // namespace
-
-struct LiravaHash::EntryBlock {
-    EntryBlock* next;
-    _hash_entry entries[ENTRIES_PER_BLOCK];
-};
 
 LiravaHash::LiravaHash()
     : d_table(nullptr),
@@ -38,10 +32,12 @@ LiravaHash::LiravaHash()
       d_index(nullptr),
       d_index_size(0),
       d_blocks(nullptr),
-      d_free_entries(nullptr),
+      d_block_count(0),
+      d_block_room(0),
+      d_free_entries(0),
       d_block_used(ENTRIES_PER_BLOCK) {
-    d_table = static_cast<_hash_entry**>(calloc(PATH_HASH_BUCKETS + 1, sizeof(_hash_entry*)));
-    d_tails = static_cast<_hash_entry**>(calloc(PATH_HASH_BUCKETS, sizeof(_hash_entry*)));
+    d_table = static_cast<uint32_t*>(calloc(PATH_HASH_BUCKETS + 1, sizeof(uint32_t)));
+    d_tails = static_cast<uint32_t*>(calloc(PATH_HASH_BUCKETS, sizeof(uint32_t)));
     if (!d_table || !d_tails) {
         LIRAVA_LOG(library_domain, LOG_ALWAYS, "Hash table initialization failed!\n");
         return;
@@ -51,11 +47,8 @@ LiravaHash::LiravaHash()
 
 LiravaHash::~LiravaHash() {
     LIRAVA_LOG(library_domain, 4, "    freeing hash table...\n");
-    while (d_blocks) {
-        EntryBlock* next = d_blocks->next;
-        free(d_blocks);
-        d_blocks = next;
-    }
+    for (uint32_t block = 0; block < d_block_count; block++) free(d_blocks[block]);
+    free(d_blocks);
     free(d_index);
     free(d_tails);
     free(d_table);
@@ -65,53 +58,67 @@ unsigned long LiravaHash::hash_fun(const char* key) {
     return LiravaStringHash::hash_fun(key);
 }
 
-_hash_entry* LiravaHash::new_entry() {
-    _hash_entry* entry = d_free_entries;
-    if (entry) {
-        d_free_entries = entry->next;
+uint32_t LiravaHash::new_entry() {
+    uint32_t number = d_free_entries;
+    if (number) {
+        d_free_entries = entry_at(number).next;
     } else {
         if (d_block_used == ENTRIES_PER_BLOCK) {
-            auto* block = static_cast<EntryBlock*>(malloc(sizeof(EntryBlock)));
-            if (!block) return nullptr;
-            block->next = d_blocks;
-            d_blocks = block;
+            // The last block's last entry must still have a number.
+            if (d_block_count >= UINT32_MAX >> ENTRY_BLOCK_BITS) return 0;
+            if (d_block_count == d_block_room) {
+                uint32_t room = d_block_room ? d_block_room * 2 : 16;
+                auto* blocks =
+                    static_cast<_hash_entry**>(realloc(d_blocks, room * sizeof(_hash_entry*)));
+                if (!blocks) return 0;
+                d_blocks = blocks;
+                d_block_room = room;
+            }
+            auto* block =
+                static_cast<_hash_entry*>(malloc(ENTRIES_PER_BLOCK * sizeof(_hash_entry)));
+            if (!block) return 0;
+            d_blocks[d_block_count++] = block;
             d_block_used = 0;
         }
-        entry = &d_blocks->entries[d_block_used++];
+        number = ((d_block_count - 1) << ENTRY_BLOCK_BITS) + d_block_used + 1;
+        d_block_used++;
     }
-    *entry = _hash_entry{};
-    return entry;
+    entry_at(number) = _hash_entry{};
+    return number;
 }
 
-void LiravaHash::free_entry(_hash_entry* entry) {
-    entry->info = nullptr;
-    entry->next = d_free_entries;
-    d_free_entries = entry;
+void LiravaHash::free_entry(uint32_t number) {
+    _hash_entry& entry = entry_at(number);
+    entry.info = nullptr;
+    entry.next = d_free_entries;
+    d_free_entries = number;
 }
 
 unsigned long LiravaHash::find_slot(const char* key, uint32_t hash) const {
     unsigned long mask = d_index_size - 1;
     for (unsigned long slot = home_slot(hash, d_index_size);; slot = (slot + 1) & mask) {
-        const _hash_entry* entry = d_index[slot];
-        if (!entry || (entry->hash == hash && path_is(entry, key))) return slot;
+        uint32_t number = d_index[slot];
+        if (!number) return slot;
+        const _hash_entry& entry = entry_at(number);
+        if (entry.hash == hash && path_is(entry, key)) return slot;
     }
 }
 
-bool LiravaHash::index_entry(_hash_entry* entry) {
+bool LiravaHash::index_entry(uint32_t number) {
     // At most half full, so probes stay short and one slot is always empty.
     if ((d_count + 1) * 2 > d_index_size) {
         unsigned long size = d_index_size ? d_index_size * 2 : PATH_INDEX_INITIAL_SLOTS;
-        if (size > SIZE_MAX / sizeof(_hash_entry*)) return false;
-        auto* index = static_cast<_hash_entry**>(calloc(size, sizeof(_hash_entry*)));
+        if (size > SIZE_MAX / sizeof(uint32_t)) return false;
+        auto* index = static_cast<uint32_t*>(calloc(size, sizeof(uint32_t)));
         if (!index) return false;
         // Walking the old table in slot order from an empty slot keeps equal
         // keys in the order they were indexed: the first is found first.
         unsigned long start = 0;
         while (start < d_index_size && d_index[start]) start++;
         for (unsigned long n = 0; n < d_index_size; n++) {
-            _hash_entry* old = d_index[(start + n) & (d_index_size - 1)];
+            uint32_t old = d_index[(start + n) & (d_index_size - 1)];
             if (!old) continue;
-            unsigned long slot = home_slot(old->hash, size);
+            unsigned long slot = home_slot(entry_at(old).hash, size);
             while (index[slot]) slot = (slot + 1) & (size - 1);
             index[slot] = old;
         }
@@ -119,21 +126,21 @@ bool LiravaHash::index_entry(_hash_entry* entry) {
         d_index = index;
         d_index_size = size;
     }
-    unsigned long slot = home_slot(entry->hash, d_index_size);
+    unsigned long slot = home_slot(entry_at(number).hash, d_index_size);
     while (d_index[slot]) slot = (slot + 1) & (d_index_size - 1);
-    d_index[slot] = entry;
+    d_index[slot] = number;
     return true;
 }
 
 void LiravaHash::unindex_slot(unsigned long hole) {
     // Backward-shift deletion keeps every probe unbroken and equal keys in order.
     unsigned long mask = d_index_size - 1;
-    d_index[hole] = nullptr;
+    d_index[hole] = 0;
     for (unsigned long slot = (hole + 1) & mask; d_index[slot]; slot = (slot + 1) & mask) {
-        unsigned long home = home_slot(d_index[slot]->hash, d_index_size);
+        unsigned long home = home_slot(entry_at(d_index[slot]).hash, d_index_size);
         if (((slot - home) & mask) >= ((slot - hole) & mask)) {
             d_index[hole] = d_index[slot];
-            d_index[slot] = nullptr;
+            d_index[slot] = 0;
             hole = slot;
         }
     }
@@ -158,27 +165,28 @@ int LiravaHash::set_hash(const char* key, _obj_info* info, uint32_t hash) {
                    key);
         return 0;
     }
-    _hash_entry* entry = new_entry();
-    if (!entry) {
+    uint32_t number = new_entry();
+    if (!number) {
         LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Failed to allocate memory. Key = %s\n",
                    key);
         return 0;
     }
-    entry->info = info;
-    entry->hash = hash;
-    if (!index_entry(entry)) {
-        free_entry(entry);
+    _hash_entry& entry = entry_at(number);
+    entry.info = info;
+    entry.hash = hash;
+    if (!index_entry(number)) {
+        free_entry(number);
         LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Failed to allocate memory. Key = %s\n",
                    key);
         return 0;
     }
-    unsigned long bucket = entry->hash & (d_size - 1);
+    unsigned long bucket = hash & (d_size - 1);
     if (d_tails[bucket]) {
-        d_tails[bucket]->next = entry;
+        entry_at(d_tails[bucket]).next = number;
     } else {
-        d_table[bucket] = entry;
+        d_table[bucket] = number;
     }
-    d_tails[bucket] = entry;
+    d_tails[bucket] = number;
     d_count++;
     return 1;
 }
@@ -189,28 +197,28 @@ _obj_info* LiravaHash::get_hash(const char* key) {
 
 _obj_info* LiravaHash::get_hash(const char* key, uint32_t hash) {
     if (!key || d_size == 0 || d_count == 0) return nullptr;
-    const _hash_entry* entry = d_index[find_slot(key, hash)];
-    return entry ? entry->info : nullptr;
+    uint32_t number = d_index[find_slot(key, hash)];
+    return number ? entry_at(number).info.get() : nullptr;
 }
 
 void LiravaHash::delete_hash(const char* key) {
     if (!key || d_size == 0) return;
     uint32_t hash = static_cast<uint32_t>(hash_fun(key));
     unsigned long slot = d_count ? find_slot(key, hash) : 0;
-    _hash_entry* found = d_count ? d_index[slot] : nullptr;
+    uint32_t found = d_count ? d_index[slot] : 0;
     if (!found) {
         LIRAVA_LOG(library_domain, LOG_ALWAYS, "delete_hash: Failed to find %s in table\n", key);
         return;
     }
     unindex_slot(slot);
     unsigned long bucket = hash & (d_size - 1);
-    _hash_entry* previous = nullptr;
-    for (_hash_entry* entry = d_table[bucket]; entry != found; entry = entry->next)
-        previous = entry;
+    uint32_t previous = 0;
+    for (uint32_t number = d_table[bucket]; number != found; number = entry_at(number).next)
+        previous = number;
     if (previous) {
-        previous->next = found->next;
+        entry_at(previous).next = entry_at(found).next;
     } else {
-        d_table[bucket] = found->next;
+        d_table[bucket] = entry_at(found).next;
     }
     if (d_tails[bucket] == found) d_tails[bucket] = previous;
     free_entry(found);
@@ -220,11 +228,12 @@ void LiravaHash::delete_hash(const char* key) {
 void LiravaHash::enumerate_hash(void (*fn)(_obj_info*, void*), void* user) {
     if (!fn) return;
     for (unsigned long bucket = 0; bucket < d_size; bucket++) {
-        _hash_entry* entry = d_table[bucket];
-        while (entry) {
-            _hash_entry* next = entry->next;  // read first: fn may unlink its own entry
-            fn(entry->info, user);
-            entry = next;
+        uint32_t number = d_table[bucket];
+        while (number) {
+            const _hash_entry& entry = entry_at(number);
+            uint32_t next = entry.next;  // read first: fn may unlink its own entry
+            fn(entry.info, user);
+            number = next;
         }
     }
 }

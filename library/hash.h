@@ -15,7 +15,7 @@
 struct _hash_entry {
     SlabLink<_obj_info> info;  // not owned
     uint32_t hash;             // hash_fun of the key the entry was set with
-    _hash_entry* next;
+    uint32_t next;             // the next entry of the bucket's chain; 0 ends it
 };
 
 class LiravaHash {
@@ -45,27 +45,38 @@ class LiravaHash {
     unsigned long get_count() const { return d_count; }
 
   private:
+    // Entries are named by 32-bit numbers, 0 being none: number n is entry
+    // n - 1 of the blocks taken in order.
+    static constexpr uint32_t ENTRY_BLOCK_BITS = 10;
+    static constexpr uint32_t ENTRIES_PER_BLOCK = 1u << ENTRY_BLOCK_BITS;
+
+    // The entry of a number that is not 0.
+    _hash_entry& entry_at(uint32_t number) const {
+        return d_blocks[(number - 1) >> ENTRY_BLOCK_BITS][(number - 1) & (ENTRIES_PER_BLOCK - 1)];
+    }
     // The index slot holding the first entry for `key` (hash `hash`), or
     // the empty slot that ends its probe.
     unsigned long find_slot(const char* key, uint32_t hash) const;
-    // Puts `entry` in the index, growing it when it fills; false when memory runs out.
-    bool index_entry(_hash_entry* entry);
+    // Puts entry `number` in the index, growing it when it fills; false when memory runs out.
+    bool index_entry(uint32_t number);
     // Takes the entry at `slot` out of the index.
     void unindex_slot(unsigned long slot);
-    // A zeroed entry from the free list or a new block; null when memory runs out.
-    _hash_entry* new_entry();
-    void free_entry(_hash_entry* entry);
+    // The number of a zeroed entry from the free list or a new block; 0 when
+    // memory or numbers run out.
+    uint32_t new_entry();
+    void free_entry(uint32_t number);
 
-    _hash_entry** d_table;
+    uint32_t* d_table;     // the first entry of each bucket's chain
     unsigned long d_size;  // 4096 buckets; 0 when creation failed
     unsigned long d_count;
-    _hash_entry** d_tails;  // the last entry of each bucket's chain
+    uint32_t* d_tails;  // the last entry of each bucket's chain
 
-    _hash_entry** d_index;       // open addressing by hash, linear probing; null: empty
+    uint32_t* d_index;           // open addressing by hash, linear probing; 0: empty
     unsigned long d_index_size;  // a power of two, or 0 before the first entry
-    // Entries are carved from blocks; deleted ones wait on the free list.
-    struct EntryBlock;
-    EntryBlock* d_blocks;
-    _hash_entry* d_free_entries;
-    unsigned long d_block_used;  // entries used of the newest block
+    // Every block of entries, by number; deleted entries wait on the free list.
+    _hash_entry** d_blocks;
+    uint32_t d_block_count;
+    uint32_t d_block_room;    // d_blocks' length
+    uint32_t d_free_entries;  // chained through `next`
+    uint32_t d_block_used;    // entries used of the newest block
 };

@@ -11,6 +11,8 @@ namespace {
 
 // A leader array splits in two when it grows past this many leaders.
 constexpr size_t LEADER_CHUNK_MAX = 512;
+// What every leader array is allocated with: room for the leader that splits it.
+constexpr size_t LEADER_CHUNK_ROOM = LEADER_CHUNK_MAX + 1;
 constexpr size_t TITLE_TABLE_MIN = 64;
 
 // A hash of the title as strcasecmp sees it: byte by byte through tolower,
@@ -65,37 +67,42 @@ std::unique_ptr<SiblingIndex> SiblingIndex::build(_object* parent, SiblingOrder 
 }
 
 SiblingIndex::Leader SiblingIndex::leader_of(_object* node) const {
-    if (d_order == SiblingOrder::TRACK) return Leader{{track_number(node), 0}, node};
-    Leader leader{{0, 0}, node};
-    const unsigned char* c = reinterpret_cast<const unsigned char*>(node->title);
-    for (uint64_t& key : leader.key) {
-        for (int i = 0; i < 8; i++) {
-            unsigned byte = *c;
-            if (byte) {
-                if (d_order == SiblingOrder::TITLE_IGNORING_CASE)
-                    byte = static_cast<unsigned char>(tolower(static_cast<int>(byte)));
-                c++;
-            }
-            key = (key << 8) | byte;
-        }
+    Leader leader{};
+    leader.node = node;
+    if (d_order == SiblingOrder::TRACK) {
+        leader.key_high = track_number(node);
+        return leader;
     }
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(node->title);
+    // The next byte of the key: the title's, or zero from its NUL on.
+    auto next_byte = [&c, this]() -> unsigned {
+        unsigned byte = *c;
+        if (byte) {
+            if (d_order == SiblingOrder::TITLE_IGNORING_CASE)
+                byte = static_cast<unsigned char>(tolower(static_cast<int>(byte)));
+            c++;
+        }
+        return byte;
+    };
+    for (int i = 0; i < 8; i++) leader.key_high = (leader.key_high << 8) | next_byte();
+    for (int i = 0; i < 4; i++) leader.key_low = (leader.key_low << 8) | next_byte();
     return leader;
 }
 
 bool SiblingIndex::leads_before(const Leader& a, const Leader& b) const {
-    // Byte-wise (or folded) comparison of the first sixteen bytes is what
+    // Byte-wise (or folded) comparison of the first twelve bytes is what
     // strcmp (strcasecmp) decides on when they differ; equal keys ending in a
     // zero byte are equal titles.
-    if (a.key[0] != b.key[0]) return a.key[0] < b.key[0];
-    if (a.key[1] != b.key[1]) return a.key[1] < b.key[1];
-    if (d_order == SiblingOrder::TRACK || (a.key[1] & 0xff) == 0) return false;
+    if (a.key_high != b.key_high) return a.key_high < b.key_high;
+    if (a.key_low != b.key_low) return a.key_low < b.key_low;
+    if (d_order == SiblingOrder::TRACK || (a.key_low & 0xff) == 0) return false;
     return sorts_before(d_order, a.node, b.node);
 }
 
 void SiblingIndex::append_leader(const Leader& leader) {
     if (d_leaders.empty() || d_leaders.back().size() >= LEADER_CHUNK_MAX) {
         d_leaders.emplace_back();
-        d_leaders.back().reserve(LEADER_CHUNK_MAX);
+        d_leaders.back().reserve(LEADER_CHUNK_ROOM);
         d_chunk_last.push_back(leader);
     }
     d_leaders.back().push_back(leader);
@@ -169,8 +176,9 @@ void SiblingIndex::note_inserted(_object* node, _object* next) {
             }
             d_chunk_last[chunk] = leaders.back();
             if (leaders.size() > LEADER_CHUNK_MAX) {
-                std::vector<Leader> upper(leaders.begin() + LEADER_CHUNK_MAX / 2, leaders.end());
-                upper.reserve(LEADER_CHUNK_MAX);
+                std::vector<Leader> upper;
+                upper.reserve(LEADER_CHUNK_ROOM);
+                upper.assign(leaders.begin() + LEADER_CHUNK_MAX / 2, leaders.end());
                 leaders.resize(LEADER_CHUNK_MAX / 2);
                 d_chunk_last.insert(d_chunk_last.begin() + static_cast<std::ptrdiff_t>(chunk),
                                     leaders.back());
@@ -231,7 +239,8 @@ void SiblingIndex::set_first_by_title(_object* node) {
     }
     TitleSlot& slot = d_first_by_title[title_slot(node->title, hash)];
     if (!slot.node) d_titles++;
-    slot = TitleSlot{hash, node};
+    slot.hash = hash;
+    slot.node = node;
 }
 
 _object* SiblingIndex::find_ignoring_case(const char* title) {

@@ -68,11 +68,13 @@ class SiblingIndex {
 
     // A leader with the start of its sort key beside it, so that most
     // comparisons of a search read the arrays only: the track number, or the
-    // first sixteen bytes of the title (folded to lower case for
+    // first twelve bytes of the title (folded to lower case for
     // TITLE_IGNORING_CASE) in big-endian order, zero-padded after the NUL.
+    // Sixteen bytes, four to a cache line.
     struct Leader {
-        uint64_t key[2];
-        _object* node;
+        uint64_t key_high;  // bytes 0-7, or the track number
+        uint32_t key_low;   // bytes 8-11
+        SlabLink<_object> node;
     };
     Leader leader_of(_object* node) const;
     // sorts_before(d_order, a, b), decided by the keys when they differ or
@@ -94,8 +96,9 @@ class SiblingIndex {
     // sort after is always one of them (every child before it sorts before
     // the node, so before it too), hence a lower bound here finds the walk's
     // stop on any list, sorted or not. Empty for INSERTION. Kept as short
-    // sorted arrays (a key and a pointer a leader, few cache lines a search) with the
-    // last leader of each beside them for the search among the arrays.
+    // sorted arrays (a key and a link a leader, few cache lines a search) with the
+    // last leader of each beside them for the search among the arrays. Each
+    // array is allocated once at the size it splits at, never grown.
     std::vector<std::vector<Leader>> d_leaders;
     std::vector<Leader> d_chunk_last;
     _object* d_last;
@@ -104,7 +107,7 @@ class SiblingIndex {
     bool d_titles_built;
     struct TitleSlot {
         uint32_t hash;
-        _object* node;  // null: empty
+        SlabLink<_object> node;  // null: empty
     };
     std::vector<TitleSlot> d_first_by_title;
     size_t d_titles;

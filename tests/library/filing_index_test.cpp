@@ -8,6 +8,7 @@
 #include <strings.h>
 
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <random>
@@ -212,24 +213,20 @@ void collect_model_entries(const ModelNode& parent, std::vector<_obj_info*>& out
 // A text from a small alphabet, so that equal titles and case variants are
 // frequent; sometimes missing, sometimes the missing-text mark itself, and
 // often behind a long prefix in varying case (bytes above 0x7f included), so
-// that titles agree in their first eight bytes, or differ only at the
-// seventh or eighth (or fifteenth, sixteenth), or end there.
+// that titles agree in their first eight or twelve bytes, or differ only at
+// the seventh or eighth (or eleventh, twelfth, fifteenth, sixteenth), or end
+// there.
 const char* random_text(std::mt19937& random, const char* letters, int max_length,
                         std::string& storage) {
-    static const char* const PREFIXES[] = {"Prefix ",
-                                           "PREFIX ",
-                                           "prefix\xe9",
-                                           "Prefi",
-                                           "Prefix x",
-                                           "prefix X",
-                                           "Prefix and more x",
-                                           "PREFIX AND MORE",
-                                           "Prefix and more\xe9"};
+    static const char* const PREFIXES[] = {
+        "Prefix ",           "PREFIX ",         "prefix\xe9",         "Prefi",
+        "Prefix x",          "prefix X",        "Prefix and\xe9",     "Prefix and ",
+        "Prefix and more x", "PREFIX AND MORE", "Prefix and more\xe9"};
     int draw = static_cast<int>(random() % 100);
     if (draw < 4) return nullptr;
     if (draw < 6) return draw == 4 ? MISSING : "[n/a]";
     storage.clear();
-    if (draw < 40) storage = PREFIXES[random() % 9];
+    if (draw < 40) storage = PREFIXES[random() % std::size(PREFIXES)];
     int length = 1 + static_cast<int>(random() % max_length);
     for (int i = 0; i < length; i++) storage += letters[random() % strlen(letters)];
     return storage.c_str();
