@@ -1,6 +1,7 @@
 #include "app/now_playing.h"
 
 #include "app/lirava.h"
+#include "library/library_text.h"
 
 namespace {
 
@@ -9,16 +10,23 @@ std::optional<std::string> copy_text(const char* text) {
     return std::string(text);
 }
 
+// The pooled text equal to `text`; null for none.
+const char* pooled(const std::optional<std::string>& text) {
+    return text ? pool_text(text->c_str()) : nullptr;
+}
+
 }  // namespace
 
 _obj_info NowPlayingSong::as_record() const {
     _obj_info record{};
-    record.path = const_cast<char*>(text(path));
-    record.artist = const_cast<char*>(text(artist));
-    record.album = const_cast<char*>(text(album));
-    record.title = const_cast<char*>(text(title));
-    record.genre = const_cast<char*>(text(genre));
-    record.year = const_cast<char*>(text(year));
+    // The texts came from a record, so the pool holds them already and
+    // gives them back without growing.
+    record.path = pooled(path);
+    record.artist = pooled(artist);
+    record.album = pooled(album);
+    record.title = pooled(title);
+    record.genre = pooled(genre);
+    record.year = pooled(year);
     record.track = track;
     record.flags = flags;
     record.duration = static_cast<uint32_t>(duration_ms);

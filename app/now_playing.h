@@ -24,8 +24,8 @@ struct NowPlayingSong {
     static const char* text(const std::optional<std::string>& text) {
         return text ? text->c_str() : nullptr;
     }
-    // A record whose texts point into this copy (valid while it lives and is
-    // not changed), for the functions that take a record.
+    // A record with this copy's texts, pooled, for the functions that take a
+    // record.
     _obj_info as_record() const;
 };
 

@@ -26,9 +26,9 @@ ObjectSlab::~ObjectSlab() {
 void* ObjectSlab::allocate() {
     void* object;
     if (d_released) {
-        object = d_released;
+        object = d_region.object_at(d_released);
         SLAB_UNPOISON(object, d_object_size);
-        memcpy(&d_released, object, sizeof(void*));
+        memcpy(&d_released, object, sizeof(d_released));
     } else {
         if (d_left < d_object_size) {
             d_blocks.reserve(d_blocks.size() + 1);
@@ -50,7 +50,7 @@ void* ObjectSlab::allocate() {
 
 void ObjectSlab::release(void* object) {
     if (!object) return;
-    memcpy(object, &d_released, sizeof(void*));
-    d_released = object;
+    memcpy(object, &d_released, sizeof(d_released));
+    d_released = d_region.number_of(object);
     SLAB_POISON(object, d_object_size);
 }

@@ -5,6 +5,7 @@
 // region only with the slab. Not thread-safe: the owner serializes its calls.
 
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "library/slab_region.h"
@@ -29,5 +30,5 @@ class ObjectSlab {
     std::vector<char*> d_blocks;
     char* d_unused = nullptr;  // the never-used rest of the newest block
     size_t d_left = 0;
-    void* d_released = nullptr;  // released objects, each holding the next one's address
+    uint32_t d_released = 0;  // released objects, each holding the next one's number
 };

@@ -93,7 +93,7 @@ _object* LiravaQueue::new_node(const char* title, bool pooled, unsigned long fla
         title = MISSING_TEXT;
         pooled = false;
     }
-    node->title = pooled ? const_cast<char*>(title) : pool_text(title);
+    node->title = pooled ? title : pool_text(title);
     if (!node->title) {
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "allocate_node: Failed to allocate memory\n");
         free_node(node);

@@ -30,7 +30,7 @@ struct _object {
     SlabLink<_object> next;    // next sibling
     SlabLink<_object> prev;    // previous sibling; the parent for a first child
     SlabLink<_object> link;    // a library node and its play-queue copy point at each other
-    char* title;               // pooled
+    TextLink title;
 };
 
 // Every queue's nodes: room for 32 million.

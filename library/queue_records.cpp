@@ -28,7 +28,7 @@ _obj_info* LiravaQueue::find_or_make_record(char* pooled_path, const char* path)
     _obj_info* info = d_hash.get_hash(pooled_path, hash);
     if (info) {
         LIRAVA_LOG(queue_domain, 7, "Song info already exist, not allocating a new record.\n");
-        LIRAVA_LOG(queue_domain, 8, "   -> %s (%s)\n", info->path, path);
+        LIRAVA_LOG(queue_domain, 8, "   -> %s (%s)\n", info->path.get(), path);
         return info;
     }
     info = static_cast<_obj_info*>(d_record_slab.allocate());

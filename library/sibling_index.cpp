@@ -73,7 +73,7 @@ SiblingIndex::Leader SiblingIndex::leader_of(_object* node) const {
         leader.key_high = track_number(node);
         return leader;
     }
-    const unsigned char* c = reinterpret_cast<const unsigned char*>(node->title);
+    const unsigned char* c = reinterpret_cast<const unsigned char*>(node->title.get());
     // The next byte of the key: the title's, or zero from its NUL on.
     auto next_byte = [&c, this]() -> unsigned {
         unsigned byte = *c;

@@ -11,12 +11,12 @@
 
 namespace {
 constexpr size_t BLOCK_TARGET_BYTES = 64 * 1024;
-constexpr size_t OBJECT_ALIGN = alignof(void*);
+constexpr size_t OBJECT_ALIGN = alignof(uint32_t);
 
-// The room an object takes: enough for the pointer a released object holds,
-// and a multiple of a pointer's alignment.
+// The room an object takes: enough for the number a released object holds,
+// and a multiple of that number's alignment.
 size_t object_room(size_t object_size) {
-    size_t room = std::max(object_size, sizeof(void*)) + OBJECT_ALIGN - 1;
+    size_t room = std::max(object_size, sizeof(uint32_t)) + OBJECT_ALIGN - 1;
     return room - room % OBJECT_ALIGN;
 }
 }  // namespace
@@ -48,11 +48,20 @@ char* SlabRegion::take_block() {
         d_free_blocks.pop_back();
         return block;
     }
-    if (d_reserved_bytes - d_used_bytes < d_block_bytes) return nullptr;
-    char* block = d_base + d_used_bytes;
-    if (mprotect(block, d_block_bytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
-    d_used_bytes += d_block_bytes;
-    return block;
+    return take_unused_locked(1);
+}
+
+char* SlabRegion::take_run(size_t count) {
+    CascadeLock guard(d_lock);
+    return take_unused_locked(count);
+}
+
+char* SlabRegion::take_unused_locked(size_t count) {
+    if (count == 0 || count > (d_reserved_bytes - d_used_bytes) / d_block_bytes) return nullptr;
+    char* first = d_base + d_used_bytes;
+    if (mprotect(first, count * d_block_bytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
+    d_used_bytes += count * d_block_bytes;
+    return first;
 }
 
 void SlabRegion::give_block(char* block) {

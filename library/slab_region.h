@@ -16,9 +16,9 @@
 class SlabRegion {
   public:
     // Reserves room for `capacity` objects of `object_size` bytes (rounded up
-    // to hold and align a pointer); aborts
+    // to hold and align the 32-bit number a released object keeps); aborts
     // with a message when the address space cannot be reserved. The address
-    // space stays reserved after the region goes; the program's two regions
+    // space stays reserved after the region goes; the program's regions
     // never go, as threads may still read nodes while the process ends.
     SlabRegion(size_t object_size, uint32_t capacity);
     SlabRegion(const SlabRegion&) = delete;
@@ -30,7 +30,11 @@ class SlabRegion {
     size_t block_bytes() const { return d_block_bytes; }
     // A zero-filled block; null when the region is full or memory runs out.
     char* take_block() EXCLUDES(d_lock);
-    // Gives back a block take_block gave, and its memory to the system.
+    // `count` zero-filled blocks one after the other, from the region's
+    // never-used end; null when the region is full or memory runs out.
+    char* take_run(size_t count) EXCLUDES(d_lock);
+    // Gives back a block take_block gave (or one of a run), and its memory
+    // to the system.
     void give_block(char* block) EXCLUDES(d_lock);
 
     // The number of an object of this region, 0 for null. Aborts for an
@@ -48,6 +52,8 @@ class SlabRegion {
 
   private:
     [[noreturn]] void outside_region(const void* object) const;
+    // `count` blocks from the never-used end; null when they do not fit.
+    char* take_unused_locked(size_t count) REQUIRES(d_lock);
 
     const size_t d_object_size;
     size_t d_block_bytes;

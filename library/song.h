@@ -1,9 +1,10 @@
 #pragma once
 // The song record: one per file or stream address, shared by every tree node
-// that shows the song. Texts point into the string pool and are never owned or
-// freed by the record. The records that nodes and path hashes link to come
-// from one region (a queue's alloc_song_info); a record kept elsewhere (the
-// song playing's copy, a tag reader's scratch record) is never linked.
+// that shows the song. Its texts are links into the string pool, never owned
+// or freed by the record. The records that nodes and path hashes link to come
+// from one region (a queue's alloc_song_info); a record kept elsewhere (a
+// copy, a tag reader's scratch record) is never linked, but its texts are
+// pooled all the same.
 //
 // Locks: a record not yet filed in a tree belongs to the thread that made it.
 // Once filed (any SONG_IN_TREE_MASK bit), its fields are written only under
@@ -14,18 +15,19 @@
 #include <cstdint>
 
 #include "library/slab_link.h"
+#include "library/text_link.h"
 
 struct _obj_info {
     uint32_t flags;     // SONG_* bits below
     uint32_t track;     // bits 0-15 track number (0 = none), bits 16-31 play count
     uint32_t duration;  // milliseconds; 0 = not yet known
-    char* artist;       // pooled; null when absent
-    char* album;        // pooled; null when absent
-    char* title;        // pooled; null when absent
-    char* genre;        // pooled
-    char* year;         // pooled
-    char* path;         // pooled file path or stream address; the record's key
-    char* playlist;     // playlist the record was last written under, or null
+    TextLink artist;    // null when absent
+    TextLink album;     // null when absent
+    TextLink title;     // null when absent
+    TextLink genre;
+    TextLink year;
+    TextLink path;      // file path or stream address; the record's key
+    TextLink playlist;  // playlist the record was last written under, or null
 };
 
 // Every queue's records: room for 16 million songs.

@@ -1,42 +1,45 @@
 #pragma once
 // Memory carved from large blocks for texts that live until their owner goes:
-// one malloc per block instead of one per text, and no per-text overhead.
-// Nothing is given back before the arena is destroyed. Not thread-safe: the
-// owner serializes its calls.
-//
-// Every allocation is also named by a 32-bit handle (the block's number and
-// the offset in it), so that a table of texts can hold half-size entries.
+// no malloc and no per-text overhead. The blocks come from the one region of
+// every pooled text (text_region), so that every allocation is also named by
+// a 32-bit number, its place in the region: a table of texts, a record or a
+// node holds that number instead of a pointer. Nothing is given back before
+// the arena is destroyed. Not thread-safe: the owner serializes its calls.
 
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
+#include "library/slab_region.h"
+
+// The region of every arena's texts, counted in 32-bit words: room for 4 GiB.
+SlabRegion& text_region();
+
 class TextArena {
   public:
     TextArena() = default;
-    // Frees every block.
+    // Gives every block back to the region.
     ~TextArena();
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
 
     // `size` bytes aligned for a 32-bit word, valid until the arena is
-    // destroyed, and their handle in *handle (never 0); null when memory runs
-    // out or the handles are used up.
+    // destroyed, and their number in the region in *handle (never 0); null
+    // when memory or the region runs out.
     void* allocate(size_t size, uint32_t* handle);
     // The memory of a handle `allocate` gave.
-    char* at(uint32_t handle) const {
-        return d_blocks[handle >> HANDLE_OFFSET_BITS] + ((handle & HANDLE_OFFSET_MASK) << 2);
-    }
+    static char* at(uint32_t handle) { return static_cast<char*>(text_region().object_at(handle)); }
 
   private:
-    // A handle: the block's number above the offset in 32-bit words.
-    static constexpr int HANDLE_OFFSET_BITS = 14;
-    static constexpr uint32_t HANDLE_OFFSET_MASK = (1u << HANDLE_OFFSET_BITS) - 1;
-    // Adds a block of `bytes`; null when memory runs out or the handles are used up.
-    char* add_block(size_t bytes);
+    // Blocks taken together: one, or a run for a text larger than a block.
+    struct Run {
+        char* first;
+        size_t blocks;
+    };
+    // Takes `blocks` blocks; null when memory or the region runs out.
+    char* add_run(size_t blocks);
 
-    std::vector<char*> d_blocks;  // by number; a handle's block
-    char* d_free = nullptr;       // the unused rest of the newest shared block
+    std::vector<Run> d_runs;
+    char* d_free = nullptr;  // the unused rest of the newest shared block
     size_t d_left = 0;
-    uint32_t d_shared = 0;  // the number of the newest shared block
 };

@@ -372,7 +372,7 @@ bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, Playli
     if (!validate_tags(&record, record.path)) return true;
     uint32_t stored = record.flags;
     if (!(stored & SONG_IN_TREE_MASK)) {
-        LIRAVA_LOG(database_domain, 6, "read: NOT IN QUEUE: %s\n", record.path);
+        LIRAVA_LOG(database_domain, 6, "read: NOT IN QUEUE: %s\n", record.path.get());
         return true;
     }
     _obj_info* live = queue->alloc_pooled_song_info(record.path);
@@ -382,22 +382,22 @@ bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, Playli
     }
     if ((stored & SONG_IN_LIBRARY) && !(live->flags & SONG_IN_LIBRARY)) {
         adopt(live, record, SONG_IN_LIBRARY);
-        LIRAVA_LOG(database_domain, 7, "read: Adding %s to queue\n", record.path);
+        LIRAVA_LOG(database_domain, 7, "read: Adding %s to queue\n", record.path.get());
         queue->add_child_node(live, nullptr);
     }
     if (stored & SONG_IN_PLAYLIST) {
         bool first_copy = claims.seen.insert(live).second;
         if (record.playlist) {
             adopt(live, record, SONG_IN_PLAYLIST);
-            LIRAVA_LOG(database_domain, 6, "read: Adding %s to playlist %s\n", record.path,
-                       record.playlist);
+            LIRAVA_LOG(database_domain, 6, "read: Adding %s to playlist %s\n", record.path.get(),
+                       record.playlist.get());
             if (first_copy) {
                 claims.deferred.emplace_back(live, record.playlist);
             } else {
                 queue->add_child_node(live, record.playlist);
             }
         } else {
-            LIRAVA_LOG(database_domain, 6, "read: NULL Playlist for %s\n", record.path);
+            LIRAVA_LOG(database_domain, 6, "read: NULL Playlist for %s\n", record.path.get());
         }
     }
     return true;

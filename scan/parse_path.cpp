@@ -21,7 +21,7 @@ constexpr unsigned long MAX_TRACK = TRACK_NUMBER_MASK;
 
 // Sets `*field` to the pooled `text` when the field is still empty. A path is
 // shown as UTF-8: a name that is not UTF-8 is read as Latin-1.
-void fill(char** field, const char* text) {
+void fill(TextLink* field, const char* text) {
     if (!*field && *text) *field = pool_text(utf8_or_latin1(text, strlen(text)).c_str());
 }
 

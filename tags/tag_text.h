@@ -10,6 +10,7 @@
 #include <string>
 
 #include "library/library_text.h"
+#include "library/text_link.h"
 
 // The pooled copy of `text` (UTF-8, already converted); null (with the pool's
 // message) when memory runs out.
@@ -19,7 +20,7 @@ inline char* pool_tag_text(const std::string& text) {
 
 // Replaces `*field` with the pooled copy of `text` (UTF-8) unless `text` is
 // empty or memory runs out (the field then keeps its value).
-inline void store_tag_text(const std::string& text, char** field) {
+inline void store_tag_text(const std::string& text, TextLink* field) {
     if (text.empty()) return;
     if (char* pooled = pool_tag_text(text)) *field = pooled;
 }

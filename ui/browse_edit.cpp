@@ -55,7 +55,7 @@ void LiravaBrowse::toggle_queued() {
         queued = node_has(entry, NODE_QUEUED);
     }
     if (!queued) {
-        LIRAVA_LOG(ui_domain, 4, "Enqueuing object %s\n", entry->title);
+        LIRAVA_LOG(ui_domain, 4, "Enqueuing object %s\n", entry->title.get());
         play->copy_child_node(play->get_head(), entry, d_queue);
     } else {
         _object* copy;
@@ -85,7 +85,7 @@ void LiravaBrowse::play_now() {
         entry = d_current;
     }
     if (!entry) return;
-    LIRAVA_LOG(ui_domain, 4, "Forcing playback of (Queuing) %s\n", entry->title);
+    LIRAVA_LOG(ui_domain, 4, "Forcing playback of (Queuing) %s\n", entry->title.get());
     once->copy_child_node(once->get_head(), entry, d_queue);
     d_app.d_playback.play_queued_entry();
     Redraw();

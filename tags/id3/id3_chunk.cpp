@@ -9,7 +9,7 @@
 
 namespace {
 
-void take_text(char* from, char** to) {
+void take_text(const char* from, TextLink* to) {
     if (from && *from) *to = from;
 }
 

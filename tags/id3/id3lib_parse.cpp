@@ -36,7 +36,7 @@ long leading_number(const char* text) {
 
 // Pools the frame's text into `*field` when frame `id` exists; otherwise logs
 // `missing` and leaves the field alone.
-void read_text_frame(ID3_Tag* tag, ID3_FrameID id, char* buffer, char** field,
+void read_text_frame(ID3_Tag* tag, ID3_FrameID id, char* buffer, TextLink* field,
                      const char* missing) {
     if (LiravaID3lib::get_field(tag, id, buffer))
         *field = pool_text(buffer);

@@ -21,13 +21,13 @@ bool is_empty(const char* text) {
 // Sets an empty `field` from a fixed-size block field; a block field that is
 // blank from its first byte leaves the record as it was, so the song can still
 // be named from its path.
-void fill_text(char*& field, const unsigned char* bytes, int len, const char* name) {
+void fill_text(TextLink& field, const unsigned char* bytes, int len, const char* name) {
     if (!is_empty(field) || bytes[0] == 0) return;
     // ID3v1 texts are ISO-8859-1.
     char* pooled = pool_tag_text(utf8_from_latin1(bytes, static_cast<size_t>(len)));
     if (!pooled) return;
     field = pooled;
-    LIRAVA_LOG(tags_domain, 10, "ID3v1: %s = %s\n", name, field);
+    LIRAVA_LOG(tags_domain, 10, "ID3v1: %s = %s\n", name, field.get());
 }
 
 }  // namespace
@@ -52,6 +52,6 @@ void LiravaID3::parse_v1_tag(const unsigned char* tag, _obj_info* info) {
         char* pooled = pool_text(number);
         if (!pooled) return;
         info->genre = pooled;
-        LIRAVA_LOG(tags_domain, 10, "ID3v1: genre = %s\n", info->genre);
+        LIRAVA_LOG(tags_domain, 10, "ID3v1: genre = %s\n", info->genre.get());
     }
 }

@@ -20,7 +20,7 @@ namespace {
 
 struct TextFrame {
     char id[ID3V2_FRAME_ID_SIZE + 1];
-    char* _obj_info::*field;
+    TextLink _obj_info::*field;
 };
 
 // Frames whose text is pooled into a record field as it stands. TCON keeps

@@ -41,7 +41,7 @@ class SettingsTest : public ::testing::Test {
     std::vector<std::string> menu_titles() {
         std::vector<std::string> titles;
         for (long i = 0; i < app->d_root_q->d_num_menus; ++i)
-            titles.push_back(app->d_root_q->d_menus[i]->title);
+            titles.push_back(app->d_root_q->d_menus[i]->title.get());
         return titles;
     }
 

@@ -41,16 +41,16 @@ TEST(TrackTimeTest, ElapsedSlashDurationFromTheFirstSong) {
 }
 
 TEST(NowPlayingTest, ACopyOfTheRecordThatOutlivesIt) {
+    ScopedTextPool pool;
     LiravaNowPlaying now;
     EXPECT_FALSE(now.song().has_value());
-    std::string title = "Army of Me";
     _obj_info record{};
-    record.title = title.data();
+    record.title = pool_text("Army of Me");
     record.path = nullptr;
     record.track = (3u << 16) | 7;  // three plays, track 7
     record.flags = 0x20;
     now.start(record, "FLAC", 1000, 0);
-    title = "changed by a rescan";
+    record.title = pool_text("changed by a rescan");
     std::optional<NowPlayingSong> song = now.song();
     ASSERT_TRUE(song.has_value());
     EXPECT_EQ(song->title, "Army of Me");

@@ -153,8 +153,9 @@ std::string first_difference(const _object* parent, const ModelNode& model, cons
     for (; child && index < model.children.size(); child = child->next, index++) {
         const ModelNode& expected = *model.children[index];
         std::string here = at + "/" + std::to_string(index);
-        if (expected.title != child->title)
-            return here + ": title \"" + child->title + "\", expected \"" + expected.title + "\"";
+        if (expected.title != child->title.get())
+            return here + ": title \"" + child->title.get() + "\", expected \"" + expected.title +
+                   "\"";
         if ((node_flags_load(child) & ~UNCOMPARED_FLAGS) != (expected.flags & ~UNCOMPARED_FLAGS))
             return here + " (" + expected.title + "): flags differ";
         if (child->info != expected.info) return here + " (" + expected.title + "): record differs";

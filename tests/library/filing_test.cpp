@@ -26,7 +26,7 @@ std::ostream& operator<<(std::ostream& out, const Level& level) {
 std::vector<Level> first_path_below(const _object* menu) {
     std::vector<Level> path;
     for (const _object* node = menu->child; node; node = node->child) {
-        path.push_back({node->title, node_flags_load(node) & ~NODE_FIRST_CHILD});
+        path.push_back({node->title.get(), node_flags_load(node) & ~NODE_FIRST_CHILD});
     }
     return path;
 }

@@ -22,7 +22,7 @@ TEST(Menus, ChildListShowsNewestFirstAndTheEleventhIsRefused) {
     }
     std::vector<std::string> newest_first(names.rbegin(), names.rend());
     EXPECT_EQ(child_titles(queue.get_head()), newest_first);
-    for (int i = 0; i < QUEUE_MAX_MENUS; i++) EXPECT_EQ(queue.d_menus[i]->title, names[i]);
+    for (int i = 0; i < QUEUE_MAX_MENUS; i++) EXPECT_EQ(queue.d_menus[i]->title.get(), names[i]);
     expect_links_consistent(queue);
 
     testing::internal::CaptureStdout();

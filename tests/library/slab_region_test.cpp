@@ -1,13 +1,18 @@
-// Objects named by their 32-bit number in a region, and the region's blocks
-// given back and taken again.
+// Objects and texts named by their 32-bit number in a region, and the
+// region's blocks given back and taken again.
 
 #include "library/slab_region.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 #include "library/object_slab.h"
+#include "library/text_arena.h"
+#include "library/text_link.h"
 
 namespace {
 
@@ -47,6 +52,51 @@ TEST(SlabRegion, AFullRegionRefusesAndABlockGivenBackComesAgainZeroed) {
     char* again = region.take_block();
     ASSERT_EQ(again, second);
     for (size_t at = 0; at < region.block_bytes(); at += 4093) EXPECT_EQ(again[at], 0) << at;
+}
+
+TEST(SlabRegion, ARunIsBlocksOneAfterTheOtherAndMustFit) {
+    SlabRegion probe(OBJECT_BYTES, 1);
+    uint32_t four_blocks = static_cast<uint32_t>(4 * probe.block_bytes() / OBJECT_BYTES);
+    SlabRegion region(OBJECT_BYTES, four_blocks);
+    char* single = region.take_block();
+    char* run = region.take_run(2);
+    ASSERT_NE(single, nullptr);
+    ASSERT_NE(run, nullptr);
+    EXPECT_EQ(run, single + region.block_bytes());
+    memset(run, 0x5a, 2 * region.block_bytes());  // both blocks are memory
+    EXPECT_EQ(region.take_run(2), nullptr) << "one block is left";
+    EXPECT_EQ(region.take_run(0), nullptr);
+    // A block of a run goes back on its own and comes again as a single one.
+    region.give_block(run + region.block_bytes());
+    EXPECT_EQ(region.take_block(), run + region.block_bytes());
+}
+
+TEST(TextArena, TextsSmallAndLargerThanABlockAreNamedByTheirPlaceInTheRegion) {
+    TextArena arena;
+    const size_t sizes[] = {1, 13, 16 * 1024 + 1, 3 * text_region().block_bytes() + 5};
+    std::vector<std::pair<char*, uint32_t>> texts;
+    for (size_t size : sizes) {
+        uint32_t handle = 0;
+        auto* memory = static_cast<char*>(arena.allocate(size, &handle));
+        ASSERT_NE(memory, nullptr) << size;
+        EXPECT_NE(handle, 0u);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % alignof(uint32_t), 0u);
+        memset(memory, 'a' + static_cast<int>(texts.size()), size);
+        texts.emplace_back(memory, handle);
+    }
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(TextArena::at(texts[i].second), texts[i].first);
+        EXPECT_EQ(texts[i].first[sizes[i] - 1], 'a' + static_cast<int>(i)) << "nothing overlaps";
+    }
+
+    TextLink link;
+    EXPECT_EQ(link.get(), nullptr);
+    link = texts[1].first;
+    EXPECT_EQ(link.get(), texts[1].first);
+    link = nullptr;
+    EXPECT_EQ(static_cast<char*>(link), nullptr);
+    char elsewhere[8] = "text";
+    EXPECT_DEATH(link = elsewhere, "is not an object");
 }
 
 TEST(ObjectSlab, ObjectsComeZeroedAndReleasedOnesAreReused) {

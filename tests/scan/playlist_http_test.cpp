@@ -50,7 +50,7 @@ TEST_F(PlaylistHttpTest, EntriesGoToTheOnceQueueInOrder) {
     fetch("/radio.pls");
     std::set<std::string> titles;
     for (_object* node = all_tracks()->child; node; node = node->next)
-        titles.insert(node->info->title);
+        titles.insert(node->info->title.get());
     // local.mp3 becomes /local.mp3, which has no tags: dropped.
     EXPECT_EQ(titles, (std::set<std::string>{"One", "127.0.0.1:1/two", "127.0.0.1:1/four"}));
     _obj_info* one = host.d_once_q->d_hash.get_hash("http://127.0.0.1:1/one");
@@ -91,7 +91,7 @@ TEST_P(PlaylistHttpCutTest, ALineCutByTheSizeLimitIsDropped) {
     fetch("/big.pls");
     std::set<std::string> titles;
     for (_object* node = all_tracks()->child; node; node = node->next)
-        titles.insert(node->info->title);
+        titles.insert(node->info->title.get());
     EXPECT_EQ(titles, c.titles);
     EXPECT_EQ(host.d_once_q->get_record_count(), c.titles.size());
 }

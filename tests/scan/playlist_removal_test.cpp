@@ -86,7 +86,7 @@ class PlaylistRemoval : public ScanFixture, public testing::WithParamInterface<C
         Playlists found;
         for (_object* list = menu(next, MENU_PLAYLIST)->child; list; list = list->next)
             for (_object* node = list->child; node; node = node->next)
-                found[list->title].push_back(node->info->title);
+                found[list->title.get()].push_back(node->info->title.get());
         EXPECT_EQ(child_count(child(menu(next, MENU_ARTIST_ALBUM), "A")->child), 3);
         delete_queue(next);
         return found;

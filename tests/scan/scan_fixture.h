@@ -52,7 +52,7 @@ class ScanFixture : public testing::Test {
     // The child of `parent` titled `title`, or null.
     static _object* child(_object* parent, const std::string& title) {
         for (_object* node = parent ? parent->child : nullptr; node; node = node->next)
-            if (title == node->title) return node;
+            if (title == node->title.get()) return node;
         return nullptr;
     }
 

@@ -128,7 +128,7 @@ class CoverArtLoadTest : public ::testing::Test {
   protected:
     void SetUp() override {
         d_path = d_dir / "song.mp3";
-        d_song.path = d_path.data();
+        d_song.path = pool_text(d_path.c_str());
         d_art.set_image_dir((d_dir.path() + "/images/").c_str());
     }
 
@@ -141,6 +141,7 @@ class CoverArtLoadTest : public ::testing::Test {
         return d_target;
     }
 
+    ScopedTextPool d_pool;
     TempDir d_dir;
     std::string d_path;
     _obj_info d_song{};
@@ -160,7 +161,7 @@ TEST_F(CoverArtLoadTest, LastFileFoundIsShownAndThmIsDecodedAsJpeg) {
     other.write_file("cover.thm", solid_jpeg(200, 100, GREEN));
     std::string path = other / "song.mp3";
     _obj_info song{};
-    song.path = path.data();
+    song.path = pool_text(path.c_str());
     ASSERT_EQ(LiravaCoverArt::locate(other.path().c_str(), &song), 1);
     d_art.get_album_art(&song, &d_target);
     EXPECT_TRUE(is_art_sized(d_target));
@@ -189,7 +190,7 @@ TEST_F(CoverArtLoadTest, PicturesKeepTheirShapeInTheFrame) {
         }
         std::string path = dir / "song.mp3";
         _obj_info song{};
-        song.path = path.data();
+        song.path = pool_text(path.c_str());
         ASSERT_EQ(LiravaCoverArt::locate(dir.path().c_str(), &song), 1);
         d_art.get_album_art(&song, &d_target);
         EXPECT_TRUE(is_art_sized(d_target));
@@ -257,7 +258,7 @@ TEST_F(CoverArtLoadTest, Id3PictureInWavAndAiffChunksIsFoundAndShown) {
         SCOPED_TRACE(c.name);
         std::string path = d_dir.write_file(c.name, c.bytes);
         _obj_info song{};
-        song.path = path.data();
+        song.path = pool_text(path.c_str());
         LiravaTAG::find_tag(song.path, &song);
         EXPECT_EQ((song.flags & SONG_ART_ID3) != 0, c.shown == BLUE);
         song.flags |= SONG_ART_ID3 | (1u << SONG_ART_FILE_SHIFT);
@@ -380,6 +381,7 @@ class EmbeddedArtTest : public ::testing::Test {
     }
 
     std::string d_ffmpeg;
+    ScopedTextPool d_pool;
     TempDir d_dir;
 };
 
@@ -456,7 +458,7 @@ TEST_F(EmbeddedArtTest, EveryFormatsFrontCoverAsMutagenWritesItShows) {
         ASSERT_EQ(tagger.WaitForExit(), std::optional<int>(0)) << tagger.Output();
 
         _obj_info song{};
-        song.path = path.data();
+        song.path = pool_text(path.c_str());
         const bool mp3 = c.flag == SONG_ART_ID3 && path.ends_with(".mp3");
         EXPECT_EQ(
             mp3 ? LiravaID3::find_id3(path.data(), &song) : LiravaTAG::find_tag(path.data(), &song),
@@ -482,7 +484,7 @@ TEST_F(EmbeddedArtTest, M4aCoverLoadsThroughGetAlbumArt) {
                                    std::tuple{png, BLUE, LiravaCoverArt::ART_SIDE}}) {
         SCOPED_TRACE(path);
         _obj_info song{};
-        song.path = path.data();
+        song.path = pool_text(path.c_str());
         song.flags = SONG_ART_TAG;
         CascadePixels target;
         art.get_album_art(&song, &target);
@@ -533,7 +535,7 @@ TEST_F(EmbeddedArtTest, FlacFrontCoverLoadsThroughGetAlbumArt) {
     for (auto [path, rgb] : {std::pair{front_jpeg, GREEN}, std::pair{front_png, BLUE}}) {
         SCOPED_TRACE(path);
         _obj_info song{};
-        song.path = path.data();
+        song.path = pool_text(path.c_str());
         song.flags = SONG_ART_TAG;
         CascadePixels target;
         art.get_album_art(&song, &target);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "library/library_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -88,9 +89,9 @@ TEST(CoverArtLocate, PictureNamedAfterTheDirectory) {
 }
 
 TEST(CoverArtFile, PathOfTheRecordedName) {
-    char path[] = "/music/Artist/Album/song.mp3";
+    ScopedTextPool pool;
     _obj_info song{};
-    song.path = path;
+    song.path = pool_text("/music/Artist/Album/song.mp3");
     EXPECT_STREQ(art_file(song, 0).get(), "/music/Artist/Album/cover.jpg");
     EXPECT_STREQ(art_file(song, 6).get(), "/music/Artist/Album/folder.png");
     EXPECT_EQ(art_file(song, -1), nullptr);
@@ -121,10 +122,10 @@ TEST(CoverArtFile, PathOfTheRecordedName) {
 }
 
 TEST(CoverArtFile, SongsWithoutADirectory) {
-    char bare[] = "song.mp3";
+    ScopedTextPool pool;
     _obj_info song{};
     EXPECT_EQ(art_file(song, 0), nullptr);
-    song.path = bare;
+    song.path = pool_text("song.mp3");
     EXPECT_STREQ(art_file(song, 1).get(), "folder.jpg");
 }
 

@@ -75,7 +75,7 @@ class FindTagTest : public ::testing::Test {
     // into `song`.
     int read(const std::string& name, const std::string& bytes) {
         path = dir.write_file(name, bytes);
-        song.path = path.data();
+        song.path = pool_text(path.c_str());
         return LiravaTAG::find_tag(path.data(), &song);
     }
 

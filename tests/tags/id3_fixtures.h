@@ -100,7 +100,7 @@ class Id3Test : public ::testing::Test {
     // Writes `bytes` to a file and reads its tags with the file-type reader.
     int read_file(const std::string& bytes) {
         path = dir.write_file("song.mp3", bytes);
-        info.path = path.data();
+        info.path = pool_text(path.c_str());
         return LiravaID3::find_id3(path.data(), &info);
     }
 

@@ -59,7 +59,7 @@ class BrowseTest : public testing::Test {
     // The child of `parent` titled `title`.
     static _object* Child(_object* parent, const std::string& title) {
         for (_object* node = parent->child; node; node = node->next) {
-            if (title == node->title) return node;
+            if (title == node->title.get()) return node;
         }
         return nullptr;
     }
@@ -87,7 +87,7 @@ class BrowseTest : public testing::Test {
     std::vector<std::string> PlayQueue() {
         std::vector<std::string> titles;
         for (_object* node = app.d_play_q->get_head()->child; node; node = node->next) {
-            titles.push_back(node->title);
+            titles.push_back(node->title.get());
         }
         return titles;
     }
