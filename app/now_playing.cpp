@@ -21,7 +21,7 @@ _obj_info NowPlayingSong::as_record() const {
     _obj_info record{};
     // The texts came from a record, so the pool holds them already and
     // gives them back without growing.
-    record.path = pooled(path);
+    if (path) record.path = *path;
     record.artist = pooled(artist);
     record.album = pooled(album);
     record.title = pooled(title);
@@ -36,7 +36,7 @@ _obj_info NowPlayingSong::as_record() const {
 void LiravaNowPlaying::start(const _obj_info& record, const char* format, unsigned long duration_ms,
                              long bitrate) {
     NowPlayingSong song;
-    song.path = copy_text(record.path);
+    if (record.path) song.path = record.path.str();
     song.artist = copy_text(record.artist);
     song.album = copy_text(record.album);
     song.title = copy_text(record.title);

@@ -59,7 +59,7 @@ LiravaApp::PlaylistExport LiravaApp::save_playlist_M3U(char* path) {
         const _obj_info* song = entry->info;
         fprintf(file, "#EXTINF:%d,%s/%s - %s\n", static_cast<int>(song->duration / 1000),
                 printable(song->artist), printable(song->album), printable(song->title));
-        fprintf(file, "%s\n", printable(song->path));
+        fprintf(file, "%s\n", song->path.str().c_str());
     }
     // A full disk shows in the stream's error flag or at the close; either
     // leaves the playlist cut short, which must not be called saved.

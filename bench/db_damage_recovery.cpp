@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
             host.library_queue()->enumerate_records(
                 [](_obj_info* info, void* paths) {
                     if (info->path && (info->flags & SONG_IN_LIBRARY))
-                        static_cast<std::set<std::string>*>(paths)->insert(info->path);
+                        static_cast<std::set<std::string>*>(paths)->insert(info->path.str());
                 },
                 &filed);
             int lost = 0;

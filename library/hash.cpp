@@ -17,27 +17,12 @@ unsigned long home_slot(uint32_t hash, unsigned long size) {
            (size - 1);
 }
 
-bool path_is(const _hash_entry& entry, const char* key) {
-    // Pooled paths are equal only when they are the same text.
-    const char* path = entry.info->path;
-    return path && (path == key || strcmp(path, key) == 0);
-}
 }  // namespace
 
 LiravaHash::LiravaHash()
-    : d_table(nullptr),
-      d_size(0),
-      d_count(0),
-      d_tails(nullptr),
-      d_index(nullptr),
-      d_index_size(0),
-      d_blocks(nullptr),
-      d_block_count(0),
-      d_block_room(0),
-      d_free_entries(0),
-      d_block_used(ENTRIES_PER_BLOCK) {
-    d_table = static_cast<uint32_t*>(calloc(PATH_HASH_BUCKETS + 1, sizeof(uint32_t)));
-    d_tails = static_cast<uint32_t*>(calloc(PATH_HASH_BUCKETS, sizeof(uint32_t)));
+    : d_table(nullptr), d_size(0), d_count(0), d_tails(nullptr), d_index(nullptr), d_index_size(0) {
+    d_table = static_cast<HashEntryLink*>(calloc(PATH_HASH_BUCKETS + 1, sizeof(HashEntryLink)));
+    d_tails = static_cast<HashEntryLink*>(calloc(PATH_HASH_BUCKETS, sizeof(HashEntryLink)));
     if (!d_table || !d_tails) {
         LIRAVA_LOG(library_domain, LOG_ALWAYS, "Hash table initialization failed!\n");
         return;
@@ -47,8 +32,6 @@ LiravaHash::LiravaHash()
 
 LiravaHash::~LiravaHash() {
     LIRAVA_LOG(library_domain, 4, "    freeing hash table...\n");
-    for (uint32_t block = 0; block < d_block_count; block++) free(d_blocks[block]);
-    free(d_blocks);
     free(d_index);
     free(d_tails);
     free(d_table);
@@ -58,67 +41,60 @@ unsigned long LiravaHash::hash_fun(const char* key) {
     return LiravaStringHash::hash_fun(key);
 }
 
-uint32_t LiravaHash::new_entry() {
-    uint32_t number = d_free_entries;
-    if (number) {
-        d_free_entries = entry_at(number).next;
-    } else {
-        if (d_block_used == ENTRIES_PER_BLOCK) {
-            // The last block's last entry must still have a number.
-            if (d_block_count >= UINT32_MAX >> ENTRY_BLOCK_BITS) return 0;
-            if (d_block_count == d_block_room) {
-                uint32_t room = d_block_room ? d_block_room * 2 : 16;
-                auto* blocks =
-                    static_cast<_hash_entry**>(realloc(d_blocks, room * sizeof(_hash_entry*)));
-                if (!blocks) return 0;
-                d_blocks = blocks;
-                d_block_room = room;
-            }
-            auto* block =
-                static_cast<_hash_entry*>(malloc(ENTRIES_PER_BLOCK * sizeof(_hash_entry)));
-            if (!block) return 0;
-            d_blocks[d_block_count++] = block;
-            d_block_used = 0;
-        }
-        number = ((d_block_count - 1) << ENTRY_BLOCK_BITS) + d_block_used + 1;
-        d_block_used++;
-    }
-    entry_at(number) = _hash_entry{};
-    return number;
-}
-
-void LiravaHash::free_entry(uint32_t number) {
-    _hash_entry& entry = entry_at(number);
-    entry.info = nullptr;
-    entry.next = d_free_entries;
-    d_free_entries = number;
-}
-
-unsigned long LiravaHash::find_slot(const char* key, uint32_t hash) const {
+template <class Matches>
+unsigned long LiravaHash::find_slot(uint32_t hash, Matches matches) const {
     unsigned long mask = d_index_size - 1;
     for (unsigned long slot = home_slot(hash, d_index_size);; slot = (slot + 1) & mask) {
-        uint32_t number = d_index[slot];
-        if (!number) return slot;
-        const _hash_entry& entry = entry_at(number);
-        if (entry.hash == hash && path_is(entry, key)) return slot;
+        const _hash_entry* entry = d_index[slot];
+        if (!entry) return slot;
+        if (entry->hash == hash && matches(*entry->info)) return slot;
     }
 }
 
-bool LiravaHash::index_entry(uint32_t number) {
+template <class Matches>
+_obj_info* LiravaHash::find(uint32_t hash, Matches matches) const {
+    if (d_size == 0 || d_count == 0) return nullptr;
+    const _hash_entry* entry = d_index[find_slot(hash, matches)];
+    return entry ? entry->info.get() : nullptr;
+}
+
+template <class Matches>
+bool LiravaHash::remove(uint32_t hash, Matches matches) {
+    if (d_size == 0) return true;
+    unsigned long slot = d_count ? find_slot(hash, matches) : 0;
+    _hash_entry* found = d_count ? d_index[slot].get() : nullptr;
+    if (!found) return false;
+    unindex_slot(slot);
+    unsigned long bucket = hash & (d_size - 1);
+    _hash_entry* previous = nullptr;
+    for (_hash_entry* entry = d_table[bucket]; entry != found; entry = entry->next)
+        previous = entry;
+    if (previous) {
+        previous->next = found->next.get();
+    } else {
+        d_table[bucket] = found->next.get();
+    }
+    if (d_tails[bucket] == found) d_tails[bucket] = previous;
+    d_entries.release(found);
+    d_count--;
+    return true;
+}
+
+bool LiravaHash::index_entry(_hash_entry* entry) {
     // At most half full, so probes stay short and one slot is always empty.
     if ((d_count + 1) * 2 > d_index_size) {
         unsigned long size = d_index_size ? d_index_size * 2 : PATH_INDEX_INITIAL_SLOTS;
-        if (size > SIZE_MAX / sizeof(uint32_t)) return false;
-        auto* index = static_cast<uint32_t*>(calloc(size, sizeof(uint32_t)));
+        if (size > SIZE_MAX / sizeof(HashEntryLink)) return false;
+        auto* index = static_cast<HashEntryLink*>(calloc(size, sizeof(HashEntryLink)));
         if (!index) return false;
         // Walking the old table in slot order from an empty slot keeps equal
         // keys in the order they were indexed: the first is found first.
         unsigned long start = 0;
         while (start < d_index_size && d_index[start]) start++;
         for (unsigned long n = 0; n < d_index_size; n++) {
-            uint32_t old = d_index[(start + n) & (d_index_size - 1)];
+            HashEntryLink old = d_index[(start + n) & (d_index_size - 1)];
             if (!old) continue;
-            unsigned long slot = home_slot(entry_at(old).hash, size);
+            unsigned long slot = home_slot(old->hash, size);
             while (index[slot]) slot = (slot + 1) & (size - 1);
             index[slot] = old;
         }
@@ -126,31 +102,27 @@ bool LiravaHash::index_entry(uint32_t number) {
         d_index = index;
         d_index_size = size;
     }
-    unsigned long slot = home_slot(entry_at(number).hash, d_index_size);
+    unsigned long slot = home_slot(entry->hash, d_index_size);
     while (d_index[slot]) slot = (slot + 1) & (d_index_size - 1);
-    d_index[slot] = number;
+    d_index[slot] = entry;
     return true;
 }
 
 void LiravaHash::unindex_slot(unsigned long hole) {
     // Backward-shift deletion keeps every probe unbroken and equal keys in order.
     unsigned long mask = d_index_size - 1;
-    d_index[hole] = 0;
+    d_index[hole] = nullptr;
     for (unsigned long slot = (hole + 1) & mask; d_index[slot]; slot = (slot + 1) & mask) {
-        unsigned long home = home_slot(entry_at(d_index[slot]).hash, d_index_size);
+        unsigned long home = home_slot(d_index[slot]->hash, d_index_size);
         if (((slot - home) & mask) >= ((slot - hole) & mask)) {
             d_index[hole] = d_index[slot];
-            d_index[slot] = 0;
+            d_index[slot] = nullptr;
             hole = slot;
         }
     }
 }
 
 int LiravaHash::set_hash(const char* key, _obj_info* info) {
-    return key ? set_hash(key, info, static_cast<uint32_t>(hash_fun(key))) : set_hash(key, info, 0);
-}
-
-int LiravaHash::set_hash(const char* key, _obj_info* info, uint32_t hash) {
     if (!key) {
         LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Trying to add a NULL key.\n");
         return 0;
@@ -160,80 +132,75 @@ int LiravaHash::set_hash(const char* key, _obj_info* info, uint32_t hash) {
                    key);
         return 0;
     }
-    if (d_size == 0) {
-        LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Hash table not initialized. Key = %s\n",
-                   key);
-        return 0;
-    }
-    uint32_t number = new_entry();
-    if (!number) {
-        LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Failed to allocate memory. Key = %s\n",
-                   key);
-        return 0;
-    }
-    _hash_entry& entry = entry_at(number);
-    entry.info = info;
-    entry.hash = hash;
-    if (!index_entry(number)) {
-        free_entry(number);
-        LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: Failed to allocate memory. Key = %s\n",
-                   key);
-        return 0;
+    const char* failure = add(info, static_cast<uint32_t>(hash_fun(key)));
+    if (!failure) return 1;
+    LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: %s. Key = %s\n", failure, key);
+    return 0;
+}
+
+int LiravaHash::set_hash(_obj_info* info) {
+    if (!info || !info->path) return set_hash(nullptr, info);
+    const char* failure = add(info, info->path.hash());
+    if (!failure) return 1;
+    LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: %s. Key = %s\n", failure,
+               info->path.str().c_str());
+    return 0;
+}
+
+const char* LiravaHash::add(_obj_info* info, uint32_t hash) {
+    if (d_size == 0) return "Hash table not initialized";
+    auto* entry = static_cast<_hash_entry*>(d_entries.allocate());
+    if (!entry) return "Failed to allocate memory";
+    entry->info = info;
+    entry->hash = hash;
+    if (!index_entry(entry)) {
+        d_entries.release(entry);
+        return "Failed to allocate memory";
     }
     unsigned long bucket = hash & (d_size - 1);
     if (d_tails[bucket]) {
-        entry_at(d_tails[bucket]).next = number;
+        d_tails[bucket]->next = entry;
     } else {
-        d_table[bucket] = number;
+        d_table[bucket] = entry;
     }
-    d_tails[bucket] = number;
+    d_tails[bucket] = entry;
     d_count++;
-    return 1;
+    return nullptr;
 }
 
 _obj_info* LiravaHash::get_hash(const char* key) {
-    return key ? get_hash(key, static_cast<uint32_t>(hash_fun(key))) : nullptr;
+    if (!key) return nullptr;
+    return find(static_cast<uint32_t>(hash_fun(key)),
+                [key](const _obj_info& info) { return info.path.equals(key); });
 }
 
-_obj_info* LiravaHash::get_hash(const char* key, uint32_t hash) {
-    if (!key || d_size == 0 || d_count == 0) return nullptr;
-    uint32_t number = d_index[find_slot(key, hash)];
-    return number ? entry_at(number).info.get() : nullptr;
+_obj_info* LiravaHash::get_hash(const SongPath& key) {
+    if (!key) return nullptr;
+    return find(key.hash(), [&key](const _obj_info& info) { return info.path == key; });
 }
 
 void LiravaHash::delete_hash(const char* key) {
-    if (!key || d_size == 0) return;
-    uint32_t hash = static_cast<uint32_t>(hash_fun(key));
-    unsigned long slot = d_count ? find_slot(key, hash) : 0;
-    uint32_t found = d_count ? d_index[slot] : 0;
-    if (!found) {
+    if (!key) return;
+    if (!remove(static_cast<uint32_t>(hash_fun(key)),
+                [key](const _obj_info& info) { return info.path.equals(key); }))
         LIRAVA_LOG(library_domain, LOG_ALWAYS, "delete_hash: Failed to find %s in table\n", key);
-        return;
-    }
-    unindex_slot(slot);
-    unsigned long bucket = hash & (d_size - 1);
-    uint32_t previous = 0;
-    for (uint32_t number = d_table[bucket]; number != found; number = entry_at(number).next)
-        previous = number;
-    if (previous) {
-        entry_at(previous).next = entry_at(found).next;
-    } else {
-        d_table[bucket] = entry_at(found).next;
-    }
-    if (d_tails[bucket] == found) d_tails[bucket] = previous;
-    free_entry(found);
-    d_count--;
+}
+
+void LiravaHash::delete_hash(const SongPath& key) {
+    if (!key) return;
+    if (!remove(key.hash(), [&key](const _obj_info& info) { return info.path == key; }))
+        LIRAVA_LOG(library_domain, LOG_ALWAYS, "delete_hash: Failed to find %s in table\n",
+                   key.str().c_str());
 }
 
 void LiravaHash::enumerate_hash(void (*fn)(_obj_info*, void*), void* user) {
     if (!fn) return;
     for (unsigned long bucket = 0; bucket < d_size; bucket++) {
-        uint32_t number = d_table[bucket];
-        while (number) {
-            const _hash_entry& entry = entry_at(number);
-            uint32_t next = entry.next;  // read first: fn may unlink its own entry
-            fn(entry.info, user);
-            number = next;
+        _hash_entry* entry = d_table[bucket];
+        while (entry) {
+            _hash_entry* next = entry->next;  // read first: fn may unlink its own entry
+            fn(entry->info, user);
+            entry = next;
         }
     }
 }

@@ -10,13 +10,23 @@
 
 #include <cstdint>
 
+#include "library/object_slab.h"
 #include "library/song.h"
 
 struct _hash_entry {
-    SlabLink<_obj_info> info;  // not owned
-    uint32_t hash;             // hash_fun of the key the entry was set with
-    uint32_t next;             // the next entry of the bucket's chain; 0 ends it
+    SlabLink<_obj_info> info;    // not owned
+    uint32_t hash;               // hash_fun of the key the entry was set with
+    SlabLink<_hash_entry> next;  // the next entry of the bucket's chain; null ends it
 };
+
+// Every table's entries: one for each record of every queue.
+template <>
+inline SlabRegion& slab_region_of<_hash_entry>() {
+    static SlabRegion& region = *new SlabRegion(sizeof(_hash_entry), 1u << 24);
+    return region;
+}
+
+using HashEntryLink = SlabLink<_hash_entry>;
 
 class LiravaHash {
   public:
@@ -31,52 +41,44 @@ class LiravaHash {
     // for an existing entry; 1 on success, 0 (with a message) for a null
     // record or when memory runs out.
     int set_hash(const char* key, _obj_info* info);
-    // set_hash with hash_fun(key) known already.
-    int set_hash(const char* key, _obj_info* info, uint32_t hash);
+    // set_hash under the record's own path.
+    int set_hash(_obj_info* info);
     // The first record (in chain order) whose path equals `key`, or null.
     _obj_info* get_hash(const char* key);
-    // get_hash with hash_fun(key) known already.
-    _obj_info* get_hash(const char* key, uint32_t hash);
+    // get_hash for a record's path: its pooled halves are compared, not its text.
+    _obj_info* get_hash(const SongPath& key);
     // Unlinks the first entry whose record's path equals `key`; the record stays.
     void delete_hash(const char* key);
+    void delete_hash(const SongPath& key);
     // Calls fn(record, user) for every entry, bucket 0 first, each chain from
     // its head. `fn` may delete its own record's entry, nothing else.
     void enumerate_hash(void (*fn)(_obj_info*, void*), void* user);
     unsigned long get_count() const { return d_count; }
 
   private:
-    // Entries are named by 32-bit numbers, 0 being none: number n is entry
-    // n - 1 of the blocks taken in order.
-    static constexpr uint32_t ENTRY_BLOCK_BITS = 10;
-    static constexpr uint32_t ENTRIES_PER_BLOCK = 1u << ENTRY_BLOCK_BITS;
-
-    // The entry of a number that is not 0.
-    _hash_entry& entry_at(uint32_t number) const {
-        return d_blocks[(number - 1) >> ENTRY_BLOCK_BITS][(number - 1) & (ENTRIES_PER_BLOCK - 1)];
-    }
-    // The index slot holding the first entry for `key` (hash `hash`), or
-    // the empty slot that ends its probe.
-    unsigned long find_slot(const char* key, uint32_t hash) const;
-    // Puts entry `number` in the index, growing it when it fills; false when memory runs out.
-    bool index_entry(uint32_t number);
+    // The index slot holding the first entry with hash `hash` whose record
+    // `matches`, or the empty slot that ends its probe. Needs an index.
+    template <class Matches>
+    unsigned long find_slot(uint32_t hash, Matches matches) const;
+    // The record of the first entry matching, or null.
+    template <class Matches>
+    _obj_info* find(uint32_t hash, Matches matches) const;
+    // Unlinks the first entry matching; false when there is none.
+    template <class Matches>
+    bool remove(uint32_t hash, Matches matches);
+    // Appends `info` with hash `hash`; null on success, else what failed.
+    const char* add(_obj_info* info, uint32_t hash);
+    // Puts `entry` in the index, growing it when it fills; false when memory runs out.
+    bool index_entry(_hash_entry* entry);
     // Takes the entry at `slot` out of the index.
     void unindex_slot(unsigned long slot);
-    // The number of a zeroed entry from the free list or a new block; 0 when
-    // memory or numbers run out.
-    uint32_t new_entry();
-    void free_entry(uint32_t number);
 
-    uint32_t* d_table;     // the first entry of each bucket's chain
-    unsigned long d_size;  // 4096 buckets; 0 when creation failed
+    HashEntryLink* d_table;  // the first entry of each bucket's chain
+    unsigned long d_size;    // 4096 buckets; 0 when creation failed
     unsigned long d_count;
-    uint32_t* d_tails;  // the last entry of each bucket's chain
+    HashEntryLink* d_tails;  // the last entry of each bucket's chain
 
-    uint32_t* d_index;           // open addressing by hash, linear probing; 0: empty
+    HashEntryLink* d_index;      // open addressing by hash, linear probing; null: empty
     unsigned long d_index_size;  // a power of two, or 0 before the first entry
-    // Every block of entries, by number; deleted entries wait on the free list.
-    _hash_entry** d_blocks;
-    uint32_t d_block_count;
-    uint32_t d_block_room;    // d_blocks' length
-    uint32_t d_free_entries;  // chained through `next`
-    uint32_t d_block_used;    // entries used of the newest block
+    ObjectSlab d_entries{slab_region_of<_hash_entry>()};
 };

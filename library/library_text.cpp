@@ -7,8 +7,6 @@
 #include "diag/log.h"
 
 namespace {
-constexpr const char* TITLE_SEPARATOR = " / ";
-
 std::atomic<LiravaStringHash*> installed_pool{nullptr};
 
 // The installed pool; null with a message naming `text` when there is none.
@@ -41,21 +39,4 @@ ScopedTextPool::ScopedTextPool() : d_previous(installed_pool.load(std::memory_or
 
 ScopedTextPool::~ScopedTextPool() {
     install_text_pool(d_previous);
-}
-
-char* join_titles(const char* first, const char* second) {
-    if (!first) first = MISSING_TEXT;
-    if (!second) second = MISSING_TEXT;
-    size_t first_length = strlen(first);
-    size_t separator_length = strlen(TITLE_SEPARATOR);
-    size_t second_length = strlen(second);
-    char* joined = static_cast<char*>(malloc(first_length + separator_length + second_length + 1));
-    if (!joined) {
-        LIRAVA_LOG(library_domain, LOG_ALWAYS, "join_titles: Failed to allocate memory\n");
-        return nullptr;
-    }
-    memcpy(joined, first, first_length);
-    memcpy(joined + first_length, TITLE_SEPARATOR, separator_length);
-    memcpy(joined + first_length + separator_length, second, second_length + 1);
-    return joined;
 }

@@ -37,7 +37,3 @@ constexpr const char* MISSING_TEXT = "[N/A]";
 inline const char* printable(const char* text) {
     return text ? text : "(null)";
 }
-
-// A malloc'd "first / second"; a missing part reads "[N/A]". Null (with a
-// message) when memory runs out.
-char* join_titles(const char* first, const char* second);

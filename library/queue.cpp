@@ -12,6 +12,7 @@
 #include "diag/log.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "library/sibling_index.h"
 
 LiravaQueue::LiravaQueue(const char* name, unsigned long mode)
@@ -148,7 +149,7 @@ _object* LiravaQueue::get_node(long index) {
     LIRAVA_LOG(queue_domain, 10, "Getting object at %ld\n", index);
     if (index < 0 || index >= d_num_songs) return nullptr;
     _object* node = d_song_list[index];
-    LIRAVA_LOG(queue_domain, 10, "  object = %s\n", printable(node->title));
+    LIRAVA_LOG(queue_domain, 10, "  object = %s\n", node_title_text(node).c_str());
     return node;
 }
 

@@ -49,6 +49,12 @@ constexpr uint32_t NODE_DRAWN = 0x10;
 // Taken out of the tree by unfile_records; kept until the next clear, so that
 // a window or the player still holding it holds valid memory.
 constexpr uint32_t NODE_RETIRED = 0x20;
+// A song entry whose title is joined from its record's texts when read (see
+// library/node_title.h): `title` holds the first half, the record the second.
+constexpr uint32_t NODE_JOINED_TITLE = 0x40;
+// With NODE_JOINED_TITLE: the first half is the song's title and the second
+// its artist; without it the other way round.
+constexpr uint32_t NODE_JOINED_TITLE_FIRST = 0x80;
 constexpr uint32_t NODE_CATEGORY = 0x100;
 constexpr uint32_t NODE_TRACK_ORDER = 0x200;
 constexpr uint32_t NODE_ENTRY = 0x400;
@@ -97,11 +103,8 @@ class LiravaQueue {
     // path) when missing; null with a message for a null path or when memory
     // runs out.
     _obj_info* alloc_song_info(const char* path) EXCLUDES(d_hash_mutex);
-    // alloc_song_info for a path that is a pooled text already (the database
-    // reader's), which is not pooled again.
-    _obj_info* alloc_pooled_song_info(char* pooled_path) EXCLUDES(d_hash_mutex) {
-        return find_or_make_record(pooled_path, pooled_path);
-    }
+    // alloc_song_info for a path pooled already (the database reader's).
+    _obj_info* alloc_song_info(const SongPath& path) EXCLUDES(d_hash_mutex);
     // Removes the record from the path hash and frees it. A record that is not
     // this queue's is left alone, with a message.
     void delete_song_info(_obj_info* info) EXCLUDES(d_hash_mutex);
@@ -260,9 +263,6 @@ class LiravaQueue {
     std::atomic<unsigned long> d_unfile_count{0};
 
   private:
-    // alloc_song_info once the path is pooled; `path` is the caller's text,
-    // for the log.
-    _obj_info* find_or_make_record(char* pooled_path, const char* path) EXCLUDES(d_hash_mutex);
     // Sets (`on` non-zero) or clears `bit` of d_mode under d_mutex, then logs
     // "Setting <name> to 0x<mode>" at level 5.
     void set_mode_bit(unsigned long bit, unsigned long on, const char* name) EXCLUDES(d_mutex);
@@ -331,11 +331,11 @@ class LiravaQueue {
     // already a pooled text (a record's texts are).
     _object* new_node(const char* title, bool pooled, unsigned long flags)
         EXCLUDES(d_node_slab_mutex);
-    // A new song entry for `info` under `parent`, also appended to the song
-    // list; false (with a message) when memory runs out. `title_pooled` as
-    // for new_node.
-    bool file_entry(_object* parent, const char* title, bool title_pooled, _obj_info* info)
-        REQUIRES(d_mutex);
+    // A new song entry for `info` under `parent`, titled by the record's own
+    // title or, with NODE_JOINED_TITLE in `joined`, by its artist and title
+    // joined; also appended to the song list. False (with a message) when
+    // memory runs out.
+    bool file_entry(_object* parent, _obj_info* info, uint32_t joined) REQUIRES(d_mutex);
     // Files `info` under the named playlist; 0 when there is no playlist menu.
     int file_in_playlist(_obj_info* info, const char* playlist) REQUIRES(d_mutex);
     // What pop does at the end of the queue; runs without d_mutex.

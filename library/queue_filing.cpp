@@ -77,14 +77,14 @@ bool skips_menu(const MenuLayout& layout, const _obj_info* info) {
         case Skip::NO_ARTIST_OR_TITLE: return !info->artist || !info->title;
         case Skip::TITLE_MISSING_MARK:
             if (info->title && strcmp(info->title, MISSING_TEXT) == 0) {
-                LIRAVA_LOG(queue_domain, 2, "Bad tags for %s\n", printable(info->path));
+                LIRAVA_LOG(queue_domain, 2, "Bad tags for %s\n", info->path.str().c_str());
                 return true;
             }
             return false;
         case Skip::NO_FIRST_LEVEL:
             if (field_text(info, layout.levels[0].field)) return false;
             if (layout.type == MENU_GENRE)
-                LIRAVA_LOG(queue_domain, 2, "Missing genre tag for %s\n", printable(info->path));
+                LIRAVA_LOG(queue_domain, 2, "Missing genre tag for %s\n", info->path.str().c_str());
             return true;
     }
     return true;
@@ -122,16 +122,14 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
     if (skips_menu(*layout, info)) return;
 
     if (layout->type == MENU_ALL_TRACKS) {
-        char* title = (d_mode & QUEUE_TITLE_FIRST) ? join_titles(info->title, info->artist)
-                                                   : join_titles(info->artist, info->title);
-        if (!title) return;
-        file_entry(menu, title, false, info);
-        free(title);
+        file_entry(menu, info,
+                   (d_mode & QUEUE_TITLE_FIRST) ? NODE_JOINED_TITLE | NODE_JOINED_TITLE_FIRST
+                                                : NODE_JOINED_TITLE);
         return;
     }
 
     if (layout->reports_bad_tags && (!info->artist || !info->album)) {
-        LIRAVA_LOG(queue_domain, 2, "Bad tags for %s\n", printable(info->path));
+        LIRAVA_LOG(queue_domain, 2, "Bad tags for %s\n", info->path.str().c_str());
     }
     _object* parent = menu;
     for (int level = 0; level < layout->num_levels; level++) {
@@ -139,14 +137,18 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
         parent = match(parent, field_text(info, category.field), category.flags);
         if (!parent) return;
     }
-    // The record's title is pooled already: the node shares it.
-    file_entry(parent, info->title, true, info);
+    file_entry(parent, info, 0);
 }
 
 // Needs d_mutex.
-bool LiravaQueue::file_entry(_object* parent, const char* title, bool title_pooled,
-                             _obj_info* info) {
-    _object* entry = new_node(title, title_pooled, NODE_ENTRY);
+bool LiravaQueue::file_entry(_object* parent, _obj_info* info, uint32_t joined) {
+    // The record's texts are pooled already: the node shares the first.
+    const char* title = (joined & NODE_JOINED_TITLE) && !(joined & NODE_JOINED_TITLE_FIRST)
+                            ? info->artist.get()
+                            : info->title.get();
+    // A joined title shows a missing half as "[N/A]".
+    _object* entry = (joined && !title) ? new_node(MISSING_TEXT, false, NODE_ENTRY | joined)
+                                        : new_node(title, true, NODE_ENTRY | joined);
     if (!entry) return false;
     entry->info = info;
     if (!add_to_songlist(entry)) {
@@ -171,7 +173,7 @@ int LiravaQueue::file_in_playlist(_obj_info* info, const char* playlist) {
     }
     if (is_on_list(list, info)) {
         LIRAVA_LOG(queue_domain, 5, "Attempted to add duplicate song to playlist %s\n",
-                   printable(info->path));
+                   info->path.str().c_str());
         // It is an entry of the playlist all the same. The database reader
         // clears the mark before filing each playlist copy of a record, and
         // a record left unmarked would lose its playlists at the next start.
@@ -179,9 +181,6 @@ int LiravaQueue::file_in_playlist(_obj_info* info, const char* playlist) {
         return 1;
     }
     // Playlist entries read artist first whatever the mode.
-    char* title = join_titles(info->artist, info->title);
-    if (!title) return 1;
-    if (file_entry(list, title, false, info)) info->flags |= SONG_IN_PLAYLIST;
-    free(title);
+    if (file_entry(list, info, NODE_JOINED_TITLE)) info->flags |= SONG_IN_PLAYLIST;
     return 1;
 }

@@ -8,7 +8,6 @@
 #include "diag/log.h"
 #include "library/library_text.h"
 #include "library/queue.h"
-#include "library/stringhash.h"
 
 _obj_info* LiravaQueue::alloc_song_info(const char* path) {
     if (!path) {
@@ -16,19 +15,18 @@ _obj_info* LiravaQueue::alloc_song_info(const char* path) {
         return nullptr;
     }
     // Pooled before the hash lock is taken: d_hash_mutex is a leaf lock.
-    char* pooled_path = pool_text(path);
-    if (!pooled_path) return nullptr;
-    return find_or_make_record(pooled_path, path);
+    SongPath pooled;
+    pooled = path;
+    if (!pooled) return nullptr;
+    return alloc_song_info(pooled);
 }
 
-_obj_info* LiravaQueue::find_or_make_record(char* pooled_path, const char* path) {
-    // The pool keeps each text's hash, which is the path hash's too.
-    uint32_t hash = LiravaStringHash::pooled_hash(pooled_path);
+_obj_info* LiravaQueue::alloc_song_info(const SongPath& path) {
     CascadeLock guard(d_hash_mutex);
-    _obj_info* info = d_hash.get_hash(pooled_path, hash);
+    _obj_info* info = d_hash.get_hash(path);
     if (info) {
         LIRAVA_LOG(queue_domain, 7, "Song info already exist, not allocating a new record.\n");
-        LIRAVA_LOG(queue_domain, 8, "   -> %s (%s)\n", info->path.get(), path);
+        LIRAVA_LOG(queue_domain, 8, "   -> %s\n", info->path.str().c_str());
         return info;
     }
     info = static_cast<_obj_info*>(d_record_slab.allocate());
@@ -36,8 +34,8 @@ _obj_info* LiravaQueue::find_or_make_record(char* pooled_path, const char* path)
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "alloc_song_info: Failed to allocate a new record.\n");
         return nullptr;
     }
-    info->path = pooled_path;
-    if (!d_hash.set_hash(pooled_path, info, hash)) {
+    info->path = path;
+    if (!d_hash.set_hash(info)) {
         d_record_slab.release(info);
         return nullptr;
     }
@@ -52,7 +50,7 @@ void LiravaQueue::delete_song_info(_obj_info* info) {
     // pointing at freed memory.
     if (d_hash.get_hash(info->path) != info) {
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "delete_song_info: %s is not a record of queue %s\n",
-                   printable(info->path), printable(d_head.title));
+                   info->path.str().c_str(), printable(d_head.title));
         return;
     }
     d_hash.delete_hash(info->path);

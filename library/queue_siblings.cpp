@@ -2,13 +2,12 @@
 // list define every answer; a parent whose list grows long gets an index
 // (library/sibling_index.h) that gives the same answers without walking.
 
-#include <strings.h>
-
 #include <new>
 
 #include "diag/log.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "library/queue.h"
 #include "library/sibling_index.h"
 
@@ -50,7 +49,7 @@ _object* LiravaQueue::match(_object* parent, const char* title, unsigned long fl
                 LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null child title!\n");
             } else if (!title) {
                 LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null search string!\n");
-            } else if (strcasecmp(child->title, title) == 0) {
+            } else if (node_title_equals_ignoring_case(child, title)) {
                 found = child;
                 break;
             }

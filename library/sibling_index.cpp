@@ -1,11 +1,10 @@
 #include "library/sibling_index.h"
 
-#include <strings.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cctype>
-#include <cstring>
+
+#include "library/node_title.h"
 
 namespace {
 
@@ -15,12 +14,26 @@ constexpr size_t LEADER_CHUNK_MAX = 512;
 constexpr size_t LEADER_CHUNK_ROOM = LEADER_CHUNK_MAX + 1;
 constexpr size_t TITLE_TABLE_MIN = 64;
 
-// A hash of the title as strcasecmp sees it: byte by byte through tolower,
-// so titles equal ignoring case hash alike.
+constexpr uint32_t FOLDED_HASH_START = 2166136261u;
+
+// The hash after `byte` is added: titles equal as strcasecmp sees them, byte
+// by byte through tolower, hash alike.
+uint32_t fold_into(uint32_t hash, unsigned byte) {
+    return (hash ^ static_cast<uint32_t>(tolower(static_cast<int>(byte)))) * 16777619u;
+}
+
 uint32_t folded_hash(const char* title) {
-    uint32_t hash = 2166136261u;
+    uint32_t hash = FOLDED_HASH_START;
     for (const unsigned char* c = reinterpret_cast<const unsigned char*>(title); *c; c++)
-        hash = (hash ^ static_cast<uint32_t>(tolower(*c))) * 16777619u;
+        hash = fold_into(hash, *c);
+    return hash;
+}
+
+// folded_hash of a node's whole title.
+uint32_t folded_hash(const _object* node) {
+    uint32_t hash = FOLDED_HASH_START;
+    NodeTitleBytes bytes(node);
+    while (unsigned byte = bytes.next()) hash = fold_into(hash, byte);
     return hash;
 }
 
@@ -40,8 +53,8 @@ uint32_t track_number(const _object* node) {
 
 bool sorts_before(SiblingOrder order, const _object* a, const _object* b) {
     switch (order) {
-        case SiblingOrder::TITLE: return strcmp(a->title, b->title) < 0;
-        case SiblingOrder::TITLE_IGNORING_CASE: return strcasecmp(a->title, b->title) < 0;
+        case SiblingOrder::TITLE: return compare_node_titles(a, b, false) < 0;
+        case SiblingOrder::TITLE_IGNORING_CASE: return compare_node_titles(a, b, true) < 0;
         case SiblingOrder::TRACK: return track_number(a) < track_number(b);
         case SiblingOrder::INSERTION: return false;
     }
@@ -73,15 +86,12 @@ SiblingIndex::Leader SiblingIndex::leader_of(_object* node) const {
         leader.key_high = track_number(node);
         return leader;
     }
-    const unsigned char* c = reinterpret_cast<const unsigned char*>(node->title.get());
-    // The next byte of the key: the title's, or zero from its NUL on.
-    auto next_byte = [&c, this]() -> unsigned {
-        unsigned byte = *c;
-        if (byte) {
-            if (d_order == SiblingOrder::TITLE_IGNORING_CASE)
-                byte = static_cast<unsigned char>(tolower(static_cast<int>(byte)));
-            c++;
-        }
+    NodeTitleBytes bytes(node);
+    // The next byte of the key: the title's, or zero from its end on.
+    auto next_byte = [&bytes, this]() -> unsigned {
+        unsigned byte = bytes.next();
+        if (d_order == SiblingOrder::TITLE_IGNORING_CASE)
+            byte = static_cast<unsigned char>(tolower(static_cast<int>(byte)));
         return byte;
     };
     for (int i = 0; i < 8; i++) leader.key_high = (leader.key_high << 8) | next_byte();
@@ -188,7 +198,7 @@ void SiblingIndex::note_inserted(_object* node, _object* next) {
         }
     }
     if (d_titles_built) {
-        _object* first = d_first_by_title[title_slot(node->title, folded_hash(node->title))].node;
+        _object* first = d_first_by_title[title_slot(node, folded_hash(node))].node;
         if (!first) {
             set_first_by_title(node);
         } else {
@@ -221,23 +231,33 @@ size_t SiblingIndex::title_slot(const char* title, uint32_t hash) const {
     size_t mask = d_first_by_title.size() - 1;
     for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
         const TitleSlot& entry = d_first_by_title[slot];
-        if (!entry.node || (entry.hash == hash && strcasecmp(entry.node->title, title) == 0))
+        if (!entry.node ||
+            (entry.hash == hash && node_title_equals_ignoring_case(entry.node, title)))
+            return slot;
+    }
+}
+
+size_t SiblingIndex::title_slot(const _object* node, uint32_t hash) const {
+    size_t mask = d_first_by_title.size() - 1;
+    for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+        const TitleSlot& entry = d_first_by_title[slot];
+        if (!entry.node || (entry.hash == hash && compare_node_titles(entry.node, node, true) == 0))
             return slot;
     }
 }
 
 void SiblingIndex::set_first_by_title(_object* node) {
-    uint32_t hash = folded_hash(node->title);
+    uint32_t hash = folded_hash(node);
     // At most half full: probes stay short and always meet an empty slot.
     if ((d_titles + 1) * 2 > d_first_by_title.size()) {
         std::vector<TitleSlot> old(std::max(TITLE_TABLE_MIN, d_first_by_title.size() * 2),
                                    TitleSlot{0, nullptr});
         old.swap(d_first_by_title);
         for (const TitleSlot& entry : old) {
-            if (entry.node) d_first_by_title[title_slot(entry.node->title, entry.hash)] = entry;
+            if (entry.node) d_first_by_title[title_slot(entry.node, entry.hash)] = entry;
         }
     }
-    TitleSlot& slot = d_first_by_title[title_slot(node->title, hash)];
+    TitleSlot& slot = d_first_by_title[title_slot(node, hash)];
     if (!slot.node) d_titles++;
     slot.hash = hash;
     slot.node = node;
@@ -249,7 +269,7 @@ _object* SiblingIndex::find_ignoring_case(const char* title) {
         d_first_by_title.assign(TITLE_TABLE_MIN, TitleSlot{0, nullptr});
         d_titles = 0;
         for (_object* child = d_parent->child; child; child = child->next) {
-            if (!d_first_by_title[title_slot(child->title, folded_hash(child->title))].node)
+            if (!d_first_by_title[title_slot(child, folded_hash(child))].node)
                 set_first_by_title(child);
         }
         d_titles_built = true;

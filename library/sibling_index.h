@@ -111,8 +111,11 @@ class SiblingIndex {
     };
     std::vector<TitleSlot> d_first_by_title;
     size_t d_titles;
-    // The slot of `title`, or the empty slot where it would go.
+    // The slot of `title` (whose folded hash is `hash`), or the empty slot
+    // where it would go.
     size_t title_slot(const char* title, uint32_t hash) const;
+    // title_slot of the node's whole title.
+    size_t title_slot(const _object* node, uint32_t hash) const;
     // Notes `node` as the first of its title, replacing an equal one.
     void set_first_by_title(_object* node);
     // The records the children point at.

@@ -15,6 +15,7 @@
 #include <cstdint>
 
 #include "library/slab_link.h"
+#include "library/song_path.h"
 #include "library/text_link.h"
 
 struct _obj_info {
@@ -26,7 +27,7 @@ struct _obj_info {
     TextLink title;     // null when absent
     TextLink genre;
     TextLink year;
-    TextLink path;      // file path or stream address; the record's key
+    SongPath path;      // file path or stream address; the record's key
     TextLink playlist;  // playlist the record was last written under, or null
 };
 

@@ -51,13 +51,12 @@ uint32_t LiravaStringHash::pooled_hash(const char* pooled) {
 }
 
 unsigned long LiravaStringHash::hash_fun(const char* text) {
-    uint32_t h = 0;
-    for (const char* c = text; *c; c++) {
-        // Bytes 0x80-0xff count as negative, as on the box, so the buckets
-        // (and the order in which tables are walked) match across machines.
-        h = static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c))) + h * 65599u;
-    }
-    return h;
+    return hash_more(0, text);
+}
+
+uint32_t LiravaStringHash::hash_more(uint32_t hash, const char* text) {
+    for (const char* c = text; *c; c++) hash = hash_step(hash, *c);
+    return hash;
 }
 
 char* LiravaStringHash::alloc_string(const char* text) {
@@ -82,19 +81,10 @@ char* LiravaStringHash::alloc_string(const char* text, int len) {
     }
     // The field may have no NUL at all: never read beyond `len` bytes of it.
     size_t used = strnlen(text, static_cast<size_t>(len));
-    char* copy = static_cast<char*>(malloc(static_cast<size_t>(len) + 1));
-    if (!copy) {
-        LIRAVA_LOG(library_domain, LOG_ALWAYS,
-                   "alloc_string: Failed to allocate memory for string copy. size = %d, sting = "
-                   "\"%.*s\"\n",
-                   len + 1, static_cast<int>(used), text);
-        return nullptr;
-    }
-    memcpy(copy, text, used);
-    copy[used] = '\0';
-    char* pooled = alloc_string(copy);
-    free(copy);
-    return pooled;
+    uint32_t hash = 0;
+    for (size_t i = 0; i < used; i++) hash = hash_step(hash, text[i]);
+    CascadeLock guard(d_lock);
+    return pool_locked(text, used, hash);
 }
 
 unsigned long LiravaStringHash::find_slot(const char* text, size_t length, uint32_t hash) const {
@@ -102,7 +92,8 @@ unsigned long LiravaStringHash::find_slot(const char* text, size_t length, uint3
     for (unsigned long slot = home_slot(hash, d_size);; slot = (slot + 1) & mask) {
         if (!d_slots[slot]) return slot;
         const char* pooled = text_of(d_slots[slot]);
-        if (stored_hash(pooled) == hash && memcmp(pooled, text, length + 1) == 0) return slot;
+        if (stored_hash(pooled) == hash && memcmp(pooled, text, length) == 0 && !pooled[length])
+            return slot;
     }
 }
 
@@ -132,7 +123,8 @@ char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t ha
     }
     memcpy(stored, &hash, sizeof(hash));
     char* pooled = stored + sizeof(hash);
-    memcpy(pooled, text, length + 1);
+    memcpy(pooled, text, length);
+    pooled[length] = '\0';
     d_slots[slot] = handle;
     d_count++;
     return pooled;

@@ -24,6 +24,9 @@ class LiravaStringHash {
 
     // h = h * 65599 + c over the bytes taken as signed, 32-bit wrapping.
     static unsigned long hash_fun(const char* text);
+    // hash_fun of a text that begins with one whose hash_fun is `hash` and
+    // goes on with `text`.
+    static uint32_t hash_more(uint32_t hash, const char* text);
     // hash_fun of a text this pool returned, read from beside it.
     static uint32_t pooled_hash(const char* pooled);
     // The pooled text equal to `text`, added when missing; null (with a message)
@@ -37,9 +40,17 @@ class LiravaStringHash {
     unsigned long get_count();
 
   private:
+    // One step of hash_fun. Bytes 0x80-0xff count as negative, as on the box,
+    // so the buckets (and the order in which tables are walked) match across
+    // machines.
+    static uint32_t hash_step(uint32_t hash, char byte) {
+        return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(byte))) +
+               hash * 65599u;
+    }
     // The pooled copy of the `length` bytes of `text`, whose hash is `hash`.
     char* pool_locked(const char* text, size_t length, uint32_t hash) REQUIRES(d_lock);
-    // The slot where `text` is, or the empty slot where it would go.
+    // The slot where the `length` bytes of `text` are, or the empty slot
+    // where they would go.
     unsigned long find_slot(const char* text, size_t length, uint32_t hash) const REQUIRES(d_lock);
     // Doubles the table; false (table unchanged) when memory runs out.
     bool grow() REQUIRES(d_lock);

@@ -220,7 +220,7 @@ bool LiravaThread::start_song() {
             codec = "MP3";
         }
         mp3 = d_app.is_mp3(song);
-        path = printable(song->path);
+        path = song->path.str();
         LIRAVA_LOG(player_domain, 2, "Now Playing: %s\n", path.c_str());
     }
     // An MP3's bitrate, and its duration where an older database has none,

@@ -215,7 +215,7 @@ _obj_info stored_record(const RecordView& view, bool old_format, char* empty) {
     record.title = text(DB_TEXT_TITLE, empty);
     record.genre = text(DB_TEXT_GENRE, empty);
     record.year = text(DB_TEXT_YEAR, empty);
-    record.path = path(DB_TEXT_PATH);
+    record.path = reinterpret_cast<const char*>(view.texts[DB_TEXT_PATH]);
     if (!old_format) {
         record.playlist = path(DB_TEXT_PLAYLIST);
     } else if (const auto* art = reinterpret_cast<const char*>(view.texts[DB_TEXT_PLAYLIST])) {
@@ -369,35 +369,36 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
 
 bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, PlaylistClaims& claims) {
     if (!record.path) return true;
-    if (!validate_tags(&record, record.path)) return true;
+    if (!validate_tags(&record, nullptr)) return true;
     uint32_t stored = record.flags;
     if (!(stored & SONG_IN_TREE_MASK)) {
-        LIRAVA_LOG(database_domain, 6, "read: NOT IN QUEUE: %s\n", record.path.get());
+        LIRAVA_LOG(database_domain, 6, "read: NOT IN QUEUE: %s\n", record.path.str().c_str());
         return true;
     }
-    _obj_info* live = queue->alloc_pooled_song_info(record.path);
+    _obj_info* live = queue->alloc_song_info(record.path);
     if (!live) {
         LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed to allocate a song info record\n");
         return false;
     }
     if ((stored & SONG_IN_LIBRARY) && !(live->flags & SONG_IN_LIBRARY)) {
         adopt(live, record, SONG_IN_LIBRARY);
-        LIRAVA_LOG(database_domain, 7, "read: Adding %s to queue\n", record.path.get());
+        LIRAVA_LOG(database_domain, 7, "read: Adding %s to queue\n", record.path.str().c_str());
         queue->add_child_node(live, nullptr);
     }
     if (stored & SONG_IN_PLAYLIST) {
         bool first_copy = claims.seen.insert(live).second;
         if (record.playlist) {
             adopt(live, record, SONG_IN_PLAYLIST);
-            LIRAVA_LOG(database_domain, 6, "read: Adding %s to playlist %s\n", record.path.get(),
-                       record.playlist.get());
+            LIRAVA_LOG(database_domain, 6, "read: Adding %s to playlist %s\n",
+                       record.path.str().c_str(), record.playlist.get());
             if (first_copy) {
                 claims.deferred.emplace_back(live, record.playlist);
             } else {
                 queue->add_child_node(live, record.playlist);
             }
         } else {
-            LIRAVA_LOG(database_domain, 6, "read: NULL Playlist for %s\n", record.path.get());
+            LIRAVA_LOG(database_domain, 6, "read: NULL Playlist for %s\n",
+                       record.path.str().c_str());
         }
     }
     return true;

@@ -71,8 +71,11 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
     LIRAVA_LOG(database_domain, 8, "Writing song info for %s / %s / %s\n", printable(info->artist),
                printable(info->album), printable(info->title));
 
-    const char* texts[DB_TEXT_COUNT] = {info->artist, info->album, info->title,   info->genre,
-                                        info->year,   info->path,  info->playlist};
+    const std::string path = info->path.str();
+    const char* texts[DB_TEXT_COUNT] = {info->artist,  info->album,
+                                        info->title,   info->genre,
+                                        info->year,    info->path ? path.c_str() : nullptr,
+                                        info->playlist};
     size_t lengths[DB_TEXT_COUNT] = {};
     size_t block_size = DB_BLOCK_TRAILER;
     for (int i = 0; i < DB_TEXT_COUNT; ++i) {
@@ -84,7 +87,7 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
         if (length > DB_MAX_TEXT_BYTES) {
             LIRAVA_LOG(database_domain, LOG_ALWAYS,
                        "write_song_data: text of %zu bytes clipped to %zu bytes in %s\n", length,
-                       DB_MAX_TEXT_BYTES, printable(info->path));
+                       DB_MAX_TEXT_BYTES, path.c_str());
             length = DB_MAX_TEXT_BYTES;
         }
         lengths[i] = length + 1;

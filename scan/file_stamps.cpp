@@ -47,13 +47,26 @@ FileStamp file_stamp_of(const struct stat& info) {
             static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
 }
 
-uint64_t file_stamp_key(std::string_view path) {
-    uint64_t hash = 14695981039346656037ull;
-    for (unsigned char byte : path) {
+namespace {
+constexpr uint64_t STAMP_KEY_START = 14695981039346656037ull;
+
+// The key after the bytes of `text` (64-bit FNV-1a).
+uint64_t stamp_key_more(uint64_t hash, std::string_view text) {
+    for (unsigned char byte : text) {
         hash ^= byte;
         hash *= 1099511628211ull;
     }
     return hash;
+}
+}  // namespace
+
+uint64_t file_stamp_key(std::string_view path) {
+    return stamp_key_more(STAMP_KEY_START, path);
+}
+
+uint64_t file_stamp_key(const SongPath& path) {
+    return stamp_key_more(stamp_key_more(STAMP_KEY_START, path.folder()),
+                          path.name() ? path.name() : "");
 }
 
 bool FileStamps::load(const std::string& path) {

@@ -15,6 +15,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "library/song_path.h"
+
 // A file's size and modification time (nanoseconds since the epoch).
 struct FileStamp {
     int64_t size = 0;
@@ -31,6 +33,8 @@ FileStamp file_stamp_of(const struct stat& info);
 
 // The key a path's stamp is kept under: a 64-bit FNV-1a hash of its bytes.
 uint64_t file_stamp_key(std::string_view path);
+// file_stamp_key of a record's whole path, without forming it.
+uint64_t file_stamp_key(const SongPath& path);
 
 // The stamps of the library's song files, by key.
 class FileStamps {

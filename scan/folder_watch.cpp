@@ -199,12 +199,12 @@ void LiravaScan::apply_folder_changes(const FolderChanges& changes, FolderEvents
         for (int i = 0; i < d_num_paths; ++i) {
             if (!d_paths[i]) continue;
             for (_obj_info* info : filed_records_under(library, d_paths[i], false)) {
-                if (!is_regular_file(info->path.get())) leaving.insert(info);
+                if (!is_regular_file(info->path.str().c_str())) leaving.insert(info);
             }
         }
     }
     // A song read again below gets its stamp back.
-    for (const _obj_info* info : leaving) d_stamps.erase(file_stamp_key(info->path.get()));
+    for (const _obj_info* info : leaving) d_stamps.erase(file_stamp_key(info->path));
     library->unfile_records(leaving);
 
     d_walked.clear();
@@ -287,7 +287,7 @@ void LiravaScan::compare_folder(const std::string& dir, const FolderPoll& poll,
         if (!record || !(record->flags & SONG_IN_LIBRARY)) changes->files_written.insert(path);
     }
     for (_obj_info* info : filed_records_under(library, base, true)) {
-        if (!names.count(name_of(info->path.get()))) changes->files_gone.insert(info->path.get());
+        if (!names.count(info->path.name())) changes->files_gone.insert(info->path.str());
     }
 }
 

@@ -90,7 +90,8 @@ class LiravaScan : public CascadeThread {
     // a missing title from the file name without its extension, a missing
     // artist or album with MISSING_TEXT, a missing genre with "Unknown";
     // numeric genres are named. 0 when it must be dropped (no path; counted
-    // in the root queue's d_num_bad_tags).
+    // in the root queue's d_num_bad_tags). `path` is the record's path, or
+    // null to have it formed from the record when it is needed.
     int validate_tags(_obj_info* info, char* path);
     // Fills empty record fields from `path` by the file-format pattern.
     void parse_path(char* path, _obj_info* info);

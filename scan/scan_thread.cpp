@@ -123,6 +123,9 @@ void LiravaScan::ThreadProc() {
         LIRAVA_LOG(scan_domain, 3, "Sorting main song queue.\n");
         d_host->library_queue()->sort_songs();
     }
+    // What the load freed (the database's bytes, the old halves of tables
+    // that grew) goes back to the system rather than waiting in the heap.
+    malloc_trim(0);
 
     d_host->scan_finished();
     mem_check("After loading all songs: ");

@@ -73,7 +73,16 @@ void fill_missing_texts(_obj_info* info, const char* path) {
 }  // namespace
 
 int LiravaScan::validate_tags(_obj_info* info, char* path) {
+    // The record's own path, formed only when a text is missing.
+    std::string formed;
+    auto need_path = [&]() {
+        if (!path) {
+            formed = info->path.str();
+            path = formed.data();
+        }
+    };
     if (!info->artist || !info->album || !info->title || !info->path) {
+        need_path();
         parse_path(path, info);
         fill_missing_texts(info, path);
         if (!info->artist || !info->album || !info->title || !info->path) {
@@ -82,7 +91,8 @@ int LiravaScan::validate_tags(_obj_info* info, char* path) {
             LIRAVA_LOG(scan_domain, 7, "   artist:   %s\n", printable(info->artist));
             LIRAVA_LOG(scan_domain, 7, "   album:    %s\n", printable(info->album));
             LIRAVA_LOG(scan_domain, 7, "   title:    %s\n", printable(info->title));
-            LIRAVA_LOG(scan_domain, 7, "   location: %s\n", printable(info->path));
+            LIRAVA_LOG(scan_domain, 7, "   location: %s\n",
+                       info->path ? info->path.str().c_str() : printable(nullptr));
             LIRAVA_LOG(scan_domain, 7, "   genre:    %s\n", printable(info->genre));
             ++d_host->library_queue()->d_num_bad_tags;
             return 0;
@@ -90,7 +100,8 @@ int LiravaScan::validate_tags(_obj_info* info, char* path) {
     }
 
     if (!info->genre) {
-        LIRAVA_LOG(scan_domain, 10, "Missing genre for song %s\n", printable(path));
+        need_path();
+        LIRAVA_LOG(scan_domain, 10, "Missing genre for song %s\n", path);
         info->genre = pool_text("Unknown");
     }
 

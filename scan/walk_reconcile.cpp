@@ -23,10 +23,11 @@ struct RecordsUnder {
 
 void collect_under(_obj_info* info, void* user) {
     auto* under = static_cast<RecordsUnder*>(user);
-    if (!info->path || !(info->flags & SONG_IN_LIBRARY) ||
-        !path_is_within(info->path.get(), under->dir))
+    // A folder ends with its slash, and a name holds none.
+    const char* folder = info->path.folder();
+    if (!info->path || !(info->flags & SONG_IN_LIBRARY) || !path_is_within(folder, under->dir))
         return;
-    if (under->direct_only && strchr(info->path + under->dir.size() + 1, '/')) return;
+    if (under->direct_only && strchr(folder + under->dir.size() + 1, '/')) return;
     under->found.push_back(info);
 }
 
@@ -66,7 +67,7 @@ void LiravaScan::reconcile_walk(WalkTally& tally, const std::vector<SurveyedRoot
                        "not mounted?). Scan Now removes them.\n",
                        d_paths[i], held.size());
         for (const _obj_info* info : held) {
-            const uint64_t key = file_stamp_key(info->path.get());
+            const uint64_t key = file_stamp_key(info->path);
             if (const FileStamp* stamp = d_stamps.find(key)) tally.found.push_back({key, *stamp});
         }
     }
@@ -79,8 +80,9 @@ void LiravaScan::reconcile_walk(WalkTally& tally, const std::vector<SurveyedRoot
     // Usually the walk found every song held: then none is looked for.
     if (unseen.size() != tally.held_found) {
         for (const _obj_info* info : unseen) {
-            if (d_stamps.find(file_stamp_key(info->path.get()))) continue;  // the walk found it
-            if (file_is_gone(info->path.get())) changes.files_gone.insert(info->path.get());
+            if (d_stamps.find(file_stamp_key(info->path))) continue;  // the walk found it
+            if (std::string path = info->path.str(); file_is_gone(path.c_str()))
+                changes.files_gone.insert(path);
         }
     }
     if (changes.empty()) return;

@@ -158,9 +158,7 @@ int LiravaCoverArt::record(const Probe& found, _obj_info* song) {
 
 char* LiravaCoverArt::cover_art_file(const _obj_info* song, int index) {
     if (!song || !song->path || index < 0 || index >= ART_NAME_COUNT) return nullptr;
-    const char* slash = strrchr(song->path, '/');
-    size_t directory_length = slash ? static_cast<size_t>(slash - song->path) + 1 : 0;
-    return malloc_copy(std::string(song->path, directory_length) + art_names[index]);
+    return malloc_copy(std::string(song->path.folder()) + art_names[index]);
 }
 
 char* LiravaCoverArt::cover_art_file(const _obj_info* song) {

@@ -113,7 +113,7 @@ void LiravaCoverArt::find_album_art(const _obj_info* song, CascadePixels* target
         target->Destroy();
         CascadeFileStream stream;
         TagProcessor tags;
-        if (song->path && stream.Open(song->path)) {
+        if (song->path && stream.Open(song->path.str().c_str())) {
             // A FLAC file whose comment names nothing still has its pictures.
             bool read = tags.SetInputStream(&stream) != 0;
             if (load_located_picture(&stream, tags, target) || (read && tags.GetArtwork(target))) {

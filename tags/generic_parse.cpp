@@ -66,7 +66,8 @@ void copy_results(TagProcessor& tags, _obj_info* song) {
     song->track = (song->track & ~TRACK_NUMBER_MASK) | number;
     song->duration = static_cast<uint32_t>(tags.GetDurationInMilliseconds());
     if (tags.GetHasImage()) {
-        LIRAVA_LOG(tags_domain, 2, "find_tag: %s has embedded album art!\n", printable(song->path));
+        LIRAVA_LOG(tags_domain, 2, "find_tag: %s has embedded album art!\n",
+                   song->path.str().c_str());
         song->flags |= SONG_ART_TAG;
     }
 }

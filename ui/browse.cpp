@@ -5,10 +5,12 @@
 
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 #include "app/lirava.h"
 #include "diag/log.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "platform/core/cascade_paths.h"
 #include "platform/gfx/cascade_display.h"
 #include "platform/gfx/cascade_keys.h"
@@ -361,22 +363,22 @@ void LiravaBrowse::page_down() {
 void LiravaBrowse::open_child() {
     if (d_window) return;
     _object* entry;
-    const char* node_title;
-    const char* entry_title;
+    std::string node_title;
+    std::string entry_title;
     {
         CascadeLock guard(d_queue->d_mutex);
         sync_with_tree();
         entry = d_current;
         if (!entry || !entry->child) return;
-        node_title = d_node->title;
-        entry_title = entry->title;
+        node_title = node_title_text(d_node);
+        entry_title = node_title_text(entry);
     }
     // The entry stays: only this thread frees nodes, and not before the child
     // window has been made.
     d_window = new LiravaBrowse(*GetDisplay(), d_app, d_edit_choice, entry, d_tree_mode);
     d_window->set_parent(this);
     d_window->SetRectAbsolute(CascadeScreen().GetRect());
-    d_window->set_title(node_title, entry_title);
+    d_window->set_title(node_title.c_str(), entry_title.c_str());
     d_window->Materialize(CHILD_PLANE);
     d_window->Redraw();
 }

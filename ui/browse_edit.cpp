@@ -3,10 +3,12 @@
 // the play queue.
 
 #include <mutex>
+#include <string>
 
 #include "app/lirava.h"
 #include "diag/log.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "library/playing_marks.h"
 #include "ui/browse.h"
 
@@ -47,15 +49,17 @@ void LiravaBrowse::toggle_queued() {
     if (!play || play == d_queue) return;
     _object* entry;
     bool queued;
+    std::string title;
     {
         CascadeLock guard(d_queue->d_mutex);
         sync_with_tree();
         entry = d_current;
         if (!entry) return;
         queued = node_has(entry, NODE_QUEUED);
+        title = node_title_text(entry);
     }
     if (!queued) {
-        LIRAVA_LOG(ui_domain, 4, "Enqueuing object %s\n", entry->title.get());
+        LIRAVA_LOG(ui_domain, 4, "Enqueuing object %s\n", title.c_str());
         play->copy_child_node(play->get_head(), entry, d_queue);
     } else {
         _object* copy;
@@ -79,13 +83,15 @@ void LiravaBrowse::play_now() {
     LiravaQueue* once = d_app.d_once_q;
     if (!once) return;
     _object* entry;
+    std::string title;
     {
         CascadeLock guard(d_queue->d_mutex);
         sync_with_tree();
         entry = d_current;
+        if (entry) title = node_title_text(entry);
     }
     if (!entry) return;
-    LIRAVA_LOG(ui_domain, 4, "Forcing playback of (Queuing) %s\n", entry->title.get());
+    LIRAVA_LOG(ui_domain, 4, "Forcing playback of (Queuing) %s\n", title.c_str());
     once->copy_child_node(once->get_head(), entry, d_queue);
     d_app.d_playback.play_queued_entry();
     Redraw();

@@ -10,6 +10,7 @@
 #include "app/lirava.h"
 #include "diag/log.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "ui/browse.h"
 
 namespace {
@@ -38,8 +39,7 @@ constexpr int MARKER_X = 910;
 // Needs the lock of the entry's queue.
 bool is_playing(const _object* entry, const std::optional<std::string>& playing_path) {
     if (node_has(entry, NODE_PLAYING)) return true;
-    return playing_path && entry->info && entry->info->path &&
-           std::strcmp(entry->info->path, playing_path->c_str()) == 0;
+    return playing_path && entry->info && entry->info->path.equals(playing_path->c_str());
 }
 
 // A play triangle pointing right, vertically centred in `row`, inside its
@@ -78,7 +78,7 @@ void LiravaBrowse::OnPaint(CascadeBitmap& bitmap) {
         if (d_node && d_page_head) {
             _object* entry = d_page_head;
             for (long row = 0; entry && row <= d_rows; ++row) {
-                rows.push_back({CascadeString(entry->title ? entry->title : ""),
+                rows.push_back({CascadeString(node_title_text(entry)),
                                 (node_flags_load(entry) & d_check_mask) != 0, entry == d_current,
                                 entry->child != nullptr, is_playing(entry, playing_path)});
                 d_page_tail = entry;

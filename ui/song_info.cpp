@@ -38,8 +38,7 @@ using Line = std::pair<CascadeString, CascadeString>;
 std::vector<Line> playback_lines(const _obj_info& song,
                                  const std::optional<NowPlayingSong>& playing) {
     std::vector<Line> lines;
-    const bool is_playing = playing && playing->path && song.path &&
-                            std::strcmp(playing->path->c_str(), song.path) == 0;
+    const bool is_playing = playing && playing->path && song.path.equals(playing->path->c_str());
     const unsigned long duration_ms = is_playing ? playing->duration_ms : song.duration;
     if (duration_ms > 0) lines.emplace_back("Length:", time_text(duration_ms));
     if (is_playing && !playing->format.empty()) {

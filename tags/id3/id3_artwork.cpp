@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "diag/log.h"
@@ -91,14 +92,15 @@ int LiravaID3::get_apic_tag(const unsigned char* frames, const _obj_info* info, 
 
 int LiravaID3::get_id3_artwork(const _obj_info* info, CascadePixels* picture) {
     if (!info || !info->path || !picture) return 0;
+    const std::string path = info->path.str();
     CascadeFileStream file;
     uint64_t tag_offset = 0, tag_size = 0;
-    if (!file.Open(info->path) || !find_id3v2_tag(&file, &tag_offset, &tag_size)) return 0;
+    if (!file.Open(path.c_str()) || !find_id3v2_tag(&file, &tag_offset, &tag_size)) return 0;
     StreamWindow stream(&file, tag_offset, tag_size);
     int major_version = 0;
     if (header(&stream, &major_version) != 0) return 0;
     unsigned long size = 0;
-    unsigned char* frames = read_v2_frames(&stream, info->path, &size);
+    unsigned char* frames = read_v2_frames(&stream, path.c_str(), &size);
     if (!frames) return 0;
     int loaded = get_apic_tag(frames, info, size, picture, major_version);
     free(frames);

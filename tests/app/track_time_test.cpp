@@ -59,7 +59,7 @@ TEST(NowPlayingTest, ACopyOfTheRecordThatOutlivesIt) {
     EXPECT_EQ(song->format, "FLAC");
     const _obj_info copy = song->as_record();
     EXPECT_STREQ(copy.title, "Army of Me");
-    EXPECT_EQ(copy.path, nullptr);
+    EXPECT_FALSE(copy.path);
     EXPECT_EQ(copy.flags, 0x20u);
     now.clear();
     EXPECT_FALSE(now.song().has_value());

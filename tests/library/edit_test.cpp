@@ -7,6 +7,7 @@
 
 #include "library/library_text.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 
@@ -188,11 +189,11 @@ TEST_P(Move, SwapsWithTheNeighbour) {
 
     std::vector<std::string> order;
     for (_object* entry : children(play.get_head()))
-        order.push_back(std::string(entry->title).substr(4));
+        order.push_back(node_title_text(entry).substr(4));
     EXPECT_EQ(order, c.expected);
     expect_links_consistent(play);
     std::vector<std::string> listed;
-    for (_object* entry : song_list(play)) listed.push_back(std::string(entry->title).substr(4));
+    for (_object* entry : song_list(play)) listed.push_back(node_title_text(entry).substr(4));
     EXPECT_EQ(listed, c.expected);
 }
 

@@ -19,6 +19,7 @@
 #include "diag/debug.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 
@@ -75,7 +76,7 @@ class ModelLibrary {
         ModelNode* list = match(*menu, name, NODE_ENTRY);
         for (const auto& entry : list->children)
             if (entry->info == info) return;
-        add_entry(*list, joined(info->artist, info->title).c_str(), info);
+        add_entry(*list, joined(info->artist, info->title).c_str(), info, NODE_JOINED_TITLE);
     }
 
     std::unique_ptr<ModelNode> allocate(const char* title, uint32_t flags) {
@@ -119,8 +120,8 @@ class ModelLibrary {
     }
 
   private:
-    void add_entry(ModelNode& parent, const char* title, _obj_info* info) {
-        std::unique_ptr<ModelNode> entry = allocate(title, NODE_ENTRY);
+    void add_entry(ModelNode& parent, const char* title, _obj_info* info, uint32_t joined = 0) {
+        std::unique_ptr<ModelNode> entry = allocate(title, NODE_ENTRY | joined);
         entry->info = info;
         add_child(parent, std::move(entry));
     }
@@ -132,7 +133,9 @@ class ModelLibrary {
             if (!info->artist || !info->title) return;
             std::string title =
                 title_first ? joined(info->title, info->artist) : joined(info->artist, info->title);
-            add_entry(menu, title.c_str(), info);
+            add_entry(
+                menu, title.c_str(), info,
+                title_first ? NODE_JOINED_TITLE | NODE_JOINED_TITLE_FIRST : NODE_JOINED_TITLE);
         } else if (menu.flags & MENU_ARTIST_ALBUM) {
             if (info->title && strcmp(info->title, MISSING) == 0) return;
             ModelNode* artist = match(menu, info->artist, 0x100);
@@ -153,9 +156,9 @@ std::string first_difference(const _object* parent, const ModelNode& model, cons
     for (; child && index < model.children.size(); child = child->next, index++) {
         const ModelNode& expected = *model.children[index];
         std::string here = at + "/" + std::to_string(index);
-        if (expected.title != child->title.get())
-            return here + ": title \"" + child->title.get() + "\", expected \"" + expected.title +
-                   "\"";
+        std::string title = node_title_text(child);
+        if (expected.title != title)
+            return here + ": title \"" + title + "\", expected \"" + expected.title + "\"";
         if ((node_flags_load(child) & ~UNCOMPARED_FLAGS) != (expected.flags & ~UNCOMPARED_FLAGS))
             return here + " (" + expected.title + "): flags differ";
         if (child->info != expected.info) return here + " (" + expected.title + "): record differs";

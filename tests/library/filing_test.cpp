@@ -7,6 +7,7 @@
 
 #include "library/library_text.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 
@@ -26,7 +27,7 @@ std::ostream& operator<<(std::ostream& out, const Level& level) {
 std::vector<Level> first_path_below(const _object* menu) {
     std::vector<Level> path;
     for (const _object* node = menu->child; node; node = node->child) {
-        path.push_back({node->title.get(), node_flags_load(node) & ~NODE_FIRST_CHILD});
+        path.push_back({node_title_text(node), node_flags_load(node) & ~NODE_FIRST_CHILD});
     }
     return path;
 }
@@ -41,6 +42,7 @@ std::vector<uint32_t> tracks_of(const _object* parent) {
 constexpr uint32_t CAT = NODE_CATEGORY;
 constexpr uint32_t TRK = NODE_TRACK_ORDER;
 constexpr uint32_t ENT = NODE_ENTRY;
+constexpr uint32_t JOINED = NODE_ENTRY | NODE_JOINED_TITLE;  // an All Tracks entry
 
 const SongTexts FULL = {"/m/1.mp3", "Abba", "Gold", "Waterloo", 1, "Pop", "1974"};
 const SongTexts NO_GENRE = {"/m/2.mp3", "Abba", "Gold", "Waterloo", 1, nullptr, "1974"};
@@ -73,10 +75,10 @@ const MenuCase MENU_CASES[] = {
     {"year_artist_album", &FULL, MENU_YEAR_ARTIST_ALBUM,
      {{"1974", CAT}, {"Abba", CAT}, {"Gold", TRK}, {"Waterloo", ENT}}},
     {"album_artist", &FULL, MENU_ALBUM_ARTIST, {{"Gold", CAT}, {"Abba", TRK}, {"Waterloo", ENT}}},
-    {"all_tracks", &FULL, MENU_ALL_TRACKS, {{"Abba / Waterloo", ENT}}},
+    {"all_tracks", &FULL, MENU_ALL_TRACKS, {{"Abba / Waterloo", JOINED}}},
     // A type with several bits is filed by the first in the testing order.
     {"playlist_bit_wins", &FULL, MENU_PLAYLIST | MENU_ARTIST, {}},
-    {"all_tracks_bit_wins", &FULL, MENU_ALL_TRACKS | MENU_ARTIST, {{"Abba / Waterloo", ENT}}},
+    {"all_tracks_bit_wins", &FULL, MENU_ALL_TRACKS | MENU_ARTIST, {{"Abba / Waterloo", JOINED}}},
 
     {"no_genre_genre", &NO_GENRE, MENU_GENRE, {}},
     {"no_genre_genre_artist", &NO_GENRE, MENU_GENRE_ARTIST, {}},
@@ -290,10 +292,13 @@ TEST(AllTracks, TitleOrderFollowsTheModeAtFilingTime) {
         FreeRecordsAtEnd records_go(queue);
         _object* menu = queue.add_menu_node("All Tracks", MENU_ALL_TRACKS | NODE_CATEGORY);
         queue.set_all_tracks_display_mode(c.title_first);
-        queue.add_child_node(make_song(queue, FULL), nullptr);
+        _obj_info* song = make_song(queue, FULL);
+        unsigned long texts = pool.pool().get_count();
+        queue.add_child_node(song, nullptr);
+        EXPECT_EQ(pool.pool().get_count(), texts) << "the joined title is not kept as a text";
         queue.set_all_tracks_display_mode(!c.title_first);  // later changes leave it alone
         ASSERT_NE(menu->child, nullptr);
-        EXPECT_STREQ(menu->child->title, c.expected);
+        EXPECT_EQ(node_title_text(menu->child), c.expected);
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include "library/library_text.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 
 namespace {
 
@@ -58,13 +59,13 @@ _obj_info* make_song(LiravaQueue& queue, const SongTexts& texts) {
 std::vector<std::string> child_titles(const _object* parent) {
     std::vector<std::string> titles;
     for (const _object* child = parent->child; child; child = child->next)
-        titles.emplace_back(child->title);
+        titles.push_back(node_title_text(child));
     return titles;
 }
 
 _object* child_titled(const _object* parent, const char* title) {
     for (_object* child = parent->child; child; child = child->next) {
-        if (std::string(child->title) == title) return child;
+        if (node_title_text(child) == title) return child;
     }
     return nullptr;
 }

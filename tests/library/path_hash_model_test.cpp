@@ -25,17 +25,18 @@ constexpr unsigned long MODEL_BUCKETS = 0x1000;
 class ChainedModel {
   public:
     void set(_obj_info* info) {
-        chains[LiravaStringHash::hash_fun(info->path) & (MODEL_BUCKETS - 1)].push_back(info);
+        chains[LiravaStringHash::hash_fun(info->path.str().c_str()) & (MODEL_BUCKETS - 1)]
+            .push_back(info);
     }
     _obj_info* get(const char* path) {
         for (_obj_info* info : chain_of(path))
-            if (strcmp(info->path, path) == 0) return info;
+            if (info->path.equals(path)) return info;
         return nullptr;
     }
     bool remove(const char* path) {
         std::list<_obj_info*>& chain = chain_of(path);
         for (auto it = chain.begin(); it != chain.end(); ++it) {
-            if (strcmp((*it)->path, path) == 0) {
+            if ((*it)->path.equals(path)) {
                 chain.erase(it);
                 return true;
             }
@@ -125,8 +126,8 @@ TEST(PathHash, DeletingWhileWalkingKeepsTheRest) {
     std::vector<_obj_info*> records;
     for (int i = 0; i < 3000; i++) {
         records.push_back(static_cast<_obj_info*>(record_slab.allocate()));
-        records.back()->path = pool_text(("/m/" + std::to_string(i)).c_str());
-        hash.set_hash(records.back()->path, records.back());
+        records.back()->path = "/m/" + std::to_string(i);
+        hash.set_hash(records.back());
     }
     std::vector<_obj_info*> before = walk(hash);
     struct Walk {

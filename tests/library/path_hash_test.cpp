@@ -18,7 +18,7 @@ TEST(SongRecords, SamePathGivesTheSameRecord) {
     FreeRecordsAtEnd records_go(queue);
     _obj_info* first = queue.alloc_song_info("/music/a.mp3");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->path, pool_text("/music/a.mp3"));
+    EXPECT_EQ(first->path.str(), "/music/a.mp3");
     EXPECT_EQ(first->flags, 0u);
     EXPECT_EQ(first->artist, nullptr);
     EXPECT_EQ(first->title, nullptr);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "library/library_text.h"
+#include "library/node_title.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 
@@ -163,7 +164,7 @@ TEST(ClearedQueue, StartsAgainFromTheFirstEntryWhenRefilled) {
     _object* popped = play.pop();
     ASSERT_NE(popped, nullptr);
     EXPECT_EQ(popped, play.get_node(0));
-    EXPECT_STREQ(popped->title, "X / b");
+    EXPECT_EQ(node_title_text(popped), "X / b");
 }
 
 }  // namespace

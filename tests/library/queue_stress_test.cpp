@@ -13,6 +13,7 @@
 
 #include "library/library_text.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 
@@ -127,8 +128,8 @@ void expect_ordered_and_linked(const _object* parent) {
                       child->info->track & TRACK_NUMBER_MASK);
         } else if (previous && !(parent_flags & NODE_ENTRY) &&
                    !(node_flags_load(child) & MENU_TYPE_MASK)) {
-            EXPECT_LE(strcmp(previous->title, child->title), 0)
-                << previous->title << " / " << child->title;
+            EXPECT_LE(compare_node_titles(previous, child, false), 0)
+                << node_title_text(previous) << " / " << node_title_text(child);
         }
         EXPECT_EQ(node_has(child, NODE_QUEUED), child->link != nullptr) << child->title;
         if (child->link) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "library/library_text.h"
+#include "library/node_title.h"
 #include "library/queue.h"
 #include "library_test_util.h"
 
@@ -61,13 +62,13 @@ TEST_F(ShuffleRoundsTest, EveryEntryPlaysOnceARoundAndUpNextIsWhatPlays) {
             EXPECT_NE(entry, last) << "the same entry twice in a row, round " << round;
             seen.insert(entry);
             last = entry;
-            if (round == 0) first_round.push_back(entry->title.get());
+            if (round == 0) first_round.push_back(node_title_text(entry));
         }
         EXPECT_EQ(seen.size(), static_cast<size_t>(count)) << "round " << round;
     }
     // Shuffled, not the list's order.
     std::vector<std::string> in_order;
-    for (int i = 0; i < count; ++i) in_order.push_back(d_queue.get_node(i)->title.get());
+    for (int i = 0; i < count; ++i) in_order.push_back(node_title_text(d_queue.get_node(i)));
     EXPECT_NE(first_round, in_order);
 }
 

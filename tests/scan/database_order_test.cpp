@@ -189,7 +189,7 @@ TEST_F(DatabaseOrder, PlaylistsKeepTheirOrderAcrossStarts) {
     auto entries = [](_object* list) {
         std::vector<std::string> order;
         for (_object* node = list ? list->child : nullptr; node; node = node->next)
-            order.push_back(node->info->path.get());
+            order.push_back(node->info->path.str());
         return order;
     };
     std::string path = dir / "db";

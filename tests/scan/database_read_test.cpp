@@ -76,7 +76,7 @@ TEST_F(DatabaseReadTest, RoundTripRebuildsSongsPlaylistsPlayCountsAndDurations) 
     _object* party = child(menu(restored, MENU_PLAYLIST), "party");
     ASSERT_NE(party, nullptr);
     ASSERT_EQ(child_count(party), 1);
-    EXPECT_STREQ(party->child->info->path, "/music/A/B/One.mp3");
+    EXPECT_EQ(party->child->info->path.str(), "/music/A/B/One.mp3");
 
     _obj_info* first = restored_record("One");
     _obj_info* second = restored_record("Two");
@@ -148,7 +148,7 @@ TEST_F(DatabaseReadTest, Latin1TextsOfOlderDatabasesAreReadAsUtf8) {
         EXPECT_STREQ(old->album, "Caf\xc3\xa9");
         EXPECT_STREQ(old->title, "S\xc3\xb8ren");
         EXPECT_STREQ(old->genre, "M\xc3\xbasica");
-        EXPECT_EQ(std::string(old->path), path);
+        EXPECT_EQ(old->path.str(), path);
         const _obj_info* current = restored->d_hash.get_hash("/music/utf8.mp3");
         ASSERT_NE(current, nullptr);
         EXPECT_STREQ(current->artist, "\xd0\x9f\xd1\x80");

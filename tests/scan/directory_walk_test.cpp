@@ -22,7 +22,7 @@ class DirectoryWalkTest : public ScanFixture {
         std::set<std::string> paths;
         host.d_root_q->enumerate_records(
             [](_obj_info* info, void* user) {
-                static_cast<std::set<std::string>*>(user)->insert(info->path.get());
+                static_cast<std::set<std::string>*>(user)->insert(info->path.str());
             },
             &paths);
         return paths;

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "library/library_text.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -85,6 +86,15 @@ TEST(FileStamps, AFileThatIsNotWholeIsRefused) {
     // A FIFO put there is refused at once instead of waiting for a writer.
     ASSERT_EQ(mkfifo((dir / "fifo.stamps").c_str(), 0600), 0);
     EXPECT_FALSE(missing.load(dir / "fifo.stamps"));
+}
+
+TEST(FileStamps, ARecordsPathKeysAsItsWholeText) {
+    ScopedTextPool pool;
+    for (const char* text : {"/music/A/B/1.mp3", "no-folder.mp3", "http://radio.example:8000/"}) {
+        SongPath path;
+        path = text;
+        EXPECT_EQ(file_stamp_key(path), file_stamp_key(std::string_view(text))) << text;
+    }
 }
 
 }  // namespace

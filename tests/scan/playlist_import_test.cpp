@@ -48,7 +48,8 @@ class PlaylistImportTest : public ScanFixture {
     }
     static std::vector<std::string> paths(_object* parent) {
         std::vector<std::string> result;
-        for (_obj_info* info : entries(parent)) result.push_back(info ? info->path : "(none)");
+        for (_obj_info* info : entries(parent))
+            result.push_back(info ? info->path.str() : "(none)");
         return result;
     }
 
@@ -173,7 +174,7 @@ TEST_F(PlaylistImportTest, PlsEntriesTakeTitleAndLength) {
     EXPECT_STREQ(songs[1]->title, "B Title");
     EXPECT_EQ(songs[1]->duration, 0u);
     for (int i : {2, 3}) {
-        SCOPED_TRACE(songs[i]->path);
+        SCOPED_TRACE(songs[i]->path.str());
         EXPECT_STREQ(songs[i]->artist, "Streaming Audio");
         EXPECT_STREQ(songs[i]->album, "Internet");
         EXPECT_STREQ(songs[i]->genre, "None");
@@ -204,7 +205,7 @@ TEST_F(PlaylistImportTest, StreamEntriesTravelThroughTheDatabase) {
     ASSERT_NE(radio, nullptr);
     ASSERT_NE(radio->child, nullptr);
     _obj_info* live = radio->child->info;
-    EXPECT_STREQ(live->path, "http://radio.example/live");
+    EXPECT_EQ(live->path.str(), "http://radio.example/live");
     EXPECT_STREQ(live->title, "Live");
     EXPECT_STREQ(live->artist, "Streaming Audio");
     EXPECT_EQ(live->flags & SONG_TYPE_MASK, LiravaFileTypes::extension_id("MP3"));

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "diag/debug.h"
+#include "library/node_title.h"
 #include "scan/scan.h"
 #include "tests/scan/scan_test_host.h"
 
@@ -52,7 +53,7 @@ class ScanFixture : public testing::Test {
     // The child of `parent` titled `title`, or null.
     static _object* child(_object* parent, const std::string& title) {
         for (_object* node = parent ? parent->child : nullptr; node; node = node->next)
-            if (title == node->title.get()) return node;
+            if (title == node_title_text(node)) return node;
         return nullptr;
     }
 

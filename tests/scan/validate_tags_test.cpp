@@ -51,7 +51,7 @@ TEST_F(ValidateTagsTest, MapsNumericGenresToTheirNames) {
     };
     for (const Case& c : cases) {
         _obj_info info = complete(c.genre);
-        std::string path = info.path.get();
+        std::string path = info.path.str();
         EXPECT_EQ(scan.validate_tags(&info, path.data()), 1);
         EXPECT_STREQ(info.genre, c.expected) << (c.genre ? c.genre : "(missing)");
         // The name is the pooled text, shared with every other record.

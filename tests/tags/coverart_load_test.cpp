@@ -258,8 +258,8 @@ TEST_F(CoverArtLoadTest, Id3PictureInWavAndAiffChunksIsFoundAndShown) {
         SCOPED_TRACE(c.name);
         std::string path = d_dir.write_file(c.name, c.bytes);
         _obj_info song{};
-        song.path = pool_text(path.c_str());
-        LiravaTAG::find_tag(song.path, &song);
+        song.path = path;
+        LiravaTAG::find_tag(path.data(), &song);
         EXPECT_EQ((song.flags & SONG_ART_ID3) != 0, c.shown == BLUE);
         song.flags |= SONG_ART_ID3 | (1u << SONG_ART_FILE_SHIFT);
         d_art.get_album_art(&song, &d_target);

@@ -15,6 +15,7 @@
 #include "app/lirava.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "platform/gfx/cascade_display.h"
 #include "platform/gfx/cascade_keys.h"
 #include "platform/gfx/cascade_screen.h"
@@ -59,7 +60,7 @@ class BrowseTest : public testing::Test {
     // The child of `parent` titled `title`.
     static _object* Child(_object* parent, const std::string& title) {
         for (_object* node = parent->child; node; node = node->next) {
-            if (title == node->title.get()) return node;
+            if (title == node_title_text(node)) return node;
         }
         return nullptr;
     }
@@ -78,7 +79,7 @@ class BrowseTest : public testing::Test {
     void Open(_object* node, tree_mode mode) {
         browse = std::make_unique<LiravaBrowse>(app.GetDisplay(), app, edit_choice, node, mode);
         browse->SetRectAbsolute(CascadeScreen().GetRect());
-        browse->set_title(nullptr, node->title);
+        browse->set_title(nullptr, node_title_text(node).c_str());
         browse->Materialize(2);
     }
     void Press(unsigned long key) { app.GetDisplay().InjectKey(key); }
@@ -87,7 +88,7 @@ class BrowseTest : public testing::Test {
     std::vector<std::string> PlayQueue() {
         std::vector<std::string> titles;
         for (_object* node = app.d_play_q->get_head()->child; node; node = node->next) {
-            titles.push_back(node->title.get());
+            titles.push_back(node_title_text(node));
         }
         return titles;
     }

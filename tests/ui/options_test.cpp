@@ -14,6 +14,7 @@
 #include <string>
 
 #include "app/lirava.h"
+#include "library/library_text.h"
 #include "platform/gfx/cascade_dir_browser.h"
 #include "platform/gfx/cascade_display.h"
 #include "platform/gfx/cascade_keys.h"
@@ -191,8 +192,9 @@ TEST_F(OptionsWindowTest, TheShuffleRoundsBoxIsSavedPutInForceAndReadBack) {
 TEST_F(OptionsWindowTest, TheScanLineCountsThisRunsFilesAndSongs) {
     app.setup_root_q_menus();
     for (int i = 0; i < 3; ++i) {
-        _obj_info* song = app.d_root_q->alloc_song_info(("/m/" + std::to_string(i)).c_str());
-        song->artist = song->album = song->title = song->path;
+        const std::string path = "/m/" + std::to_string(i);
+        _obj_info* song = app.d_root_q->alloc_song_info(path.c_str());
+        song->artist = song->album = song->title = pool_text(path.c_str());
         app.d_root_q->add_child_node(song, nullptr);
     }
     app.d_root_q->d_num_bad_tags = 1;
