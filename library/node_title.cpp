@@ -25,12 +25,15 @@ unsigned fold(unsigned byte, bool ignore_case) {
 }
 }  // namespace
 
-NodeTitleBytes::NodeTitleBytes(const _object* node) : d_at(node->title) {
-    uint32_t flags = node_flags_load(node);
-    if (flags & NODE_JOINED_TITLE) {
-        d_rest[0] = TITLE_SEPARATOR;
-        d_rest[1] = second_half(node, flags);
+NodeTitleBytes::NodeTitleBytes(const _object* node)
+    : d_node(node), d_flags(node_flags_load(node)), d_at(node->title) {}
+
+bool NodeTitleBytes::next_piece() {
+    while (!*d_at) {
+        if (!(d_flags & NODE_JOINED_TITLE) || d_piece == 2) return false;
+        d_at = ++d_piece == 1 ? TITLE_SEPARATOR : second_half(d_node, d_flags);
     }
+    return true;
 }
 
 bool has_joined_title(const _object* node) {
@@ -56,6 +59,8 @@ int compare_node_titles(const _object* a, const _object* b, bool ignore_case) {
         // The same first half and separator: the second halves decide.
         return ignore_case ? strcasecmp(second_half(a, a_flags), second_half(b, b_flags))
                            : strcmp(second_half(a, a_flags), second_half(b, b_flags));
+    // Mostly the first halves differ before either ends, and the records
+    // need not be read.
     NodeTitleBytes a_bytes(a), b_bytes(b);
     for (;;) {
         unsigned a_byte = fold(a_bytes.next(), ignore_case);

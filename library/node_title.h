@@ -16,24 +16,25 @@
 #include "library/queue.h"
 
 // Reads a node's title a byte at a time, across the halves of a joined one.
+// The record is read only when the first half has been read to its end.
 class NodeTitleBytes {
   public:
     // The title of `node`, which must have one.
     explicit NodeTitleBytes(const _object* node);
     // The next byte, as unsigned; 0 at the end and after it.
     unsigned next() {
-        while (!*d_at) {
-            if (d_piece == PIECES || !d_rest[d_piece]) return 0;
-            d_at = d_rest[d_piece++];
-        }
+        if (!*d_at && !next_piece()) return 0;
         return static_cast<unsigned char>(*d_at++);
     }
 
   private:
-    static constexpr int PIECES = 2;
+    // Moves on to the next non-empty piece; false when there is none.
+    bool next_piece();
+
+    const _object* d_node;
+    uint32_t d_flags;
     const char* d_at;
-    const char* d_rest[PIECES] = {nullptr, nullptr};  // the separator and the second half
-    int d_piece = 0;
+    int d_piece = 0;  // 0: the first half, 1: the separator, 2: the second half
 };
 
 // True when the node's title is joined from its record's texts.

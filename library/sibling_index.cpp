@@ -10,9 +10,18 @@ namespace {
 
 // A leader array splits in two when it grows past this many leaders.
 constexpr size_t LEADER_CHUNK_MAX = 512;
-// What every leader array is allocated with: room for the leader that splits it.
+// The most room a leader array gets: enough for the leader that splits it.
 constexpr size_t LEADER_CHUNK_ROOM = LEADER_CHUNK_MAX + 1;
 constexpr size_t TITLE_TABLE_MIN = 64;
+
+// Room for one more leader: a full array grows by a quarter, never past
+// LEADER_CHUNK_ROOM, so that arrays stay nearly full at any size instead of
+// a quarter empty on average (as doubling, or room for a split, leaves them).
+template <class Leader>
+void make_room(std::vector<Leader>& leaders) {
+    if (leaders.size() < leaders.capacity()) return;
+    leaders.reserve(std::min(LEADER_CHUNK_ROOM, leaders.size() + leaders.size() / 4 + 4));
+}
 
 constexpr uint32_t FOLDED_HASH_START = 2166136261u;
 
@@ -112,9 +121,9 @@ bool SiblingIndex::leads_before(const Leader& a, const Leader& b) const {
 void SiblingIndex::append_leader(const Leader& leader) {
     if (d_leaders.empty() || d_leaders.back().size() >= LEADER_CHUNK_MAX) {
         d_leaders.emplace_back();
-        d_leaders.back().reserve(LEADER_CHUNK_ROOM);
         d_chunk_last.push_back(leader);
     }
+    make_room(d_leaders.back());
     d_leaders.back().push_back(leader);
     d_chunk_last.back() = leader;
 }
@@ -182,14 +191,14 @@ void SiblingIndex::note_inserted(_object* node, _object* next) {
             if (!leads_before(leader, leaders[offset])) {
                 leaders[offset] = leader;
             } else {
+                make_room(leaders);
                 leaders.insert(leaders.begin() + static_cast<std::ptrdiff_t>(offset), leader);
             }
             d_chunk_last[chunk] = leaders.back();
             if (leaders.size() > LEADER_CHUNK_MAX) {
-                std::vector<Leader> upper;
-                upper.reserve(LEADER_CHUNK_ROOM);
-                upper.assign(leaders.begin() + LEADER_CHUNK_MAX / 2, leaders.end());
+                std::vector<Leader> upper(leaders.begin() + LEADER_CHUNK_MAX / 2, leaders.end());
                 leaders.resize(LEADER_CHUNK_MAX / 2);
+                leaders.shrink_to_fit();
                 d_chunk_last.insert(d_chunk_last.begin() + static_cast<std::ptrdiff_t>(chunk),
                                     leaders.back());
                 d_leaders.insert(d_leaders.begin() + static_cast<std::ptrdiff_t>(chunk) + 1,

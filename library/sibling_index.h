@@ -97,8 +97,9 @@ class SiblingIndex {
     // the node, so before it too), hence a lower bound here finds the walk's
     // stop on any list, sorted or not. Empty for INSERTION. Kept as short
     // sorted arrays (a key and a link a leader, few cache lines a search) with the
-    // last leader of each beside them for the search among the arrays. Each
-    // array is allocated once at the size it splits at, never grown.
+    // last leader of each beside them for the search among the arrays. An
+    // array grows by a quarter when full and splits in two past
+    // LEADER_CHUNK_MAX leaders.
     std::vector<std::vector<Leader>> d_leaders;
     std::vector<Leader> d_chunk_last;
     _object* d_last;

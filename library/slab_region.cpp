@@ -22,7 +22,14 @@ size_t object_room(size_t object_size) {
 }  // namespace
 
 SlabRegion::SlabRegion(size_t object_size, uint32_t capacity)
-    : d_object_size(object_room(object_size)) {
+    : SlabRegion(ExactSize{}, object_room(object_size), capacity) {}
+
+SlabRegion* SlabRegion::of_bytes(uint32_t capacity) {
+    return new SlabRegion(ExactSize{}, 1, capacity);
+}
+
+SlabRegion::SlabRegion(ExactSize, size_t object_size, uint32_t capacity)
+    : d_object_size(object_size) {
     // A block starts on a page and holds whole objects, so that numbers stay
     // plain multiples of the object size and blocks can go back page by page.
     long page = sysconf(_SC_PAGESIZE);

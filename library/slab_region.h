@@ -21,6 +21,9 @@ class SlabRegion {
     // space stays reserved after the region goes; the program's regions
     // never go, as threads may still read nodes while the process ends.
     SlabRegion(size_t object_size, uint32_t capacity);
+    // A region numbering single bytes, for data never released object by
+    // object (the texts): room for `capacity` bytes.
+    static SlabRegion* of_bytes(uint32_t capacity);
     SlabRegion(const SlabRegion&) = delete;
     SlabRegion& operator=(const SlabRegion&) = delete;
 
@@ -51,6 +54,9 @@ class SlabRegion {
     }
 
   private:
+    struct ExactSize {};
+    // A region of objects of exactly `object_size` bytes (room for `capacity`).
+    SlabRegion(ExactSize, size_t object_size, uint32_t capacity);
     [[noreturn]] void outside_region(const void* object) const;
     // `count` blocks from the never-used end; null when they do not fit.
     char* take_unused_locked(size_t count) REQUIRES(d_lock);

@@ -43,6 +43,5 @@ bool SongPath::equals(const char* path) const {
 
 uint32_t SongPath::hash() const {
     if (!d_name) return 0;
-    uint32_t folder_hash = d_folder ? LiravaStringHash::pooled_hash(d_folder) : 0;
-    return LiravaStringHash::hash_more(folder_hash, d_name);
+    return LiravaStringHash::hash_more(LiravaStringHash::hash_more(0, folder()), d_name);
 }

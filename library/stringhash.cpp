@@ -13,13 +13,6 @@ constexpr unsigned long STRING_POOL_INITIAL_SLOTS = 0x4000;
 constexpr unsigned long STRING_POOL_LOAD_NUMERATOR = 3;
 constexpr unsigned long STRING_POOL_LOAD_DENOMINATOR = 4;
 
-// The hash stored in front of a pooled text.
-uint32_t stored_hash(const char* pooled) {
-    uint32_t hash;
-    memcpy(&hash, pooled - sizeof(hash), sizeof(hash));
-    return hash;
-}
-
 // The first slot to probe: the hash's bits mixed (Fibonacci hashing), since
 // texts that differ in their last byte only differ in the low bits.
 unsigned long home_slot(uint32_t hash, unsigned long size) {
@@ -44,10 +37,6 @@ LiravaStringHash::~LiravaStringHash() {
     LIRAVA_LOG(library_domain, 5, "String table: Freeing string table\n");
     CascadeLock guard(d_lock);
     free(d_slots);  // the texts go with the arena
-}
-
-uint32_t LiravaStringHash::pooled_hash(const char* pooled) {
-    return stored_hash(pooled);
 }
 
 unsigned long LiravaStringHash::hash_fun(const char* text) {
@@ -92,8 +81,7 @@ unsigned long LiravaStringHash::find_slot(const char* text, size_t length, uint3
     for (unsigned long slot = home_slot(hash, d_size);; slot = (slot + 1) & mask) {
         if (!d_slots[slot]) return slot;
         const char* pooled = text_of(d_slots[slot]);
-        if (stored_hash(pooled) == hash && memcmp(pooled, text, length) == 0 && !pooled[length])
-            return slot;
+        if (memcmp(pooled, text, length) == 0 && !pooled[length]) return slot;
     }
 }
 
@@ -115,14 +103,12 @@ char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t ha
         }
     }
     uint32_t handle = 0;
-    auto* stored = static_cast<char*>(d_arena.allocate(sizeof(hash) + length + 1, &handle));
-    if (!stored) {
+    auto* pooled = static_cast<char*>(d_arena.allocate(length + 1, &handle));
+    if (!pooled) {
         LIRAVA_LOG(library_domain, LOG_ALWAYS,
                    "alloc_string: Failed to allocate memory for string.\n");
         return nullptr;
     }
-    memcpy(stored, &hash, sizeof(hash));
-    char* pooled = stored + sizeof(hash);
     memcpy(pooled, text, length);
     pooled[length] = '\0';
     d_slots[slot] = handle;
@@ -135,10 +121,16 @@ bool LiravaStringHash::grow() {
     unsigned long size = d_size * 2;
     auto* slots = static_cast<uint32_t*>(calloc(size, sizeof(uint32_t)));
     if (!slots) return false;
+    // Texts keep no hash beside them: each is hashed again here, which costs
+    // less than four bytes for every text would. The texts lie anywhere, so
+    // each is asked for a few slots ahead of its turn.
+    constexpr unsigned long AHEAD = 8;
     for (unsigned long old = 0; old < d_size; old++) {
+        if (old + AHEAD < d_size && d_slots[old + AHEAD])
+            __builtin_prefetch(text_of(d_slots[old + AHEAD]));
         uint32_t handle = d_slots[old];
         if (!handle) continue;
-        unsigned long slot = home_slot(stored_hash(text_of(handle)), size);
+        unsigned long slot = home_slot(static_cast<uint32_t>(hash_fun(text_of(handle))), size);
         while (slots[slot]) slot = (slot + 1) & (size - 1);
         slots[slot] = handle;
     }
@@ -164,7 +156,8 @@ void LiravaStringHash::delete_hash(const char* text) {
     unsigned long mask = d_size - 1;
     d_slots[hole] = 0;
     for (unsigned long slot = (hole + 1) & mask; d_slots[slot]; slot = (slot + 1) & mask) {
-        unsigned long home = home_slot(stored_hash(text_of(d_slots[slot])), d_size);
+        unsigned long home =
+            home_slot(static_cast<uint32_t>(hash_fun(text_of(d_slots[slot]))), d_size);
         // Moves when its home is not cyclically within (hole, slot].
         if (((slot - home) & mask) >= ((slot - hole) & mask)) {
             d_slots[hole] = d_slots[slot];

@@ -6,8 +6,8 @@
 //
 // Nothing ever walks the pool, so its layout is free: an open-addressed table
 // of 32-bit arena handles that doubles as it fills (a lookup costs one probe
-// or two at any size), and the texts carved from large blocks, each preceded
-// by its 32-bit hash.
+// or two at any size), and the texts carved from large blocks, each followed
+// only by its NUL: a text's hash is worked out again when the table grows.
 
 #include <cstdint>
 
@@ -27,8 +27,6 @@ class LiravaStringHash {
     // hash_fun of a text that begins with one whose hash_fun is `hash` and
     // goes on with `text`.
     static uint32_t hash_more(uint32_t hash, const char* text);
-    // hash_fun of a text this pool returned, read from beside it.
-    static uint32_t pooled_hash(const char* pooled);
     // The pooled text equal to `text`, added when missing; null (with a message)
     // for a null text or when memory runs out.
     char* alloc_string(const char* text);
@@ -56,9 +54,7 @@ class LiravaStringHash {
     bool grow() REQUIRES(d_lock);
 
     // The pooled text of a slot's handle.
-    char* text_of(uint32_t handle) const REQUIRES(d_lock) {
-        return d_arena.at(handle) + sizeof(uint32_t);
-    }
+    char* text_of(uint32_t handle) const REQUIRES(d_lock) { return d_arena.at(handle); }
 
     uint32_t* d_slots GUARDED_BY(d_lock);     // arena handles of the pooled texts; 0: empty
     unsigned long d_size GUARDED_BY(d_lock);  // slots, a power of two; 0 when creation failed

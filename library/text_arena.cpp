@@ -5,13 +5,13 @@
 namespace {
 // A request above this gets blocks of its own, so the shared block's rest is kept.
 constexpr size_t ARENA_LARGE_REQUEST = 16 * 1024;
-constexpr size_t ARENA_ALIGN = alignof(uint32_t);
-// Words of the text region: 4 GiB of address space.
-constexpr uint32_t TEXT_REGION_WORDS = 1u << 30;
+// Bytes of the text region: nearly 4 GiB of address space, the most that
+// 32-bit numbers name with 0 left for none.
+constexpr uint32_t TEXT_REGION_BYTES = UINT32_MAX - 64 * 1024 * 2;
 }  // namespace
 
 SlabRegion& text_region() {
-    static SlabRegion& region = *new SlabRegion(sizeof(uint32_t), TEXT_REGION_WORDS);
+    static SlabRegion& region = *SlabRegion::of_bytes(TEXT_REGION_BYTES);
     return region;
 }
 
@@ -39,7 +39,6 @@ void* TextArena::allocate(size_t size, uint32_t* handle) {
     SlabRegion& region = text_region();
     size_t block_bytes = region.block_bytes();
     if (size > SIZE_MAX - block_bytes) return nullptr;
-    size = (size + ARENA_ALIGN - 1) / ARENA_ALIGN * ARENA_ALIGN;
     char* memory;
     if (size > ARENA_LARGE_REQUEST) {
         // Blocks of its own; the shared block keeps its rest.

@@ -12,7 +12,7 @@
 
 #include "library/slab_region.h"
 
-// The region of every arena's texts, counted in 32-bit words: room for 4 GiB.
+// The region of every arena's texts, counted in bytes: room for nearly 4 GiB.
 SlabRegion& text_region();
 
 class TextArena {
@@ -23,7 +23,7 @@ class TextArena {
     TextArena(const TextArena&) = delete;
     TextArena& operator=(const TextArena&) = delete;
 
-    // `size` bytes aligned for a 32-bit word, valid until the arena is
+    // `size` bytes (texts need no alignment), valid until the arena is
     // destroyed, and their number in the region in *handle (never 0); null
     // when memory or the region runs out.
     void* allocate(size_t size, uint32_t* handle);

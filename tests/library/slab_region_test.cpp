@@ -80,10 +80,10 @@ TEST(TextArena, TextsSmallAndLargerThanABlockAreNamedByTheirPlaceInTheRegion) {
         auto* memory = static_cast<char*>(arena.allocate(size, &handle));
         ASSERT_NE(memory, nullptr) << size;
         EXPECT_NE(handle, 0u);
-        EXPECT_EQ(reinterpret_cast<uintptr_t>(memory) % alignof(uint32_t), 0u);
         memset(memory, 'a' + static_cast<int>(texts.size()), size);
         texts.emplace_back(memory, handle);
     }
+    EXPECT_EQ(texts[1].first, texts[0].first + 1) << "small texts are packed without padding";
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(TextArena::at(texts[i].second), texts[i].first);
         EXPECT_EQ(texts[i].first[sizes[i] - 1], 'a' + static_cast<int>(i)) << "nothing overlaps";
