@@ -80,8 +80,12 @@ unsigned long LiravaStringHash::find_slot(const char* text, size_t length, uint3
     unsigned long mask = d_size - 1;
     for (unsigned long slot = home_slot(hash, d_size);; slot = (slot + 1) & mask) {
         if (!d_slots[slot]) return slot;
+        // strncmp stops at the pooled text's NUL, so nothing past a shorter
+        // text is read; the first byte settles most mismatches without a call.
         const char* pooled = text_of(d_slots[slot]);
-        if (memcmp(pooled, text, length) == 0 && !pooled[length]) return slot;
+        if ((length == 0 || pooled[0] == text[0]) && strncmp(pooled, text, length) == 0 &&
+            !pooled[length])
+            return slot;
     }
 }
 

@@ -79,8 +79,9 @@ TEST(StringPool, PrefixStopsAtLengthOrNul) {
     EXPECT_STREQ(three, "abc");
     EXPECT_EQ(three, pool.alloc_string("abc"));
 
-    EXPECT_STREQ(pool.alloc_string("abcdef", 2), "ab");
-    EXPECT_STREQ(pool.alloc_string("abcdef", 0), "");
+    EXPECT_EQ(pool.alloc_string("abcdef", 2), pool.alloc_string("ab"));
+    EXPECT_EQ(pool.alloc_string("abcdef", 0), pool.alloc_string(""));
+    EXPECT_EQ(pool.alloc_string("abcdef", 3), pool.alloc_string("abcx", 3)) << "a slice is its bytes";
     EXPECT_EQ(pool.alloc_string("abcdef", -1), nullptr);
 }
 
