@@ -81,7 +81,8 @@ TEST(StringPool, PrefixStopsAtLengthOrNul) {
 
     EXPECT_EQ(pool.alloc_string("abcdef", 2), pool.alloc_string("ab"));
     EXPECT_EQ(pool.alloc_string("abcdef", 0), pool.alloc_string(""));
-    EXPECT_EQ(pool.alloc_string("abcdef", 3), pool.alloc_string("abcx", 3)) << "a slice is its bytes";
+    EXPECT_EQ(pool.alloc_string("abcdef", 3), pool.alloc_string("abcx", 3))
+        << "a slice is its bytes";
     EXPECT_EQ(pool.alloc_string("abcdef", -1), nullptr);
 }
 
