@@ -3,7 +3,10 @@
 // song in the library, type MP3, with realistic texts. The files it names need
 // not exist: a start with -n reads only the database.
 //
-// Usage: make_db OUTPUT SONGS MUSIC_ROOT
+// Usage: make_db OUTPUT SONGS MUSIC_ROOT [ARTISTS ALBUMS]
+// Without ARTISTS and ALBUMS: ten songs an album, four albums an artist.
+// With them: the songs spread evenly over ALBUMS albums, and those over
+// ARTISTS artists (20000 80000 is a library shaped like a real one).
 
 #include <cstdint>
 #include <cstdio>
@@ -43,11 +46,17 @@ std::string record(const std::string (&texts)[7], uint32_t track, uint32_t durat
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        fprintf(stderr, "usage: %s OUTPUT SONGS MUSIC_ROOT\n", argv[0]);
+    if (argc != 4 && argc != 6) {
+        fprintf(stderr, "usage: %s OUTPUT SONGS MUSIC_ROOT [ARTISTS ALBUMS]\n", argv[0]);
         return 2;
     }
     long songs = strtol(argv[2], nullptr, 10);
+    long artists = argc == 6 ? strtol(argv[4], nullptr, 10) : 0;
+    long albums = argc == 6 ? strtol(argv[5], nullptr, 10) : 0;
+    if (argc == 6 && (artists <= 0 || albums < artists || albums > songs)) {
+        fprintf(stderr, "%s: need 0 < ARTISTS <= ALBUMS <= SONGS\n", argv[0]);
+        return 2;
+    }
     std::string root = argv[3];
     FILE* out = fopen(argv[1], "wb");
     if (!out || songs <= 0) {
@@ -62,6 +71,11 @@ int main(int argc, char** argv) {
         long album = i / SONGS_PER_ALBUM;
         long artist = album / ALBUMS_PER_ARTIST;
         int track = static_cast<int>(i % SONGS_PER_ALBUM) + 1;
+        if (albums) {
+            album = i * albums / songs;
+            artist = album * artists / albums;
+            track = static_cast<int>(i - (album * songs + albums - 1) / albums) + 1;
+        }
         std::string artist_name = "Artist " + std::to_string(artist);
         std::string album_name = "Album " + std::to_string(album) + " of " + artist_name;
         std::string title = "Song " + std::to_string(i) + " of the long night";

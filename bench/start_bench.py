@@ -7,7 +7,8 @@ start REPEAT times and prints the medians, and checks that the starts write
 back byte for byte the file the first one wrote (the write/read/write round
 trip; 1,000,000 songs make the large one).
 
-Usage: bench/start_bench.py LIRAVA MAKE_DB WORK_DIR SONGS [REPEAT]
+Usage: bench/start_bench.py LIRAVA MAKE_DB WORK_DIR SONGS [REPEAT [ARTISTS ALBUMS]]
+       (ARTISTS ALBUMS: make_db's other shape, such as 20000 80000)
 """
 
 import os
@@ -60,16 +61,17 @@ def start_once(lirava, home):
 
 
 def main():
-    if len(sys.argv) not in (5, 6):
+    if len(sys.argv) not in (5, 6, 8):
         sys.exit(__doc__)
     lirava, make_db, work, songs = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-    repeat = int(sys.argv[5]) if len(sys.argv) == 6 else 5
-    home = os.path.join(work, f"start{songs}")
+    repeat = int(sys.argv[5]) if len(sys.argv) >= 6 else 5
+    shape = sys.argv[6:8]
+    home = os.path.join(work, f"start{songs}" + ("-" + "x".join(shape) if shape else ""))
     database = os.path.join(home, "apps", "lirava", ".lirava_song.db")
     if not os.path.exists(database):
         shutil.rmtree(home, ignore_errors=True)
         os.makedirs(os.path.dirname(database))
-        subprocess.run([make_db, database, str(songs), "/music"], check=True,
+        subprocess.run([make_db, database, str(songs), "/music"] + shape, check=True,
                        stdout=subprocess.DEVNULL)
     start_once(lirava, home)  # writes the settings and the database in walk order
     with open(database, "rb") as file:

@@ -142,6 +142,14 @@ class LiravaQueue {
     // Appends to the song list; returns the new song count, 0 when the list
     // cannot grow. Needs d_mutex.
     int add_to_songlist(_object* node) REQUIRES(d_mutex);
+    // For loading many songs at once (the database): until end_bulk_filing,
+    // All Tracks entries go in front of their menu unsorted, and
+    // end_bulk_filing sorts each such menu once. Only when every All Tracks
+    // menu is empty now; otherwise filing stays one by one. Takes d_mutex.
+    void begin_bulk_filing() EXCLUDES(d_mutex);
+    // Sorts the All Tracks menus filed since begin_bulk_filing into the order
+    // filing their songs one by one gives (under the mode of now). Takes d_mutex.
+    void end_bulk_filing() EXCLUDES(d_mutex);
     // Rebuilds the song list in tree order, keeping d_current on its entry. Needs d_mutex.
     void renumber() REQUIRES(d_mutex);
     // renumber() under d_mutex.
@@ -334,8 +342,19 @@ class LiravaQueue {
     // A new song entry for `info` under `parent`, titled by the record's own
     // title or, with NODE_JOINED_TITLE in `joined`, by its artist and title
     // joined; also appended to the song list. False (with a message) when
-    // memory runs out.
-    bool file_entry(_object* parent, _obj_info* info, uint32_t joined) REQUIRES(d_mutex);
+    // memory runs out. With `in_front`, the entry goes first among the
+    // parent's children instead of in its place.
+    bool file_entry(_object* parent, _obj_info* info, uint32_t joined, bool in_front = false)
+        REQUIRES(d_mutex);
+    // Makes `node` the first child of `parent`.
+    void link_in_front(_object* parent, _object* node) REQUIRES(d_mutex);
+    // Takes the children off `parent` and files them again with add_child,
+    // the last first: for a list filed newest first, the order filing them
+    // one by one gives. What end_bulk_filing does when memory runs out.
+    void file_children_again(_object* parent) REQUIRES(d_mutex);
+    // True between begin_bulk_filing and end_bulk_filing when All Tracks
+    // entries go in front unsorted.
+    bool d_all_tracks_unsorted GUARDED_BY(d_mutex) = false;
     // Files `info` under the named playlist; 0 when there is no playlist menu.
     int file_in_playlist(_obj_info* info, const char* playlist) REQUIRES(d_mutex);
     // What pop does at the end of the queue; runs without d_mutex.

@@ -124,7 +124,8 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
     if (layout->type == MENU_ALL_TRACKS) {
         file_entry(menu, info,
                    (d_mode & QUEUE_TITLE_FIRST) ? NODE_JOINED_TITLE | NODE_JOINED_TITLE_FIRST
-                                                : NODE_JOINED_TITLE);
+                                                : NODE_JOINED_TITLE,
+                   d_all_tracks_unsorted);
         return;
     }
 
@@ -141,7 +142,7 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
 }
 
 // Needs d_mutex.
-bool LiravaQueue::file_entry(_object* parent, _obj_info* info, uint32_t joined) {
+bool LiravaQueue::file_entry(_object* parent, _obj_info* info, uint32_t joined, bool in_front) {
     // The record's texts are pooled already: the node shares the first.
     const char* title = (joined & NODE_JOINED_TITLE) && !(joined & NODE_JOINED_TITLE_FIRST)
                             ? info->artist.get()
@@ -155,7 +156,11 @@ bool LiravaQueue::file_entry(_object* parent, _obj_info* info, uint32_t joined) 
         free_node(entry);
         return false;
     }
-    add_child(parent, entry);
+    if (in_front) {
+        link_in_front(parent, entry);
+    } else {
+        add_child(parent, entry);
+    }
     return true;
 }
 

@@ -129,6 +129,70 @@ void LiravaQueue::add_child(_object* parent, _object* node) {
     }
 }
 
+void LiravaQueue::link_in_front(_object* parent, _object* node) {
+    forget_sibling_index(parent);
+    _object* first = parent->child;
+    node->prev = parent;
+    node->next = first;
+    parent->child = node;
+    node_flags_set(node, NODE_FIRST_CHILD);
+    if (first) {
+        node_flags_clear(first, NODE_FIRST_CHILD);
+        first->prev = node;
+    }
+}
+
+void LiravaQueue::begin_bulk_filing() {
+    CascadeLock guard(d_mutex);
+    d_all_tracks_unsorted = true;
+    for (long index = 0; index < d_num_menus; index++) {
+        if (node_has(d_menus[index], MENU_ALL_TRACKS) && d_menus[index]->child)
+            d_all_tracks_unsorted = false;
+    }
+}
+
+void LiravaQueue::end_bulk_filing() {
+    CascadeLock guard(d_mutex);
+    if (!d_all_tracks_unsorted) return;
+    d_all_tracks_unsorted = false;
+    for (long index = 0; index < d_num_menus; index++) {
+        _object* menu = d_menus[index];
+        if (!node_has(menu, MENU_ALL_TRACKS) || !menu->child) continue;
+        forget_sibling_index(menu);
+        std::unique_ptr<SiblingIndex> sorted;
+        try {
+            sorted = SiblingIndex::sort_children(menu, order_under(menu));
+        } catch (const std::bad_alloc&) {
+            report_index_failure(menu);
+            file_children_again(menu);
+            continue;
+        }
+        if (!sorted) continue;  // an entry without a title: as add_child, the walks report it
+        try {
+            d_sibling_indexes.insert_or_assign(menu, std::move(sorted));
+        } catch (const std::bad_alloc&) {
+            report_index_failure(menu);
+        }
+    }
+}
+
+void LiravaQueue::file_children_again(_object* parent) {
+    _object* last = parent->child;
+    if (!last) return;
+    while (last->next) last = last->next;
+    node_flags_clear(parent->child, NODE_FIRST_CHILD);
+    parent->child = nullptr;
+    forget_sibling_index(parent);
+    // The first child's prev is the parent, which ends the walk back.
+    for (_object* node = last; node != parent;) {
+        _object* before = node->prev;
+        node->prev = nullptr;
+        node->next = nullptr;
+        add_child(parent, node);
+        node = before;
+    }
+}
+
 int LiravaQueue::is_on_list(_object* list, _obj_info* info) {
     if (!list) return 0;
     if (SiblingIndex* index = find_sibling_index(list)) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cctype>
 
+#include "library/node_flags.h"
 #include "library/node_title.h"
 
 namespace {
@@ -44,6 +45,43 @@ uint32_t folded_hash(const _object* node) {
     NodeTitleBytes bytes(node);
     while (unsigned byte = bytes.next()) hash = fold_into(hash, byte);
     return hash;
+}
+
+// Fills `words` with the start of the node's sort key: the track number for
+// TRACK (the other words zero), else the title's first 8 * `count` bytes
+// (folded to lower case for TITLE_IGNORING_CASE) in big-endian order,
+// zero-padded after the NUL. Keys compare as strcmp (strcasecmp) does
+// wherever they differ.
+void read_sort_key(SiblingOrder order, const _object* node, uint64_t* words, size_t count) {
+    std::fill(words, words + count, 0);
+    if (order == SiblingOrder::TRACK) {
+        words[0] = track_number(node);
+        return;
+    }
+    NodeTitleBytes bytes(node);
+    for (size_t word = 0; word < count; word++) {
+        for (int i = 0; i < 8; i++) {
+            unsigned byte = bytes.next();
+            if (order == SiblingOrder::TITLE_IGNORING_CASE)
+                byte = static_cast<unsigned char>(tolower(static_cast<int>(byte)));
+            words[word] = (words[word] << 8) | byte;
+        }
+    }
+}
+
+// A child being sorted, with the first 24 bytes of its key beside it: in a
+// sort, most comparisons then read no node.
+struct SortedChild {
+    uint64_t key[3];
+    _object* node;
+};
+
+// sorts_before(order, a, b), decided by the keys when they differ or end.
+bool sorted_before(SiblingOrder order, const SortedChild& a, const SortedChild& b) {
+    for (int word = 0; word < 3; word++)
+        if (a.key[word] != b.key[word]) return a.key[word] < b.key[word];
+    if (order == SiblingOrder::TRACK || (a.key[2] & 0xff) == 0) return false;
+    return sorts_before(order, a.node, b.node);
 }
 
 }  // namespace
@@ -88,34 +126,24 @@ std::unique_ptr<SiblingIndex> SiblingIndex::build(_object* parent, SiblingOrder 
     return index;
 }
 
-SiblingIndex::Leader SiblingIndex::leader_of(_object* node) const {
+SiblingIndex::Leader SiblingIndex::leader_of(SiblingOrder order, _object* node) {
+    uint64_t key[2];
+    read_sort_key(order, node, key, 2);
     Leader leader{};
+    leader.key_high = key[0];
+    leader.key_low = static_cast<uint32_t>(key[1] >> 32);
     leader.node = node;
-    if (d_order == SiblingOrder::TRACK) {
-        leader.key_high = track_number(node);
-        return leader;
-    }
-    NodeTitleBytes bytes(node);
-    // The next byte of the key: the title's, or zero from its end on.
-    auto next_byte = [&bytes, this]() -> unsigned {
-        unsigned byte = bytes.next();
-        if (d_order == SiblingOrder::TITLE_IGNORING_CASE)
-            byte = static_cast<unsigned char>(tolower(static_cast<int>(byte)));
-        return byte;
-    };
-    for (int i = 0; i < 8; i++) leader.key_high = (leader.key_high << 8) | next_byte();
-    for (int i = 0; i < 4; i++) leader.key_low = (leader.key_low << 8) | next_byte();
     return leader;
 }
 
-bool SiblingIndex::leads_before(const Leader& a, const Leader& b) const {
+bool SiblingIndex::leads_before(SiblingOrder order, const Leader& a, const Leader& b) {
     // Byte-wise (or folded) comparison of the first twelve bytes is what
     // strcmp (strcasecmp) decides on when they differ; equal keys ending in a
     // zero byte are equal titles.
     if (a.key_high != b.key_high) return a.key_high < b.key_high;
     if (a.key_low != b.key_low) return a.key_low < b.key_low;
-    if (d_order == SiblingOrder::TRACK || (a.key_low & 0xff) == 0) return false;
-    return sorts_before(d_order, a.node, b.node);
+    if (order == SiblingOrder::TRACK || (a.key_low & 0xff) == 0) return false;
+    return sorts_before(order, a.node, b.node);
 }
 
 void SiblingIndex::append_leader(const Leader& leader) {
@@ -137,12 +165,60 @@ void SiblingIndex::reorder(SiblingOrder order) {
     for (_object* child = d_parent->child; child; child = child->next) {
         if (d_last && sorts_before(order, child, d_last)) d_sorted = false;
         if (order != SiblingOrder::INSERTION) {
-            Leader leader = leader_of(child);
-            if (d_chunk_last.empty() || leads_before(d_chunk_last.back(), leader))
+            Leader leader = leader_of(order, child);
+            if (d_chunk_last.empty() || leads_before(order, d_chunk_last.back(), leader))
                 append_leader(leader);
         }
         d_last = child;
     }
+}
+
+std::unique_ptr<SiblingIndex> SiblingIndex::sort_children(_object* parent, SiblingOrder order) {
+    std::vector<SortedChild> children;
+    for (_object* child = parent->child; child; child = child->next) {
+        if (!child->title) return nullptr;
+        children.push_back({{}, child});
+        read_sort_key(order, child, children.back().key, 3);
+    }
+    auto before = [order](const SortedChild& a, const SortedChild& b) {
+        return sorted_before(order, a, b);
+    };
+    // Filing one by one puts a child after those it sorts after and in front
+    // of the rest, so equal children end newest first: as they stand in a
+    // list filed newest first, which a stable sort keeps.
+    if (order != SiblingOrder::INSERTION)
+        std::stable_sort(children.begin(), children.end(), before);
+    // Everything that allocates comes before the list is touched. In the
+    // sorted list the leaders are the first children of each run of equals.
+    std::unique_ptr<SiblingIndex> index(new SiblingIndex(parent, order));
+    for (size_t at = 0; at < children.size() && order != SiblingOrder::INSERTION; at++) {
+        const SortedChild& child = children[at];
+        if (at > 0 && !before(children[at - 1], child)) continue;
+        Leader leader{};
+        leader.key_high = child.key[0];
+        leader.key_low = static_cast<uint32_t>(child.key[1] >> 32);
+        leader.node = child.node;
+        index->append_leader(leader);
+    }
+    _object* old_first = parent->child;
+    _object* previous = nullptr;
+    for (const SortedChild& child : children) {
+        _object* node = child.node;
+        if (previous) {
+            previous->next = node;
+        } else {
+            parent->child = node;
+        }
+        node->prev = previous ? previous : parent;
+        previous = node;
+    }
+    if (previous) previous->next = nullptr;
+    if (old_first && old_first != parent->child) {
+        node_flags_clear(old_first, NODE_FIRST_CHILD);
+        node_flags_set(parent->child, NODE_FIRST_CHILD);
+    }
+    index->d_last = previous;
+    return index;
 }
 
 std::pair<size_t, size_t> SiblingIndex::leader_bound(const Leader& node) const {
@@ -150,7 +226,7 @@ std::pair<size_t, size_t> SiblingIndex::leader_bound(const Leader& node) const {
     size_t low = 0, high = d_chunk_last.size();
     while (low < high) {
         size_t middle = low + (high - low) / 2;
-        if (leads_before(d_chunk_last[middle], node)) {
+        if (leads_before(d_order, d_chunk_last[middle], node)) {
             low = middle + 1;
         } else {
             high = middle;
@@ -162,7 +238,7 @@ std::pair<size_t, size_t> SiblingIndex::leader_bound(const Leader& node) const {
     size_t first = 0, last = chunk.size();
     while (first < last) {
         size_t middle = first + (last - first) / 2;
-        if (leads_before(chunk[middle], node)) {
+        if (leads_before(d_order, chunk[middle], node)) {
             first = middle + 1;
         } else {
             last = middle;
@@ -173,7 +249,7 @@ std::pair<size_t, size_t> SiblingIndex::leader_bound(const Leader& node) const {
 
 _object* SiblingIndex::insertion_point(_object* node) const {
     if (d_order == SiblingOrder::INSERTION) return nullptr;
-    auto [chunk, offset] = leader_bound(leader_of(node));
+    auto [chunk, offset] = leader_bound(leader_of(d_order, node));
     return chunk == d_leaders.size() ? nullptr : d_leaders[chunk][offset].node;
 }
 
@@ -182,13 +258,13 @@ void SiblingIndex::note_inserted(_object* node, _object* next) {
     if (d_order != SiblingOrder::INSERTION) {
         // The node sorts after every child before it, so it leads; the old
         // leader it went in front of stops leading when the two are equal.
-        Leader leader = leader_of(node);
+        Leader leader = leader_of(d_order, node);
         auto [chunk, offset] = leader_bound(leader);
         if (chunk == d_leaders.size()) {
             append_leader(leader);
         } else {
             std::vector<Leader>& leaders = d_leaders[chunk];
-            if (!leads_before(leader, leaders[offset])) {
+            if (!leads_before(d_order, leader, leaders[offset])) {
                 leaders[offset] = leader;
             } else {
                 make_room(leaders);

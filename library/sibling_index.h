@@ -39,6 +39,14 @@ class SiblingIndex {
     // Indexes the children of `parent`, inserted in `order` from now on. Null
     // when a child has no title (the walks report those, so they must run).
     static std::unique_ptr<SiblingIndex> build(_object* parent, SiblingOrder order);
+    // Relinks the children of `parent` (the tree's head excepted) in `order`,
+    // equal children keeping their order in the list, and indexes the list
+    // they then form: one sort instead of a search per child. A list filed
+    // newest first comes out as filing its children one by one in `order`
+    // would have put them. Null, with the list left as it was, when a child
+    // has no title. Throws std::bad_alloc, the list left as it was, when
+    // memory runs out.
+    static std::unique_ptr<SiblingIndex> sort_children(_object* parent, SiblingOrder order);
 
     SiblingOrder order() const { return d_order; }
     // Re-keys the index for children inserted in `order` from now on.
@@ -76,10 +84,10 @@ class SiblingIndex {
         uint32_t key_low;   // bytes 8-11
         SlabLink<_object> node;
     };
-    Leader leader_of(_object* node) const;
-    // sorts_before(d_order, a, b), decided by the keys when they differ or
+    static Leader leader_of(SiblingOrder order, _object* node);
+    // sorts_before(order, a, b), decided by the keys when they differ or
     // tell the whole order.
-    bool leads_before(const Leader& a, const Leader& b) const;
+    static bool leads_before(SiblingOrder order, const Leader& a, const Leader& b);
 
     // The leader position of the first leader that `node` does not sort
     // after: (chunk, offset), or (chunk count, 0) when there is none.

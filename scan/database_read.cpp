@@ -9,6 +9,7 @@
 // is kept beside it before the next write replaces it.
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -37,14 +38,27 @@ constexpr size_t DB_MAX_FILE_BYTES = 512u << 20;
 constexpr const char* OLD_COVER_ART_NAMES[] = {"cover.jpg", "folder.jpg", "cover.thm",
                                                "folder.thm"};
 
-// A whole file in memory, owned.
+// A whole file in memory, owned. The pages are mapped in one call before the
+// file is read into them, rather than one fault at a time as the read fills them.
 struct FileBytes {
     unsigned char* bytes = nullptr;
     size_t size = 0;
+    size_t mapped = 0;
     FileBytes() = default;
     FileBytes(const FileBytes&) = delete;
     FileBytes& operator=(const FileBytes&) = delete;
-    ~FileBytes() { free(bytes); }
+    ~FileBytes() {
+        if (bytes) munmap(bytes, mapped);
+    }
+    // Room for `length` bytes; false when memory runs out.
+    bool reserve(size_t length) {
+        mapped = length ? length : 1;
+        void* room = mmap(nullptr, mapped, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+        if (room == MAP_FAILED) return false;
+        bytes = static_cast<unsigned char*>(room);
+        return true;
+    }
 };
 
 // The bytes of a database file, as the parsing functions see them.
@@ -84,8 +98,7 @@ bool read_all(int fd, FileBytes& file) {
         return false;
     }
     size_t expected = static_cast<size_t>(st.st_size);
-    file.bytes = static_cast<unsigned char*>(malloc(expected ? expected : 1));
-    if (!file.bytes) {
+    if (!file.reserve(expected)) {
         errno = ENOMEM;
         return false;
     }
@@ -229,6 +242,18 @@ _obj_info stored_record(const RecordView& view, bool old_format, char* empty) {
     return record;
 }
 
+// Files the records of one read in bulk, from the first to the last return.
+class BulkFiling {
+  public:
+    explicit BulkFiling(LiravaQueue* queue) : d_queue(queue) { queue->begin_bulk_filing(); }
+    ~BulkFiling() { d_queue->end_bulk_filing(); }
+    BulkFiling(const BulkFiling&) = delete;
+    BulkFiling& operator=(const BulkFiling&) = delete;
+
+  private:
+    LiravaQueue* d_queue;
+};
+
 // Copies the stored record into the live one, without `tree_bit`: filing the
 // record sets it again.
 void adopt(_obj_info* live, const _obj_info& stored, uint32_t tree_bit) {
@@ -318,6 +343,7 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
     bool old_format = header->version == DB_VERSION_0_3;
     size_t position = size < DB_HEADER_SIZE ? size : DB_HEADER_SIZE;
     PlaylistClaims claims;
+    BulkFiling bulk(queue);
     for (uint32_t number = 0; number < header->count || position < size; ++number) {
         if (d_host->scan_aborted()) {
             LIRAVA_LOG(database_domain, 4, "read_database: Exiting...\n");

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <random>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -190,6 +191,16 @@ void collect_places(_object* parent, ModelNode& model, std::vector<Place>& out) 
     }
 }
 
+// The entries of an All Tracks menu filed in bulk, paired with the model by
+// record: until the bulk ends the menu is not in order.
+void collect_places_by_record(_object* menu, ModelNode& model, std::vector<Place>& out) {
+    std::unordered_map<const _obj_info*, size_t> index_of;
+    for (size_t index = 0; index < model.children.size(); index++)
+        index_of[model.children[index]->info] = index;
+    for (_object* child = menu->child; child; child = child->next)
+        out.push_back({child, &model, index_of.at(child->info)});
+}
+
 bool contains(const ModelNode& tree, const ModelNode* node) {
     if (&tree == node) return true;
     for (const auto& child : tree.children)
@@ -236,10 +247,20 @@ const char* random_text(std::mt19937& random, const char* letters, int max_lengt
     return storage.c_str();
 }
 
+// The steps of a sequence filed in bulk (begin_bulk_filing to
+// end_bulk_filing), or none. Bulk filing is what the database load does: it
+// files songs, onto playlists too, while a user may delete nodes.
+struct BulkSteps {
+    int from = -1;
+    int to = -1;
+    bool holds(int step) const { return step >= from && step < to; }
+};
+
 // Files `steps` operations from a seeded generator into a library and the
 // model, then compares the two.
-void run_sequence(unsigned seed, int steps) {
-    SCOPED_TRACE("seed " + std::to_string(seed));
+void run_sequence(unsigned seed, int steps, BulkSteps bulk = {}) {
+    SCOPED_TRACE("seed " + std::to_string(seed) + ", bulk steps " + std::to_string(bulk.from) +
+                 " to " + std::to_string(bulk.to));
     ScopedTextPool pool;
     LiravaDebug::debug_flag = 0;
     std::mt19937 random(seed);
@@ -263,7 +284,11 @@ void run_sequence(unsigned seed, int steps) {
     std::vector<_obj_info*> records;
     testing::internal::CaptureStdout();
     for (int step = 0; step < steps; step++) {
+        if (step == bulk.from) queue.begin_bulk_filing();
+        if (step == bulk.to) queue.end_bulk_filing();
         int draw = static_cast<int>(random() % 1000);
+        // A bulk files and deletes only: its menus are sorted once, at its end.
+        if (bulk.holds(step) && draw >= 900 && (draw < 915 || draw >= 940)) continue;
         if (draw < 820) {
             std::string path = "/music/" + std::to_string(step) + ".mp3";
             std::string artist, album, title, genre;
@@ -296,8 +321,13 @@ void run_sequence(unsigned seed, int steps) {
             for (size_t m = 0; menu && m < model.head.children.size(); menu = menu->next, m++)
                 places.push_back({menu, &model.head, m});
             size_t num_menus = places.size();
-            for (size_t m = 0; m < num_menus; m++)
-                collect_places(places[m].node, places[m].model(), places);
+            for (size_t m = 0; m < num_menus; m++) {
+                if (bulk.holds(step) && node_has(places[m].node, MENU_ALL_TRACKS)) {
+                    collect_places_by_record(places[m].node, places[m].model(), places);
+                } else {
+                    collect_places(places[m].node, places[m].model(), places);
+                }
+            }
             if (places.size() == num_menus || records.empty()) continue;
             const Place& place = places[random() % places.size()];
             const Place& other = places[num_menus + random() % (places.size() - num_menus)];
@@ -362,6 +392,14 @@ void run_sequence(unsigned seed, int steps) {
 
 TEST(FilingIndex, LibraryEqualsThePlainWalksOverRandomFiling) {
     for (unsigned seed = 1; seed <= 8; seed++) run_sequence(seed, 4000);
+}
+
+// Filing in bulk sorts each All Tracks menu once at the end, into the order
+// filing one by one gives, and indexes it for the filing that follows. A bulk
+// begun after All Tracks has entries files one by one.
+TEST(FilingIndex, BulkFilingEqualsThePlainWalks) {
+    for (unsigned seed = 1; seed <= 8; seed++) run_sequence(seed, 4000, {0, 3000});
+    for (unsigned seed = 9; seed <= 10; seed++) run_sequence(seed, 3000, {500, 2000});
 }
 
 }  // namespace
