@@ -174,7 +174,10 @@ void SiblingIndex::reorder(SiblingOrder order) {
 }
 
 std::unique_ptr<SiblingIndex> SiblingIndex::sort_children(_object* parent, SiblingOrder order) {
+    size_t count = 0;
+    for (_object* child = parent->child; child; child = child->next) count++;
     std::vector<SortedChild> children;
+    children.reserve(count);
     for (_object* child = parent->child; child; child = child->next) {
         if (!child->title) return nullptr;
         children.push_back({{}, child});

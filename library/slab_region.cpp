@@ -67,9 +67,6 @@ char* SlabRegion::take_unused_locked(size_t count) {
     if (count == 0 || count > (d_reserved_bytes - d_used_bytes) / d_block_bytes) return nullptr;
     char* first = d_base + d_used_bytes;
     if (mprotect(first, count * d_block_bytes, PROT_READ | PROT_WRITE) != 0) return nullptr;
-    // The blocks are filled soon: their pages are mapped in one call rather
-    // than a fault at a time. A kernel without this faults them as before.
-    madvise(first, count * d_block_bytes, MADV_POPULATE_WRITE);
     d_used_bytes += count * d_block_bytes;
     return first;
 }
