@@ -8,8 +8,9 @@
 # make_db wrote once rewritten (the write/read/write round trip). Pass a
 # larger SONGS (1000000) for the million-song round trip and start.
 #
-# Usage: bench/rescan_bench.sh [WORK_DIR] [SONGS] [REPEAT]
-#        (default /tmp/lirava-rescan-bench, 100000 songs, 5 runs)
+# Usage: bench/rescan_bench.sh [WORK_DIR] [SONGS] [REPEAT] [ARTISTS ALBUMS]
+#        (default /tmp/lirava-rescan-bench, 100000 songs, 5 runs, make_db's
+#        own shape; ARTISTS ALBUMS as make_db takes them, such as 20000 80000)
 #        LIRAVA=path/to/lirava times another build (default: build-bench's).
 # Needs: cmake, ninja, python3.
 
@@ -19,6 +20,7 @@ SOURCE=$(cd "$(dirname "$0")/.." && pwd)
 WORK=${1:-/tmp/lirava-rescan-bench}
 SONGS=${2:-100000}
 REPEAT=${3:-5}
+SHAPE=("${@:4:2}")
 BUILD=$SOURCE/build-bench
 LIRAVA=${LIRAVA:-$BUILD/lirava}
 
@@ -26,14 +28,15 @@ cmake -S "$SOURCE" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLIRAVA_BENC
       -DLIRAVA_TESTS=OFF > /dev/null
 ninja -C "$BUILD" -j2 lirava scan_floor make_db > /dev/null
 
-HOME_DIR=$WORK/home$SONGS
-MUSIC=$WORK/music$SONGS
+NAME=$SONGS${SHAPE[0]:+-${SHAPE[0]}x${SHAPE[1]}}
+HOME_DIR=$WORK/home$NAME
+MUSIC=$WORK/music$NAME
 DB=$HOME_DIR/apps/lirava/.lirava_song.db
-if [ ! -f "$WORK/music$SONGS.complete" ]; then
+if [ ! -f "$WORK/music$NAME.complete" ]; then
     echo "Making $SONGS empty song files in $MUSIC ..."
     rm -rf "$MUSIC" "$HOME_DIR"
     mkdir -p "$(dirname "$DB")"
-    "$BUILD/bench/make_db" "$DB" "$SONGS" "$MUSIC" > /dev/null
+    "$BUILD/bench/make_db" "$DB" "$SONGS" "$MUSIC" "${SHAPE[@]}" > /dev/null
     # The paths make_db names: artist/album/NN-title.mp3.
     python3 - "$DB" <<'PY'
 import os, struct, sys
@@ -49,7 +52,7 @@ for _ in range(count):
     open(path, "wb").close()
     pos += 32 + sum(lengths) + 2
 PY
-    touch "$WORK/music$SONGS.complete"
+    touch "$WORK/music$NAME.complete"
 fi
 
 export CASCADE_HOME=$HOME_DIR CASCADE_ECP_PORT=0 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen

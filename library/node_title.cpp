@@ -70,7 +70,12 @@ int compare_node_titles(const _object* a, const _object* b, bool ignore_case) {
 }
 
 bool node_title_equals_ignoring_case(const _object* node, const char* text) {
-    if (!has_joined_title(node)) return strcasecmp(node->title, text) == 0;
+    if (!has_joined_title(node)) {
+        // A category is mostly asked for by its own pooled text: the same
+        // text needs no reading.
+        const char* title = node->title;
+        return title == text || strcasecmp(title, text) == 0;
+    }
     NodeTitleBytes bytes(node);
     const unsigned char* c = reinterpret_cast<const unsigned char*>(text);
     for (;; c++) {
