@@ -84,28 +84,42 @@ bool LiravaHash::index_entry(_hash_entry* entry) {
     // At most half full, so probes stay short and one slot is always empty.
     if ((d_count + 1) * 2 > d_index_size) {
         unsigned long size = d_index_size ? d_index_size * 2 : PATH_INDEX_INITIAL_SLOTS;
-        if (size > SIZE_MAX / sizeof(HashEntryLink)) return false;
-        auto* index = static_cast<HashEntryLink*>(calloc(size, sizeof(HashEntryLink)));
-        if (!index) return false;
-        // Walking the old table in slot order from an empty slot keeps equal
-        // keys in the order they were indexed: the first is found first.
-        unsigned long start = 0;
-        while (start < d_index_size && d_index[start]) start++;
-        for (unsigned long n = 0; n < d_index_size; n++) {
-            HashEntryLink old = d_index[(start + n) & (d_index_size - 1)];
-            if (!old) continue;
-            unsigned long slot = home_slot(old->hash, size);
-            while (index[slot]) slot = (slot + 1) & (size - 1);
-            index[slot] = old;
-        }
-        free(d_index);
-        d_index = index;
-        d_index_size = size;
+        if (size > SIZE_MAX / sizeof(HashEntryLink) || !resize_index(size)) return false;
     }
     unsigned long slot = home_slot(entry->hash, d_index_size);
     while (d_index[slot]) slot = (slot + 1) & (d_index_size - 1);
     d_index[slot] = entry;
     return true;
+}
+
+bool LiravaHash::resize_index(unsigned long size) {
+    auto* index = static_cast<HashEntryLink*>(calloc(size, sizeof(HashEntryLink)));
+    if (!index) return false;
+    // Walking the old table in slot order from an empty slot keeps equal
+    // keys in the order they were indexed: the first is found first.
+    unsigned long start = 0;
+    while (start < d_index_size && d_index[start]) start++;
+    for (unsigned long n = 0; n < d_index_size; n++) {
+        HashEntryLink old = d_index[(start + n) & (d_index_size - 1)];
+        if (!old) continue;
+        unsigned long slot = home_slot(old->hash, size);
+        while (index[slot]) slot = (slot + 1) & (size - 1);
+        index[slot] = old;
+    }
+    free(d_index);
+    d_index = index;
+    d_index_size = size;
+    return true;
+}
+
+void LiravaHash::reserve(unsigned long count) {
+    if (d_size == 0) return;
+    unsigned long size = d_index_size ? d_index_size : PATH_INDEX_INITIAL_SLOTS;
+    while ((d_count + count) * 2 > size) {
+        if (size > SIZE_MAX / 2 / sizeof(HashEntryLink)) return;
+        size *= 2;
+    }
+    if (size != d_index_size) resize_index(size);
 }
 
 void LiravaHash::unindex_slot(unsigned long hole) {

@@ -43,6 +43,9 @@ class LiravaHash {
     int set_hash(const char* key, _obj_info* info);
     // set_hash under the record's own path.
     int set_hash(_obj_info* info);
+    // Makes the index large enough for `count` more entries at once, so that
+    // adding them never grows it; when memory runs out it grows as it fills.
+    void reserve(unsigned long count);
     // The first record (in chain order) whose path equals `key`, or null.
     _obj_info* get_hash(const char* key);
     // get_hash for a record's path: its pooled halves are compared, not its text.
@@ -70,6 +73,9 @@ class LiravaHash {
     const char* add(_obj_info* info, uint32_t hash);
     // Puts `entry` in the index, growing it when it fills; false when memory runs out.
     bool index_entry(_hash_entry* entry);
+    // Rehashes the index into `size` slots (a power of two larger than now);
+    // false (index unchanged) when memory runs out.
+    bool resize_index(unsigned long size);
     // Takes the entry at `slot` out of the index.
     void unindex_slot(unsigned long slot);
 

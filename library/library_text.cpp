@@ -33,6 +33,23 @@ char* pool_text(const char* text, int len) {
     return pool ? pool->alloc_string(text, len) : nullptr;
 }
 
+void pool_texts(PoolRequest* requests, size_t count) {
+    LiravaStringHash* pool = installed_pool.load(std::memory_order_acquire);
+    if (pool) {
+        pool->alloc_strings(requests, count);
+        return;
+    }
+    for (size_t i = 0; i < count; i++) {
+        current_pool(requests[i].text);  // says there is none
+        requests[i].pooled = nullptr;
+    }
+}
+
+void reserve_pooled_texts(unsigned long count) {
+    if (LiravaStringHash* pool = installed_pool.load(std::memory_order_acquire))
+        pool->reserve(count);
+}
+
 ScopedTextPool::ScopedTextPool() : d_previous(installed_pool.load(std::memory_order_acquire)) {
     install_text_pool(&d_pool);
 }

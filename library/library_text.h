@@ -14,6 +14,13 @@ char* pool_text(const char* text);
 // Pools the first `len` bytes of `text`, or fewer when a NUL comes first.
 char* pool_text(const char* text, int len);
 
+// Pools each request's text as pool_text(text, length) would, as one batch
+// (LiravaStringHash::alloc_strings); with no pool installed every result is
+// null, with a message.
+void pool_texts(PoolRequest* requests, size_t count);
+// Makes the installed pool ready for `count` more texts (LiravaStringHash::reserve).
+void reserve_pooled_texts(unsigned long count);
+
 // Installs a pool of its own for as long as it lives, then puts back the
 // one installed before. For tests, fuzzers and tools that run without the
 // application.

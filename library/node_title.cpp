@@ -20,6 +20,13 @@ const char* second_half(const _object* node, uint32_t flags) {
     return half ? half : MISSING_TEXT;
 }
 
+constexpr uint32_t FOLDED_HASH_START = 2166136261u;
+
+// The hash after `byte` is added.
+uint32_t fold_into(uint32_t hash, unsigned byte) {
+    return (hash ^ static_cast<uint32_t>(tolower(static_cast<int>(byte)))) * 16777619u;
+}
+
 unsigned fold(unsigned byte, bool ignore_case) {
     return ignore_case ? static_cast<unsigned char>(tolower(static_cast<int>(byte))) : byte;
 }
@@ -83,4 +90,18 @@ bool node_title_equals_ignoring_case(const _object* node, const char* text) {
         if (byte != fold(*c, true)) return false;
         if (!byte) return true;
     }
+}
+
+uint32_t folded_text_hash(const char* text) {
+    uint32_t hash = FOLDED_HASH_START;
+    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(text); *c; c++)
+        hash = fold_into(hash, *c);
+    return hash;
+}
+
+uint32_t folded_title_hash(const _object* node) {
+    uint32_t hash = FOLDED_HASH_START;
+    NodeTitleBytes bytes(node);
+    while (unsigned byte = bytes.next()) hash = fold_into(hash, byte);
+    return hash;
 }

@@ -10,6 +10,7 @@
 #include <new>
 
 #include "diag/log.h"
+#include "library/bulk_filing.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/node_title.h"
@@ -163,6 +164,8 @@ void LiravaQueue::set_ignore_case(unsigned long on) {
 
 void LiravaQueue::set_mode_bit(unsigned long bit, unsigned long on, const char* name) {
     CascadeLock guard(d_mutex);
+    // Lists filed in bulk are sorted under the mode they were filed in.
+    if (bit & (QUEUE_TITLE_FIRST | QUEUE_IGNORE_CASE)) settle_bulk_filing();
     const bool rounds_before = in_rounds();
     if (on) {
         d_mode |= bit;

@@ -84,6 +84,7 @@ constexpr unsigned long QUEUE_IGNORE_CASE = 0x10;
 constexpr unsigned long QUEUE_SHUFFLE_ROUNDS = 0x20;
 
 class SiblingIndex;
+class BulkFiling;
 enum class SiblingOrder;
 
 constexpr int QUEUE_MAX_MENUS = 10;
@@ -110,6 +111,8 @@ class LiravaQueue {
     void delete_song_info(_obj_info* info) EXCLUDES(d_hash_mutex);
     // The record for `path` in the path hash, or null; never makes one.
     _obj_info* find_record(const char* path) EXCLUDES(d_hash_mutex);
+    // Makes the path hash ready for `count` more records (LiravaHash::reserve).
+    void reserve_records(unsigned long count) EXCLUDES(d_hash_mutex);
     // Number of records in the path hash.
     unsigned long get_record_count() EXCLUDES(d_hash_mutex);
     // Calls fn(record, user) for every record in hash order, under the hash
@@ -142,13 +145,18 @@ class LiravaQueue {
     // Appends to the song list; returns the new song count, 0 when the list
     // cannot grow. Needs d_mutex.
     int add_to_songlist(_object* node) REQUIRES(d_mutex);
-    // For loading many songs at once (the database): until end_bulk_filing,
-    // All Tracks entries go in front of their menu unsorted, and
-    // end_bulk_filing sorts each such menu once. Only when every All Tracks
-    // menu is empty now; otherwise filing stays one by one. Takes d_mutex.
+    // For loading many songs at once (the database), and only when every
+    // menu is empty now; otherwise filing stays one by one. Until
+    // end_bulk_filing, a category is found by its title in one table instead
+    // of among its parent's children, and every new child goes in front of
+    // its parent's list unsorted (a playlist's entries excepted, which
+    // append). Anything but filing that changes the tree or its order (a
+    // deletion, a move, a copy, a mode that orders) ends the bulk first.
+    // Takes d_mutex.
     void begin_bulk_filing() EXCLUDES(d_mutex);
-    // Sorts the All Tracks menus filed since begin_bulk_filing into the order
-    // filing their songs one by one gives (under the mode of now). Takes d_mutex.
+    // Sorts every list filed since begin_bulk_filing into the order filing
+    // its children one by one gives (equal ones newest first), indexing the
+    // long ones. Takes d_mutex.
     void end_bulk_filing() EXCLUDES(d_mutex);
     // Rebuilds the song list in tree order, keeping d_current on its entry. Needs d_mutex.
     void renumber() REQUIRES(d_mutex);
@@ -346,15 +354,29 @@ class LiravaQueue {
     // parent's children instead of in its place.
     bool file_entry(_object* parent, _obj_info* info, uint32_t joined, bool in_front = false)
         REQUIRES(d_mutex);
-    // Makes `node` the first child of `parent`.
+    // Makes `node` the first child of `parent`; in a bulk, notes a parent
+    // that had no child.
     void link_in_front(_object* parent, _object* node) REQUIRES(d_mutex);
     // Takes the children off `parent` and files them again with add_child,
     // the last first: for a list filed newest first, the order filing them
-    // one by one gives. What end_bulk_filing does when memory runs out.
+    // one by one gives. What sorting a bulk's list does when memory runs out.
     void file_children_again(_object* parent) REQUIRES(d_mutex);
-    // True between begin_bulk_filing and end_bulk_filing when All Tracks
-    // entries go in front unsorted.
-    bool d_all_tracks_unsorted GUARDED_BY(d_mutex) = false;
+    // The first child of `parent` whose title equals `title` ignoring case,
+    // walking the list and saying so for each child without a title and,
+    // when `title` is null, for each child (a null title never matches).
+    // Counts the children passed over in *walked.
+    _object* walk_for_title(_object* parent, const char* title, long* walked) REQUIRES(d_mutex);
+    // match while filing in bulk: the category from the bulk's table, or a
+    // new one in front of the parent's children.
+    _object* match_in_bulk(_object* parent, const char* title, unsigned long flags)
+        REQUIRES(d_mutex);
+    // Ends a bulk (nothing when none is under way): every list it filed is
+    // sorted and the long ones indexed; filing goes on one by one.
+    void settle_bulk_filing() REQUIRES(d_mutex);
+    // Sorts the children of `parent`, filed newest first, into their order.
+    void sort_filed_children(_object* parent) REQUIRES(d_mutex);
+    // Filing in bulk since begin_bulk_filing; null otherwise.
+    std::unique_ptr<BulkFiling> d_bulk GUARDED_BY(d_mutex);
     // Files `info` under the named playlist; 0 when there is no playlist menu.
     int file_in_playlist(_obj_info* info, const char* playlist) REQUIRES(d_mutex);
     // What pop does at the end of the queue; runs without d_mutex.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "diag/log.h"
+#include "library/bulk_filing.h"
 #include "library/node_flags.h"
 #include "library/playing_marks.h"
 #include "library/queue.h"
@@ -38,6 +39,7 @@ void LiravaQueue::internal_delete(_object* node, unsigned long clear_filed) {
             d_head.title ? d_head.title : "(null)");
         return;
     }
+    settle_bulk_filing();
     std::vector<_obj_info*> listed = playlist_records_below(node);
     _object* playlists = get_playlist_head();
     release_children(node, clear_filed, true);
@@ -48,6 +50,7 @@ void LiravaQueue::internal_delete(_object* node, unsigned long clear_filed) {
 
 void LiravaQueue::release_all(unsigned long clear_filed, bool wait_for_player) {
     ++d_clear_count;
+    d_bulk.reset();
     forget_all_sibling_indexes();
     _object* child = d_head.child;
     while (child) {

@@ -11,10 +11,13 @@ int LiravaQueue::copy_child_node(_object* parent, _object* source, LiravaQueue* 
     }
     if (source_queue && source_queue != this) {
         CascadeLockBoth guard(d_mutex, source_queue->d_mutex);
+        settle_bulk_filing();
+        source_queue->settle_bulk_filing();
         copy_subtree(parent, source);
         renumber();
     } else {
         CascadeLock guard(d_mutex);
+        settle_bulk_filing();
         copy_subtree(parent, source);
         renumber();
     }
@@ -57,6 +60,7 @@ void LiravaQueue::append_child(_object* parent, _object* node) {
 void LiravaQueue::move_node(_object* node, unsigned long down) {
     if (!node) return;
     CascadeLock guard(d_mutex);
+    settle_bulk_filing();
     if (!down) {
         swap_with_previous(node);
     } else if (node->next) {

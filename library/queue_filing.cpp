@@ -125,7 +125,7 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
         file_entry(menu, info,
                    (d_mode & QUEUE_TITLE_FIRST) ? NODE_JOINED_TITLE | NODE_JOINED_TITLE_FIRST
                                                 : NODE_JOINED_TITLE,
-                   d_all_tracks_unsorted);
+                   d_bulk != nullptr);
         return;
     }
 
@@ -138,7 +138,7 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
         parent = match(parent, field_text(info, category.field), category.flags);
         if (!parent) return;
     }
-    file_entry(parent, info, 0);
+    file_entry(parent, info, 0, d_bulk != nullptr);
 }
 
 // Needs d_mutex.

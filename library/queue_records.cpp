@@ -58,6 +58,11 @@ void LiravaQueue::delete_song_info(_obj_info* info) {
     d_record_slab.release(info);
 }
 
+void LiravaQueue::reserve_records(unsigned long count) {
+    CascadeLock guard(d_hash_mutex);
+    d_hash.reserve(count);
+}
+
 unsigned long LiravaQueue::get_record_count() {
     CascadeLock guard(d_hash_mutex);
     return d_hash.get_count();

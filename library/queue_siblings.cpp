@@ -11,10 +11,7 @@
 #include "library/queue.h"
 #include "library/sibling_index.h"
 
-namespace {
-
-// Lists this short are walked; a walk that passes this many children indexes the list.
-constexpr long INDEX_MIN_CHILDREN = 32;
+namespace {}  // namespace
 
 void report_index_failure(const _object* parent) {
     LIRAVA_LOG(queue_domain, LOG_ALWAYS,
@@ -22,13 +19,12 @@ void report_index_failure(const _object* parent) {
                printable(parent->title));
 }
 
-}  // namespace
-
 _object* LiravaQueue::match(_object* parent, const char* title, unsigned long flags) {
     if (!parent) {
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null parent list!\n");
         return nullptr;
     }
+    if (d_bulk) return match_in_bulk(parent, title, flags);
     // Categories match ignoring case whatever the queue's mode, so "ABBA" and
     // "Abba" share one, titled as the first song filed.
     _object* found = nullptr;
@@ -44,16 +40,7 @@ _object* LiravaQueue::match(_object* parent, const char* title, unsigned long fl
     }
     if (!looked_up) {
         long walked = 0;
-        for (_object* child = parent->child; child; child = child->next, walked++) {
-            if (!child->title) {
-                LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null child title!\n");
-            } else if (!title) {
-                LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null search string!\n");
-            } else if (node_title_equals_ignoring_case(child, title)) {
-                found = child;
-                break;
-            }
-        }
+        found = walk_for_title(parent, title, &walked);
         index_children_after_walk(parent, walked);
     }
     if (found) return found;
@@ -65,6 +52,19 @@ _object* LiravaQueue::match(_object* parent, const char* title, unsigned long fl
     }
     add_child(parent, node);
     return node;
+}
+
+_object* LiravaQueue::walk_for_title(_object* parent, const char* title, long* walked) {
+    for (_object* child = parent->child; child; child = child->next, ++*walked) {
+        if (!child->title) {
+            LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null child title!\n");
+        } else if (!title) {
+            LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null search string!\n");
+        } else if (node_title_equals_ignoring_case(child, title)) {
+            return child;
+        }
+    }
+    return nullptr;
 }
 
 void LiravaQueue::add_child(_object* parent, _object* node) {
@@ -129,70 +129,6 @@ void LiravaQueue::add_child(_object* parent, _object* node) {
     }
 }
 
-void LiravaQueue::link_in_front(_object* parent, _object* node) {
-    forget_sibling_index(parent);
-    _object* first = parent->child;
-    node->prev = parent;
-    node->next = first;
-    parent->child = node;
-    node_flags_set(node, NODE_FIRST_CHILD);
-    if (first) {
-        node_flags_clear(first, NODE_FIRST_CHILD);
-        first->prev = node;
-    }
-}
-
-void LiravaQueue::begin_bulk_filing() {
-    CascadeLock guard(d_mutex);
-    d_all_tracks_unsorted = true;
-    for (long index = 0; index < d_num_menus; index++) {
-        if (node_has(d_menus[index], MENU_ALL_TRACKS) && d_menus[index]->child)
-            d_all_tracks_unsorted = false;
-    }
-}
-
-void LiravaQueue::end_bulk_filing() {
-    CascadeLock guard(d_mutex);
-    if (!d_all_tracks_unsorted) return;
-    d_all_tracks_unsorted = false;
-    for (long index = 0; index < d_num_menus; index++) {
-        _object* menu = d_menus[index];
-        if (!node_has(menu, MENU_ALL_TRACKS) || !menu->child) continue;
-        forget_sibling_index(menu);
-        std::unique_ptr<SiblingIndex> sorted;
-        try {
-            sorted = SiblingIndex::sort_children(menu, order_under(menu));
-        } catch (const std::bad_alloc&) {
-            report_index_failure(menu);
-            file_children_again(menu);
-            continue;
-        }
-        if (!sorted) continue;  // an entry without a title: as add_child, the walks report it
-        try {
-            d_sibling_indexes.insert_or_assign(menu, std::move(sorted));
-        } catch (const std::bad_alloc&) {
-            report_index_failure(menu);
-        }
-    }
-}
-
-void LiravaQueue::file_children_again(_object* parent) {
-    _object* last = parent->child;
-    if (!last) return;
-    while (last->next) last = last->next;
-    node_flags_clear(parent->child, NODE_FIRST_CHILD);
-    parent->child = nullptr;
-    forget_sibling_index(parent);
-    // The first child's prev is the parent, which ends the walk back.
-    for (_object* node = last; node != parent;) {
-        _object* before = node->prev;
-        node->prev = nullptr;
-        node->next = nullptr;
-        add_child(parent, node);
-        node = before;
-    }
-}
-
 int LiravaQueue::is_on_list(_object* list, _obj_info* info) {
     if (!list) return 0;
     if (SiblingIndex* index = find_sibling_index(list)) {
@@ -240,7 +176,7 @@ SiblingIndex* LiravaQueue::sibling_index_for(_object* parent, SiblingOrder order
 }
 
 void LiravaQueue::index_children_after_walk(_object* parent, long walked) {
-    if (walked < INDEX_MIN_CHILDREN || find_sibling_index(parent)) return;
+    if (walked < SIBLING_INDEX_MIN_CHILDREN || find_sibling_index(parent)) return;
     try {
         std::unique_ptr<SiblingIndex> index = SiblingIndex::build(parent, order_under(parent));
         if (index) d_sibling_indexes.insert_or_assign(parent, std::move(index));

@@ -32,6 +32,7 @@ void collect_showing(_object* parent, const std::unordered_set<const _obj_info*>
 void LiravaQueue::unfile_records(const std::unordered_set<const _obj_info*>& records) {
     if (records.empty()) return;
     CascadeLock guard(d_mutex);
+    settle_bulk_filing();
     std::vector<_object*> nodes;
     collect_showing(&d_head, records, &nodes);
     ++d_unfile_count;
@@ -88,6 +89,7 @@ bool LiravaQueue::remove_playlist(const char* name) {
     _object* menu = get_playlist_head();
     if (!menu || !name) return false;
     CascadeLock guard(d_mutex);
+    settle_bulk_filing();
     _object* list = menu->child;
     while (list && !(list->title && strcasecmp(list->title, name) == 0)) list = list->next;
     if (!list) return false;

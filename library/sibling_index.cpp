@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cctype>
+#include <iterator>
 
 #include "library/node_flags.h"
 #include "library/node_title.h"
@@ -22,29 +23,6 @@ template <class Leader>
 void make_room(std::vector<Leader>& leaders) {
     if (leaders.size() < leaders.capacity()) return;
     leaders.reserve(std::min(LEADER_CHUNK_ROOM, leaders.size() + leaders.size() / 4 + 4));
-}
-
-constexpr uint32_t FOLDED_HASH_START = 2166136261u;
-
-// The hash after `byte` is added: titles equal as strcasecmp sees them, byte
-// by byte through tolower, hash alike.
-uint32_t fold_into(uint32_t hash, unsigned byte) {
-    return (hash ^ static_cast<uint32_t>(tolower(static_cast<int>(byte)))) * 16777619u;
-}
-
-uint32_t folded_hash(const char* title) {
-    uint32_t hash = FOLDED_HASH_START;
-    for (const unsigned char* c = reinterpret_cast<const unsigned char*>(title); *c; c++)
-        hash = fold_into(hash, *c);
-    return hash;
-}
-
-// folded_hash of a node's whole title.
-uint32_t folded_hash(const _object* node) {
-    uint32_t hash = FOLDED_HASH_START;
-    NodeTitleBytes bytes(node);
-    while (unsigned byte = bytes.next()) hash = fold_into(hash, byte);
-    return hash;
 }
 
 // Fills `words` with the start of the node's sort key: the track number for
@@ -82,6 +60,39 @@ bool sorted_before(SiblingOrder order, const SortedChild& a, const SortedChild& 
         if (a.key[word] != b.key[word]) return a.key[word] < b.key[word];
     if (order == SiblingOrder::TRACK || (a.key[2] & 0xff) == 0) return false;
     return sorts_before(order, a.node, b.node);
+}
+
+// Reads every child of `parent` with its key into `children`, which has
+// room for them all; false when a child has no title.
+bool key_children(_object* parent, SiblingOrder order, SortedChild* children) {
+    size_t at = 0;
+    for (_object* child = parent->child; child; child = child->next, at++) {
+        if (!child->title) return false;
+        children[at].node = child;
+        read_sort_key(order, child, children[at].key, 3);
+    }
+    return true;
+}
+
+// Links the children of `parent` in the order of `children`, which holds them all.
+void relink_children(_object* parent, const SortedChild* children, size_t count) {
+    _object* old_first = parent->child;
+    _object* previous = nullptr;
+    for (size_t at = 0; at < count; at++) {
+        _object* node = children[at].node;
+        if (previous) {
+            previous->next = node;
+        } else {
+            parent->child = node;
+        }
+        node->prev = previous ? previous : parent;
+        previous = node;
+    }
+    if (previous) previous->next = nullptr;
+    if (old_first && old_first != parent->child) {
+        node_flags_clear(old_first, NODE_FIRST_CHILD);
+        node_flags_set(parent->child, NODE_FIRST_CHILD);
+    }
 }
 
 }  // namespace
@@ -176,13 +187,8 @@ void SiblingIndex::reorder(SiblingOrder order) {
 std::unique_ptr<SiblingIndex> SiblingIndex::sort_children(_object* parent, SiblingOrder order) {
     size_t count = 0;
     for (_object* child = parent->child; child; child = child->next) count++;
-    std::vector<SortedChild> children;
-    children.reserve(count);
-    for (_object* child = parent->child; child; child = child->next) {
-        if (!child->title) return nullptr;
-        children.push_back({{}, child});
-        read_sort_key(order, child, children.back().key, 3);
-    }
+    std::vector<SortedChild> children(count);
+    if (!key_children(parent, order, children.data())) return nullptr;
     auto before = [order](const SortedChild& a, const SortedChild& b) {
         return sorted_before(order, a, b);
     };
@@ -203,25 +209,28 @@ std::unique_ptr<SiblingIndex> SiblingIndex::sort_children(_object* parent, Sibli
         leader.node = child.node;
         index->append_leader(leader);
     }
-    _object* old_first = parent->child;
-    _object* previous = nullptr;
-    for (const SortedChild& child : children) {
-        _object* node = child.node;
-        if (previous) {
-            previous->next = node;
-        } else {
-            parent->child = node;
-        }
-        node->prev = previous ? previous : parent;
-        previous = node;
-    }
-    if (previous) previous->next = nullptr;
-    if (old_first && old_first != parent->child) {
-        node_flags_clear(old_first, NODE_FIRST_CHILD);
-        node_flags_set(parent->child, NODE_FIRST_CHILD);
-    }
-    index->d_last = previous;
+    relink_children(parent, children.data(), children.size());
+    index->d_last = children.empty() ? nullptr : children.back().node;
     return index;
+}
+
+bool SiblingIndex::sort_short_children(_object* parent, SiblingOrder order) {
+    SortedChild children[SIBLING_INDEX_MIN_CHILDREN];
+    size_t count = 0;
+    for (_object* child = parent->child; child; child = child->next) {
+        if (++count >= std::size(children)) return false;
+    }
+    if (!key_children(parent, order, children)) return false;
+    // An insertion sort, stable as sort_children's: short lists only.
+    for (size_t at = 1; at < count && order != SiblingOrder::INSERTION; at++) {
+        SortedChild child = children[at];
+        size_t to = at;
+        for (; to > 0 && sorted_before(order, child, children[to - 1]); to--)
+            children[to] = children[to - 1];
+        children[to] = child;
+    }
+    relink_children(parent, children, count);
+    return true;
 }
 
 std::pair<size_t, size_t> SiblingIndex::leader_bound(const Leader& node) const {
@@ -286,7 +295,7 @@ void SiblingIndex::note_inserted(_object* node, _object* next) {
         }
     }
     if (d_titles_built) {
-        _object* first = d_first_by_title[title_slot(node, folded_hash(node))].node;
+        _object* first = d_first_by_title[title_slot(node, folded_title_hash(node))].node;
         if (!first) {
             set_first_by_title(node);
         } else {
@@ -335,7 +344,7 @@ size_t SiblingIndex::title_slot(const _object* node, uint32_t hash) const {
 }
 
 void SiblingIndex::set_first_by_title(_object* node) {
-    uint32_t hash = folded_hash(node);
+    uint32_t hash = folded_title_hash(node);
     // At most half full: probes stay short and always meet an empty slot.
     if ((d_titles + 1) * 2 > d_first_by_title.size()) {
         std::vector<TitleSlot> old(std::max(TITLE_TABLE_MIN, d_first_by_title.size() * 2),
@@ -357,12 +366,12 @@ _object* SiblingIndex::find_ignoring_case(const char* title) {
         d_first_by_title.assign(TITLE_TABLE_MIN, TitleSlot{0, nullptr});
         d_titles = 0;
         for (_object* child = d_parent->child; child; child = child->next) {
-            if (!d_first_by_title[title_slot(child, folded_hash(child))].node)
+            if (!d_first_by_title[title_slot(child, folded_title_hash(child))].node)
                 set_first_by_title(child);
         }
         d_titles_built = true;
     }
-    const TitleSlot& slot = d_first_by_title[title_slot(title, folded_hash(title))];
+    const TitleSlot& slot = d_first_by_title[title_slot(title, folded_text_hash(title))];
     return slot.node;
 }
 

@@ -22,6 +22,14 @@
 // ignoring case as the queue's mode says when a child is inserted.
 enum class SiblingOrder { TITLE, TITLE_IGNORING_CASE, TRACK, INSERTION };
 
+// Lists this short are walked; a walk that passes this many children
+// indexes the list.
+constexpr long SIBLING_INDEX_MIN_CHILDREN = 32;
+
+// Says that indexing the children of `parent` ran out of memory, and that
+// they are walked instead.
+void report_index_failure(const _object* parent);
+
 // The order a new child of a parent with `parent_flags` is inserted in.
 SiblingOrder sibling_order(uint32_t parent_flags, bool ignore_case);
 
@@ -47,6 +55,10 @@ class SiblingIndex {
     // has no title. Throws std::bad_alloc, the list left as it was, when
     // memory runs out.
     static std::unique_ptr<SiblingIndex> sort_children(_object* parent, SiblingOrder order);
+    // sort_children for a list of fewer than SIBLING_INDEX_MIN_CHILDREN
+    // children, which needs no index: nothing is allocated. False, with the
+    // list left as it was, when it is longer or a child has no title.
+    static bool sort_short_children(_object* parent, SiblingOrder order);
 
     SiblingOrder order() const { return d_order; }
     // Re-keys the index for children inserted in `order` from now on.

@@ -23,6 +23,14 @@ SongPath& SongPath::operator=(const char* path) {
     return *this;
 }
 
+SongPath SongPath::of_pooled(const char* folder, const char* name) {
+    SongPath path;
+    if (!name) return path;
+    path.d_folder = folder;
+    path.d_name = name;
+    return path;
+}
+
 std::string SongPath::str() const {
     if (!d_name) return {};
     std::string path = folder();

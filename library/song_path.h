@@ -19,6 +19,9 @@ class SongPath {
     // name; null or a failure to pool (with the pool's message) leaves no path.
     SongPath& operator=(const char* path);
     SongPath& operator=(const std::string& path) { return *this = path.c_str(); }
+    // The path whose folder (all up to and with its last slash; null for a
+    // path without one) and name are pooled already; no path when `name` is null.
+    static SongPath of_pooled(const char* folder, const char* name);
 
     explicit operator bool() const { return d_name.get() != nullptr; }
     // The whole path; empty when there is none.

@@ -1,5 +1,6 @@
 #include "library/stringhash.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -12,6 +13,8 @@ constexpr unsigned long STRING_POOL_INITIAL_SLOTS = 0x4000;
 // The table doubles before it is more than three quarters full.
 constexpr unsigned long STRING_POOL_LOAD_NUMERATOR = 3;
 constexpr unsigned long STRING_POOL_LOAD_DENOMINATOR = 4;
+// alloc_strings fetches ahead for this many texts at a time.
+constexpr size_t STRING_POOL_BATCH = 16;
 
 // The first slot to probe: the hash's bits mixed (Fibonacci hashing), since
 // texts that differ in their last byte only differ in the low bits.
@@ -97,9 +100,9 @@ char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t ha
     unsigned long slot = find_slot(text, length, hash);
     if (d_slots[slot]) return text_of(d_slots[slot]);
 
-    if ((d_count + 1) * STRING_POOL_LOAD_DENOMINATOR > d_size * STRING_POOL_LOAD_NUMERATOR) {
+    if (full_for(1)) {
         // A table that cannot grow still works while it has room, only slower.
-        if (grow()) {
+        if (d_size <= SIZE_MAX / 2 / sizeof(uint32_t) && resize(d_size * 2)) {
             slot = find_slot(text, length, hash);
         } else if (d_count + 1 >= d_size) {
             LIRAVA_LOG(library_domain, LOG_ALWAYS, "alloc_string: Failed to allocate memory.\n");
@@ -120,9 +123,55 @@ char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t ha
     return pooled;
 }
 
-bool LiravaStringHash::grow() {
-    if (d_size > SIZE_MAX / 2 / sizeof(uint32_t)) return false;
-    unsigned long size = d_size * 2;
+void LiravaStringHash::alloc_strings(PoolRequest* requests, size_t count) {
+    for (size_t first = 0; first < count; first += STRING_POOL_BATCH) {
+        size_t batch = std::min(STRING_POOL_BATCH, count - first);
+        PoolRequest* request = requests + first;
+        size_t lengths[STRING_POOL_BATCH];
+        uint32_t hashes[STRING_POOL_BATCH];
+        for (size_t i = 0; i < batch; i++) {
+            request[i].pooled = nullptr;
+            lengths[i] = request[i].text ? strnlen(request[i].text, request[i].length) : 0;
+            hashes[i] = 0;
+            for (size_t at = 0; at < lengths[i]; at++)
+                hashes[i] = hash_step(hashes[i], request[i].text[at]);
+        }
+        CascadeLock guard(d_lock);
+        if (d_size) {
+            for (size_t i = 0; i < batch; i++)
+                __builtin_prefetch(&d_slots[home_slot(hashes[i], d_size)]);
+            for (size_t i = 0; i < batch; i++) {
+                if (uint32_t handle = d_slots[home_slot(hashes[i], d_size)])
+                    __builtin_prefetch(text_of(handle));
+            }
+        }
+        for (size_t i = 0; i < batch; i++) {
+            if (!request[i].text) {
+                LIRAVA_LOG(library_domain, LOG_ALWAYS,
+                           "alloc_string: Trying to add a NULL string.\n");
+                continue;
+            }
+            request[i].pooled = pool_locked(request[i].text, lengths[i], hashes[i]);
+        }
+    }
+}
+
+bool LiravaStringHash::full_for(unsigned long more) const {
+    return (d_count + more) * STRING_POOL_LOAD_DENOMINATOR > d_size * STRING_POOL_LOAD_NUMERATOR;
+}
+
+void LiravaStringHash::reserve(unsigned long count) {
+    CascadeLock guard(d_lock);
+    if (d_size == 0 || !full_for(count)) return;
+    unsigned long size = d_size;
+    while ((d_count + count) * STRING_POOL_LOAD_DENOMINATOR > size * STRING_POOL_LOAD_NUMERATOR) {
+        if (size > SIZE_MAX / 2 / sizeof(uint32_t)) return;
+        size *= 2;
+    }
+    resize(size);
+}
+
+bool LiravaStringHash::resize(unsigned long size) {
     auto* slots = static_cast<uint32_t*>(calloc(size, sizeof(uint32_t)));
     if (!slots) return false;
     // Texts keep no hash beside them: each is hashed again here, which costs

@@ -9,11 +9,21 @@
 // or two at any size), and the texts carved from large blocks, each followed
 // only by its NUL: a text's hash is worked out again when the table grows.
 
+#include <cstddef>
 #include <cstdint>
 
 #include "library/text_arena.h"
 #include "platform/core/cascade_mutex.h"
 #include "platform/core/thread_annotations.h"
+
+// One text of a batch for LiravaStringHash::alloc_strings: the first
+// `length` bytes of `text` (fewer when a NUL comes first) in, the pooled copy
+// out (null, with the pool's message, when memory runs out).
+struct PoolRequest {
+    const char* text;
+    size_t length;
+    char* pooled;
+};
 
 class LiravaStringHash {
   public:
@@ -32,6 +42,14 @@ class LiravaStringHash {
     char* alloc_string(const char* text);
     // Pools the first `len` bytes of `text`, or fewer when a NUL comes first.
     char* alloc_string(const char* text, int len);
+    // Pools every request as alloc_string(text, length) would, one after the
+    // other, under one taking of the lock. The table slots and texts they
+    // need are fetched for the whole batch first, so that their cache misses
+    // overlap instead of following one another.
+    void alloc_strings(PoolRequest* requests, size_t count);
+    // Makes the table large enough for `count` more texts at once, so that
+    // pooling them never grows it; when memory runs out it grows as it fills.
+    void reserve(unsigned long count);
     // Removes `text` from the pool (unused by the program; texts live forever).
     // Its bytes stay in the pool's blocks until the pool goes.
     void delete_hash(const char* text);
@@ -50,8 +68,11 @@ class LiravaStringHash {
     // The slot where the `length` bytes of `text` are, or the empty slot
     // where they would go.
     unsigned long find_slot(const char* text, size_t length, uint32_t hash) const REQUIRES(d_lock);
-    // Doubles the table; false (table unchanged) when memory runs out.
-    bool grow() REQUIRES(d_lock);
+    // Rehashes the table into `size` slots (a power of two larger than
+    // now); false (table unchanged) when memory runs out.
+    bool resize(unsigned long size) REQUIRES(d_lock);
+    // True when one more text would fill the table past its load limit.
+    bool full_for(unsigned long more) const REQUIRES(d_lock);
 
     // The pooled text of a slot's handle.
     char* text_of(uint32_t handle) const REQUIRES(d_lock) { return d_arena.at(handle); }

@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -32,6 +33,11 @@ namespace {
 // Larger files are not song databases: even a library of 100000 songs with
 // long paths stays far below this.
 constexpr size_t DB_MAX_FILE_BYTES = 512u << 20;
+
+// The distinct texts a song brings to the pool, as a library of albums of
+// ten songs gives them (its title and file name, a share of its folder,
+// album and artist): what the pool is made ready for before a read.
+constexpr unsigned long DB_TEXTS_PER_SONG = 3;
 
 // Cover-art file names of the old format's seventh text; the index + 1 is the
 // record's cover-art field.
@@ -206,49 +212,92 @@ uint32_t old_cover_art_field(const char* name) {
     return 0;
 }
 
+// The tag texts of a record, in the order they are pooled.
+constexpr int TAG_TEXTS[] = {DB_TEXT_ARTIST, DB_TEXT_ALBUM, DB_TEXT_TITLE, DB_TEXT_GENRE,
+                             DB_TEXT_YEAR};
+constexpr size_t TAG_TEXT_COUNT = sizeof(TAG_TEXTS) / sizeof(TAG_TEXTS[0]);
+
 // The stored record as a song record with pooled texts: `empty` stands for
-// absent tag texts, null for an absent path or playlist.
+// absent tag texts, null for an absent path or playlist. Its texts are
+// pooled as one batch.
 _obj_info stored_record(const RecordView& view, bool old_format, char* empty) {
-    // Paths stay the bytes they are, to open the file by.
-    auto path = [&](int i) {
-        return view.texts[i] ? pool_text(reinterpret_cast<const char*>(view.texts[i])) : nullptr;
-    };
+    PoolRequest requests[TAG_TEXT_COUNT + 3];
+    size_t count = 0;
     // Databases written before texts were UTF-8 hold Latin-1: read as such.
-    auto text = [&](int i, char* absent) {
-        if (!view.texts[i]) return absent;
-        const char* stored = reinterpret_cast<const char*>(view.texts[i]);
-        return pool_text(utf8_or_latin1(stored, strlen(stored)).c_str());
+    std::string converted[TAG_TEXT_COUNT];
+    long tag_request[TAG_TEXT_COUNT];
+    for (size_t k = 0; k < TAG_TEXT_COUNT; k++) {
+        tag_request[k] = -1;
+        const auto* stored = reinterpret_cast<const char*>(view.texts[TAG_TEXTS[k]]);
+        if (!stored) continue;
+        size_t length = strlen(stored);
+        if (!is_utf8(stored, length)) {
+            converted[k] = utf8_or_latin1(stored, length);
+            stored = converted[k].c_str();
+            length = converted[k].size();
+        }
+        tag_request[k] = static_cast<long>(count);
+        requests[count++] = {stored, length, nullptr};
+    }
+    // Paths stay the bytes they are, to open the file by: the folder (up to
+    // and with the last slash) and the name are pooled apart.
+    const auto* path = reinterpret_cast<const char*>(view.texts[DB_TEXT_PATH]);
+    long folder_request = -1, name_request = -1;
+    if (path) {
+        const char* slash = strrchr(path, '/');
+        const char* name = slash ? slash + 1 : path;
+        if (slash) {
+            folder_request = static_cast<long>(count);
+            requests[count++] = {path, static_cast<size_t>(name - path), nullptr};
+        }
+        name_request = static_cast<long>(count);
+        requests[count++] = {name, strlen(name), nullptr};
+    }
+    const auto* playlist = reinterpret_cast<const char*>(view.texts[DB_TEXT_PLAYLIST]);
+    long playlist_request = -1;
+    if (!old_format && playlist) {
+        playlist_request = static_cast<long>(count);
+        requests[count++] = {playlist, strlen(playlist), nullptr};
+    }
+    pool_texts(requests, count);
+
+    auto text = [&](size_t k) {
+        return tag_request[k] < 0 ? empty : requests[tag_request[k]].pooled;
     };
     _obj_info record{};
     record.flags = get_le32(view.fixed + DB_OFFSET_FLAGS);
     record.track = get_le32(view.fixed + DB_OFFSET_TRACK);
     record.duration = get_le32(view.fixed + DB_OFFSET_DURATION);
-    record.artist = text(DB_TEXT_ARTIST, empty);
-    record.album = text(DB_TEXT_ALBUM, empty);
-    record.title = text(DB_TEXT_TITLE, empty);
-    record.genre = text(DB_TEXT_GENRE, empty);
-    record.year = text(DB_TEXT_YEAR, empty);
-    record.path = reinterpret_cast<const char*>(view.texts[DB_TEXT_PATH]);
-    if (!old_format) {
-        record.playlist = path(DB_TEXT_PLAYLIST);
-    } else if (const auto* art = reinterpret_cast<const char*>(view.texts[DB_TEXT_PLAYLIST])) {
-        uint32_t field = old_cover_art_field(art);
+    record.artist = text(0);
+    record.album = text(1);
+    record.title = text(2);
+    record.genre = text(3);
+    record.year = text(4);
+    if (name_request >= 0) {
+        const char* folder = folder_request < 0 ? nullptr : requests[folder_request].pooled;
+        if (folder_request < 0 || folder)
+            record.path = SongPath::of_pooled(folder, requests[name_request].pooled);
+    }
+    if (playlist_request >= 0) {
+        record.playlist = requests[playlist_request].pooled;
+    } else if (old_format && playlist) {
+        uint32_t field = old_cover_art_field(playlist);
         if (field)
             record.flags = (record.flags & ~SONG_ART_FILE_MASK) | (field << SONG_ART_FILE_SHIFT);
         else
             LIRAVA_LOG(database_domain, LOG_ALWAYS, "read_database: Unknown cover art type (%s)\n",
-                       art);
+                       playlist);
     }
     return record;
 }
 
 // Files the records of one read in bulk, from the first to the last return.
-class BulkFiling {
+class BulkLoad {
   public:
-    explicit BulkFiling(LiravaQueue* queue) : d_queue(queue) { queue->begin_bulk_filing(); }
-    ~BulkFiling() { d_queue->end_bulk_filing(); }
-    BulkFiling(const BulkFiling&) = delete;
-    BulkFiling& operator=(const BulkFiling&) = delete;
+    explicit BulkLoad(LiravaQueue* queue) : d_queue(queue) { queue->begin_bulk_filing(); }
+    ~BulkLoad() { d_queue->end_bulk_filing(); }
+    BulkLoad(const BulkLoad&) = delete;
+    BulkLoad& operator=(const BulkLoad&) = delete;
 
   private:
     LiravaQueue* d_queue;
@@ -343,7 +392,13 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
     bool old_format = header->version == DB_VERSION_0_3;
     size_t position = size < DB_HEADER_SIZE ? size : DB_HEADER_SIZE;
     PlaylistClaims claims;
-    BulkFiling bulk(queue);
+    // The header's count is only what the file claims: no more records fit
+    // in it than its size allows.
+    unsigned long records = std::min<unsigned long>(
+        header->count, (size - position) / (DB_RECORD_FIXED_SIZE + DB_BLOCK_TRAILER));
+    queue->reserve_records(records);
+    reserve_pooled_texts(records * DB_TEXTS_PER_SONG);
+    BulkLoad bulk(queue);
     for (uint32_t number = 0; number < header->count || position < size; ++number) {
         if (d_host->scan_aborted()) {
             LIRAVA_LOG(database_domain, 4, "read_database: Exiting...\n");

@@ -191,14 +191,30 @@ void collect_places(_object* parent, ModelNode& model, std::vector<Place>& out) 
     }
 }
 
-// The entries of an All Tracks menu filed in bulk, paired with the model by
-// record: until the bulk ends the menu is not in order.
-void collect_places_by_record(_object* menu, ModelNode& model, std::vector<Place>& out) {
-    std::unordered_map<const _obj_info*, size_t> index_of;
+// Every node below `parent`, paired with the model's node of the same title
+// and record (the k-th of equal ones with the k-th): until a bulk ends, its
+// lists are filed newest first, not in order, and equal children stand in
+// the same order in both.
+void collect_places_by_identity(_object* parent, ModelNode& model, std::vector<Place>& out) {
+    using Identity = std::pair<std::string, const _obj_info*>;
+    struct IdentityHash {
+        size_t operator()(const Identity& identity) const {
+            return std::hash<std::string>()(identity.first) ^
+                   std::hash<const void*>()(identity.second);
+        }
+    };
+    std::unordered_map<Identity, std::vector<size_t>, IdentityHash> in_model;
     for (size_t index = 0; index < model.children.size(); index++)
-        index_of[model.children[index]->info] = index;
-    for (_object* child = menu->child; child; child = child->next)
-        out.push_back({child, &model, index_of.at(child->info)});
+        in_model[{model.children[index]->title, model.children[index]->info}].push_back(index);
+    std::unordered_map<Identity, size_t, IdentityHash> seen;
+    for (_object* child = parent->child; child; child = child->next) {
+        Identity identity{node_title_text(child), child->info.get()};
+        const std::vector<size_t>& equal = in_model[identity];
+        size_t nth = seen[identity]++;
+        if (nth >= equal.size()) continue;  // the final comparison says where the trees part
+        out.push_back({child, &model, equal[nth]});
+        collect_places_by_identity(child, *model.children[equal[nth]], out);
+    }
 }
 
 bool contains(const ModelNode& tree, const ModelNode* node) {
@@ -249,18 +265,22 @@ const char* random_text(std::mt19937& random, const char* letters, int max_lengt
 
 // The steps of a sequence filed in bulk (begin_bulk_filing to
 // end_bulk_filing), or none. Bulk filing is what the database load does: it
-// files songs, onto playlists too, while a user may delete nodes.
+// files songs, onto playlists too, while a user may delete, move and copy
+// nodes and change the modes, each of which ends the bulk first.
 struct BulkSteps {
     int from = -1;
     int to = -1;
+    int edits_from = -1;  // before this step, the bulk only files
     bool holds(int step) const { return step >= from && step < to; }
+    bool files_only(int step) const { return holds(step) && step < edits_from; }
 };
 
 // Files `steps` operations from a seeded generator into a library and the
 // model, then compares the two.
 void run_sequence(unsigned seed, int steps, BulkSteps bulk = {}) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", bulk steps " + std::to_string(bulk.from) +
-                 " to " + std::to_string(bulk.to));
+                 " to " + std::to_string(bulk.to) + ", edits from " +
+                 std::to_string(bulk.edits_from));
     ScopedTextPool pool;
     LiravaDebug::debug_flag = 0;
     std::mt19937 random(seed);
@@ -287,8 +307,8 @@ void run_sequence(unsigned seed, int steps, BulkSteps bulk = {}) {
         if (step == bulk.from) queue.begin_bulk_filing();
         if (step == bulk.to) queue.end_bulk_filing();
         int draw = static_cast<int>(random() % 1000);
-        // A bulk files and deletes only: its menus are sorted once, at its end.
-        if (bulk.holds(step) && draw >= 900 && (draw < 915 || draw >= 940)) continue;
+        // Only the queue's own filing adds to its lists while a bulk lasts.
+        if ((bulk.files_only(step) && draw >= 900) || (bulk.holds(step) && draw >= 985)) continue;
         if (draw < 820) {
             std::string path = "/music/" + std::to_string(step) + ".mp3";
             std::string artist, album, title, genre;
@@ -322,8 +342,8 @@ void run_sequence(unsigned seed, int steps, BulkSteps bulk = {}) {
                 places.push_back({menu, &model.head, m});
             size_t num_menus = places.size();
             for (size_t m = 0; m < num_menus; m++) {
-                if (bulk.holds(step) && node_has(places[m].node, MENU_ALL_TRACKS)) {
-                    collect_places_by_record(places[m].node, places[m].model(), places);
+                if (bulk.holds(step)) {
+                    collect_places_by_identity(places[m].node, places[m].model(), places);
                 } else {
                     collect_places(places[m].node, places[m].model(), places);
                 }
@@ -394,12 +414,14 @@ TEST(FilingIndex, LibraryEqualsThePlainWalksOverRandomFiling) {
     for (unsigned seed = 1; seed <= 8; seed++) run_sequence(seed, 4000);
 }
 
-// Filing in bulk sorts each All Tracks menu once at the end, into the order
-// filing one by one gives, and indexes it for the filing that follows. A bulk
-// begun after All Tracks has entries files one by one.
+// Filing in bulk finds categories in its own table and sorts every list once
+// at the end (or at the first edit), into the order filing one by one gives,
+// indexing the long ones for the filing that follows. A bulk begun on menus
+// that have entries files one by one.
 TEST(FilingIndex, BulkFilingEqualsThePlainWalks) {
-    for (unsigned seed = 1; seed <= 8; seed++) run_sequence(seed, 4000, {0, 3000});
-    for (unsigned seed = 9; seed <= 10; seed++) run_sequence(seed, 3000, {500, 2000});
+    for (unsigned seed = 1; seed <= 4; seed++) run_sequence(seed, 4000, {0, 3000, 3000});
+    for (unsigned seed = 5; seed <= 8; seed++) run_sequence(seed, 4000, {0, 3000, 1500});
+    for (unsigned seed = 9; seed <= 10; seed++) run_sequence(seed, 3000, {500, 2000, 500});
 }
 
 }  // namespace
