@@ -27,8 +27,9 @@ class BulkFiling {
     void add_category(const _object* parent, _object* category);
     // Notes that `parent` received its first child unsorted.
     void add_parent(_object* parent) { d_parents.push_back(parent); }
-    // The parents whose children wait to be sorted, in the order they came.
-    const std::vector<_object*>& parents() const { return d_parents; }
+    // The parents whose children wait to be sorted, in the order they came;
+    // none are left.
+    std::vector<_object*> take_parents() { return std::move(d_parents); }
 
   private:
     struct Slot {

@@ -22,9 +22,12 @@ const char* second_half(const _object* node, uint32_t flags) {
 
 constexpr uint32_t FOLDED_HASH_START = 2166136261u;
 
-// The hash after `byte` is added.
+// The hash after `byte` is added. A letter and its other case differ in bit
+// 5 alone (in ASCII, and in the single-byte codes a locale may give tolower),
+// so dropping that bit hashes texts equal ignoring case alike, without a call
+// per byte; the few other bytes it pairs only share a hash.
 uint32_t fold_into(uint32_t hash, unsigned byte) {
-    return (hash ^ static_cast<uint32_t>(tolower(static_cast<int>(byte)))) * 16777619u;
+    return (hash ^ (byte & ~0x20u)) * 16777619u;
 }
 
 unsigned fold(unsigned byte, bool ignore_case) {

@@ -52,7 +52,7 @@ int compare_node_titles(const _object* a, const _object* b, bool ignore_case);
 bool node_title_equals_ignoring_case(const _object* node, const char* text);
 
 // A hash of `text` under which texts equal ignoring case (as strcasecmp sees
-// them, byte by byte through tolower) hash alike.
+// them, byte by byte through tolower) hash alike; unequal texts may too.
 uint32_t folded_text_hash(const char* text);
 // folded_text_hash of a node's whole title, which it must have.
 uint32_t folded_title_hash(const _object* node);

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "diag/log.h"
 #include "library/bulk_filing.h"
@@ -31,8 +32,10 @@ void LiravaQueue::end_bulk_filing() {
 
 void LiravaQueue::settle_bulk_filing() {
     if (!d_bulk) return;
-    std::unique_ptr<BulkFiling> bulk = std::move(d_bulk);
-    for (_object* parent : bulk->parents()) sort_filed_children(parent);
+    // The table goes before the sorts allocate their indexes.
+    std::vector<_object*> parents = d_bulk->take_parents();
+    d_bulk.reset();
+    for (_object* parent : parents) sort_filed_children(parent);
 }
 
 void LiravaQueue::sort_filed_children(_object* parent) {

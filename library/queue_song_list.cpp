@@ -14,6 +14,9 @@ namespace {
 // depth first, noting the new index of `current`.
 void collect_entries(LiravaQueue& queue, _object* node, _object* current) REQUIRES(queue.d_mutex) {
     for (; node; node = node->next) {
+        // The tree lies anywhere in memory: the sibling is fetched while the
+        // subtree is walked.
+        __builtin_prefetch(node->next.get());
         if (node->child) {
             collect_entries(queue, node->child, current);
         } else if (node_has(node, NODE_ENTRY) && node->info) {

@@ -52,7 +52,21 @@ void read_sort_key(SiblingOrder order, const _object* node, uint64_t* words, siz
 struct SortedChild {
     uint64_t key[3];
     _object* node;
+    bool leads;  // once sorted: it sorts after the child before it
 };
+
+// True when the keys alone put `a` before `b`.
+bool keys_before(const SortedChild& a, const SortedChild& b) {
+    for (int word = 0; word < 3; word++)
+        if (a.key[word] != b.key[word]) return a.key[word] < b.key[word];
+    return false;
+}
+
+// True when children with equal keys may still differ: titles that go on
+// past the 24 bytes of the key.
+bool key_is_partial(SiblingOrder order, const SortedChild& child) {
+    return order != SiblingOrder::TRACK && (child.key[2] & 0xff) != 0;
+}
 
 // sorts_before(order, a, b), decided by the keys when they differ or end.
 bool sorted_before(SiblingOrder order, const SortedChild& a, const SortedChild& b) {
@@ -60,6 +74,29 @@ bool sorted_before(SiblingOrder order, const SortedChild& a, const SortedChild& 
         if (a.key[word] != b.key[word]) return a.key[word] < b.key[word];
     if (order == SiblingOrder::TRACK || (a.key[2] & 0xff) == 0) return false;
     return sorts_before(order, a.node, b.node);
+}
+
+// Sorts `children` stably in `order` (not INSERTION) and marks the leaders:
+// by the keys alone first, then each run of equal keys that are partial by
+// the whole titles, whose nodes are then read once or a few times each
+// instead of at every step of the whole sort.
+void sort_keyed(std::vector<SortedChild>& children, SiblingOrder order) {
+    std::stable_sort(children.begin(), children.end(), keys_before);
+    auto titles_before = [order](const SortedChild& a, const SortedChild& b) {
+        return sorts_before(order, a.node, b.node);
+    };
+    for (size_t first = 0; first < children.size();) {
+        size_t end = first + 1;
+        while (end < children.size() && !keys_before(children[first], children[end])) end++;
+        bool partial = key_is_partial(order, children[first]);
+        if (partial && end - first > 1)
+            std::stable_sort(children.begin() + static_cast<std::ptrdiff_t>(first),
+                             children.begin() + static_cast<std::ptrdiff_t>(end), titles_before);
+        children[first].leads = true;
+        for (size_t at = first + 1; at < end; at++)
+            children[at].leads = partial && titles_before(children[at - 1], children[at]);
+        first = end;
+    }
 }
 
 // Reads every child of `parent` with its key into `children`, which has
@@ -189,20 +226,16 @@ std::unique_ptr<SiblingIndex> SiblingIndex::sort_children(_object* parent, Sibli
     for (_object* child = parent->child; child; child = child->next) count++;
     std::vector<SortedChild> children(count);
     if (!key_children(parent, order, children.data())) return nullptr;
-    auto before = [order](const SortedChild& a, const SortedChild& b) {
-        return sorted_before(order, a, b);
-    };
     // Filing one by one puts a child after those it sorts after and in front
     // of the rest, so equal children end newest first: as they stand in a
     // list filed newest first, which a stable sort keeps.
-    if (order != SiblingOrder::INSERTION)
-        std::stable_sort(children.begin(), children.end(), before);
+    if (order != SiblingOrder::INSERTION) sort_keyed(children, order);
     // Everything that allocates comes before the list is touched. In the
     // sorted list the leaders are the first children of each run of equals.
     std::unique_ptr<SiblingIndex> index(new SiblingIndex(parent, order));
     for (size_t at = 0; at < children.size() && order != SiblingOrder::INSERTION; at++) {
         const SortedChild& child = children[at];
-        if (at > 0 && !before(children[at - 1], child)) continue;
+        if (!child.leads) continue;
         Leader leader{};
         leader.key_high = child.key[0];
         leader.key_low = static_cast<uint32_t>(child.key[1] >> 32);
