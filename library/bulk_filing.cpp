@@ -33,6 +33,11 @@ _object* BulkFiling::find(const _object* parent, const char* title) const {
     return d_slots[slot_of(number_of(parent), folded_text_hash(title), title)].category;
 }
 
+void BulkFiling::prefetch(const _object* parent, const char* title) const {
+    __builtin_prefetch(
+        &d_slots[home_slot(number_of(parent), folded_text_hash(title), d_slots.size())]);
+}
+
 void BulkFiling::add_category(const _object* parent, _object* category) {
     if ((d_used + 1) * 2 > d_slots.size()) grow();
     uint32_t parent_number = number_of(parent);

@@ -22,6 +22,9 @@ class BulkFiling {
     // the first in sibling order whose title equals it ignoring case; null
     // when there is none.
     _object* find(const _object* parent, const char* title) const;
+    // Asks the processor for the table slot find(parent, title) starts at,
+    // ahead of the lookup; nothing else.
+    void prefetch(const _object* parent, const char* title) const;
     // Notes `category`, just made a child of `parent`, as match's walk would
     // find it once the list is sorted: the first of its title.
     void add_category(const _object* parent, _object* category);

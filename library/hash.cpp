@@ -112,6 +112,10 @@ bool LiravaHash::resize_index(unsigned long size) {
     return true;
 }
 
+void LiravaHash::prefetch(uint32_t hash) const {
+    if (d_index_size) __builtin_prefetch(&d_index[home_slot(hash, d_index_size)]);
+}
+
 void LiravaHash::reserve(unsigned long count) {
     if (d_size == 0) return;
     unsigned long size = d_index_size ? d_index_size : PATH_INDEX_INITIAL_SLOTS;

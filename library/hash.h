@@ -46,6 +46,9 @@ class LiravaHash {
     // Makes the index large enough for `count` more entries at once, so that
     // adding them never grows it; when memory runs out it grows as it fills.
     void reserve(unsigned long count);
+    // Asks the processor for the index slot a path hashed to `hash` is looked
+    // up in, ahead of the lookup; nothing else.
+    void prefetch(uint32_t hash) const;
     // The first record (in chain order) whose path equals `key`, or null.
     _obj_info* get_hash(const char* key);
     // get_hash for a record's path: its pooled halves are compared, not its text.

@@ -131,6 +131,11 @@ class LiravaQueue {
     // A new menu put in front of the head's children; null beyond ten menus.
     // Takes d_mutex.
     _object* add_menu_node(const char* name, unsigned long flags) EXCLUDES(d_mutex);
+    // Asks the processor, ahead of filing `record` (a copy of the record
+    // about to be filed), for the memory its first lookups start at: its
+    // place in the path hash and, in a bulk, its top categories in the
+    // bulk's table. Changes nothing. Takes d_hash_mutex, then d_mutex.
+    void prefetch_filing(const _obj_info& record) EXCLUDES(d_mutex, d_hash_mutex);
     // Files `info` under every menu (`playlist` null) or under the named
     // playlist; 0 only when a playlist is named and there is no playlist menu
     // (or `info` is null). Takes d_mutex.

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "diag/log.h"
+#include "library/bulk_filing.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
 #include "library/queue.h"
@@ -108,6 +109,21 @@ int LiravaQueue::add_child_node(_obj_info* info, const char* playlist) {
     info->flags |= SONG_IN_LIBRARY;
     for (long index = 0; index < d_num_menus; index++) file_in_menu(d_menus[index], info);
     return 1;
+}
+
+void LiravaQueue::prefetch_filing(const _obj_info& record) {
+    {
+        CascadeLock guard(d_hash_mutex);
+        d_hash.prefetch(record.path.hash());
+    }
+    CascadeLock guard(d_mutex);
+    if (!d_bulk) return;
+    for (long index = 0; index < d_num_menus; index++) {
+        const MenuLayout* layout = layout_of(node_flags_load(d_menus[index]));
+        if (!layout || layout->num_levels == 0) continue;
+        if (const char* title = field_text(&record, layout->levels[0].field))
+            d_bulk->prefetch(d_menus[index], title);
+    }
 }
 
 // Needs d_mutex.

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "diag/log.h"
@@ -399,8 +400,17 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
     queue->reserve_records(records);
     reserve_pooled_texts(records * DB_TEXTS_PER_SONG);
     BulkLoad bulk(queue);
+    // Each record is filed once the next one is read and pooled, so that the
+    // memory filing it starts with is fetched meanwhile.
+    std::optional<_obj_info> waiting;
+    auto file_waiting = [&] {
+        bool filed = !waiting || file_stored_record(*waiting, queue, claims);
+        waiting.reset();
+        return filed;
+    };
     for (uint32_t number = 0; number < header->count || position < size; ++number) {
         if (d_host->scan_aborted()) {
+            file_waiting();
             LIRAVA_LOG(database_domain, 4, "read_database: Exiting...\n");
             return 0;
         }
@@ -419,6 +429,7 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
                 LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed trying to read record # %u\n",
                            number);
                 d_database_damaged = true;
+                file_waiting();
                 file_playlist_claims(claims, queue);
                 return 1;
             case RecordCheck::BLOCK_CUT:
@@ -442,8 +453,12 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
             continue;
         }
         position = view.end(position);
-        if (!file_stored_record(stored_record(view, old_format, empty), queue, claims)) break;
+        _obj_info record = stored_record(view, old_format, empty);
+        queue->prefetch_filing(record);
+        if (!file_waiting()) break;
+        waiting = record;
     }
+    file_waiting();
     file_playlist_claims(claims, queue);
     return 1;
 }

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "diag/log.h"
 #include "library/library_text.h"
@@ -17,6 +18,8 @@
 #include "scan/scan.h"
 
 namespace {
+
+constexpr size_t DB_WRITE_BUFFER_BYTES = 256 * 1024;
 
 bool write_header(FILE* file, uint32_t count) {
     unsigned char header[DB_HEADER_SIZE];
@@ -124,6 +127,9 @@ bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
         LIRAVA_LOG(database_domain, LOG_ALWAYS, "write_database: no database path is set\n");
         return false;
     }
+    // The records go out in large writes, not one a few kilobytes; the
+    // buffer outlives the stream.
+    std::vector<char> buffer(DB_WRITE_BUFFER_BYTES);
     // The new file keeps the permissions of the one it replaces.
     AtomicFileWriter file;
     if (!file.Open(path, true)) {
@@ -132,6 +138,7 @@ bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
         LIRAVA_LOG_SYSTEM_ERROR(database_domain, LOG_ALWAYS, "Lirava db write");
         return false;
     }
+    setvbuf(file.File(), buffer.data(), _IOFBF, buffer.size());
     _db_writer writer{file.File(), 0};
     bool written = write_records(file.File(), queue, &writer);
     if (!written || !file.Commit()) {
