@@ -143,10 +143,11 @@ TEST(EncodedDurationsTest, MutagenPictureBeforeTheTexts) {
     TempDir dir;
     ScopedTextPool pool;
     std::string png = dir / "noise.png";
-    // Noise does not compress: about 300 KB.
-    ASSERT_TRUE(run({"ffmpeg", "-loglevel", "error", "-y", "-f", "lavfi", "-i",
-                     "nullsrc=s=370x370,geq=random(1)*255:random(2)*255:random(3)*255", "-frames:v",
-                     "1", png}));
+    // Random pixels do not compress: about 400 KB. (ffmpeg's own noise
+    // filters repeat themselves in some versions and compress to half.)
+    ASSERT_TRUE(
+        run({"ffmpeg", "-loglevel", "error", "-y", "-f", "rawvideo", "-pixel_format", "rgb24",
+             "-video_size", "370x370", "-i", "/dev/urandom", "-frames:v", "1", png}));
     ASSERT_GT(file_size(png), 300u * 1024);
     std::string script = dir.write_file("tag.py", MUTAGEN_SCRIPT);
     for (const auto& [file, codec] :
