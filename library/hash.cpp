@@ -157,8 +157,12 @@ int LiravaHash::set_hash(const char* key, _obj_info* info) {
 }
 
 int LiravaHash::set_hash(_obj_info* info) {
+    return set_hash(info, info && info->path ? info->path.hash() : 0);
+}
+
+int LiravaHash::set_hash(_obj_info* info, uint32_t hash) {
     if (!info || !info->path) return set_hash(nullptr, info);
-    const char* failure = add(info, info->path.hash());
+    const char* failure = add(info, hash);
     if (!failure) return 1;
     LIRAVA_LOG(library_domain, LOG_ALWAYS, "set_hash: %s. Key = %s\n", failure,
                info->path.str().c_str());
@@ -193,8 +197,12 @@ _obj_info* LiravaHash::get_hash(const char* key) {
 }
 
 _obj_info* LiravaHash::get_hash(const SongPath& key) {
+    return get_hash(key, key ? key.hash() : 0);
+}
+
+_obj_info* LiravaHash::get_hash(const SongPath& key, uint32_t hash) {
     if (!key) return nullptr;
-    return find(key.hash(), [&key](const _obj_info& info) { return info.path == key; });
+    return find(hash, [&key](const _obj_info& info) { return info.path == key; });
 }
 
 void LiravaHash::delete_hash(const char* key) {

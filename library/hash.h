@@ -43,6 +43,8 @@ class LiravaHash {
     int set_hash(const char* key, _obj_info* info);
     // set_hash under the record's own path.
     int set_hash(_obj_info* info);
+    // set_hash under the record's own path, whose hash_fun is `hash`.
+    int set_hash(_obj_info* info, uint32_t hash);
     // Makes the index large enough for `count` more entries at once, so that
     // adding them never grows it; when memory runs out it grows as it fills.
     void reserve(unsigned long count);
@@ -53,6 +55,8 @@ class LiravaHash {
     _obj_info* get_hash(const char* key);
     // get_hash for a record's path: its pooled halves are compared, not its text.
     _obj_info* get_hash(const SongPath& key);
+    // get_hash for a record's path whose hash_fun is `hash`.
+    _obj_info* get_hash(const SongPath& key, uint32_t hash);
     // Unlinks the first entry whose record's path equals `key`; the record stays.
     void delete_hash(const char* key);
     void delete_hash(const SongPath& key);

@@ -371,9 +371,13 @@ class LiravaQueue {
     // when `title` is null, for each child (a null title never matches).
     // Counts the children passed over in *walked.
     _object* walk_for_title(_object* parent, const char* title, long* walked) REQUIRES(d_mutex);
+    // match, with `title` taken as it is for a new category when `pooled`
+    // says it is already a pooled text (a record's texts are).
+    _object* match(_object* parent, const char* title, unsigned long flags, bool pooled)
+        REQUIRES(d_mutex);
     // match while filing in bulk: the category from the bulk's table, or a
     // new one in front of the parent's children.
-    _object* match_in_bulk(_object* parent, const char* title, unsigned long flags)
+    _object* match_in_bulk(_object* parent, const char* title, unsigned long flags, bool pooled)
         REQUIRES(d_mutex);
     // Ends a bulk (nothing when none is under way): every list it filed is
     // sorted and the long ones indexed; filing goes on one by one.

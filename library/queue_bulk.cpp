@@ -40,8 +40,8 @@ void LiravaQueue::settle_bulk_filing() {
 
 void LiravaQueue::sort_filed_children(_object* parent) {
     SiblingOrder order = order_under(parent);
-    // A playlist's entries were appended: they are in order.
-    if (order == SiblingOrder::INSERTION) return;
+    // A playlist's entries were appended: they are in order, as a single child is.
+    if (order == SiblingOrder::INSERTION || !parent->child || !parent->child->next) return;
     forget_sibling_index(parent);
     if (SiblingIndex::sort_short_children(parent, order)) return;
     std::unique_ptr<SiblingIndex> sorted;
@@ -60,7 +60,8 @@ void LiravaQueue::sort_filed_children(_object* parent) {
     }
 }
 
-_object* LiravaQueue::match_in_bulk(_object* parent, const char* title, unsigned long flags) {
+_object* LiravaQueue::match_in_bulk(_object* parent, const char* title, unsigned long flags,
+                                    bool pooled) {
     if (title) {
         if (_object* found = d_bulk->find(parent, title)) return found;
     } else {
@@ -68,7 +69,7 @@ _object* LiravaQueue::match_in_bulk(_object* parent, const char* title, unsigned
         long walked = 0;
         walk_for_title(parent, nullptr, &walked);
     }
-    _object* node = allocate_node(title, flags);
+    _object* node = new_node(title, pooled, flags);
     if (!node) {
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Failed to allocate a new node\n");
         return nullptr;

@@ -151,7 +151,7 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
     _object* parent = menu;
     for (int level = 0; level < layout->num_levels; level++) {
         const Level& category = layout->levels[level];
-        parent = match(parent, field_text(info, category.field), category.flags);
+        parent = match(parent, field_text(info, category.field), category.flags, true);
         if (!parent) return;
     }
     file_entry(parent, info, 0, d_bulk != nullptr);

@@ -22,8 +22,10 @@ _obj_info* LiravaQueue::alloc_song_info(const char* path) {
 }
 
 _obj_info* LiravaQueue::alloc_song_info(const SongPath& path) {
+    // Hashed once for the lookup and the entry.
+    uint32_t hash = path.hash();
     CascadeLock guard(d_hash_mutex);
-    _obj_info* info = d_hash.get_hash(path);
+    _obj_info* info = d_hash.get_hash(path, hash);
     if (info) {
         LIRAVA_LOG(queue_domain, 7, "Song info already exist, not allocating a new record.\n");
         LIRAVA_LOG(queue_domain, 8, "   -> %s\n", info->path.str().c_str());
@@ -35,7 +37,7 @@ _obj_info* LiravaQueue::alloc_song_info(const SongPath& path) {
         return nullptr;
     }
     info->path = path;
-    if (!d_hash.set_hash(info)) {
+    if (!d_hash.set_hash(info, hash)) {
         d_record_slab.release(info);
         return nullptr;
     }

@@ -20,11 +20,15 @@ void report_index_failure(const _object* parent) {
 }
 
 _object* LiravaQueue::match(_object* parent, const char* title, unsigned long flags) {
+    return match(parent, title, flags, false);
+}
+
+_object* LiravaQueue::match(_object* parent, const char* title, unsigned long flags, bool pooled) {
     if (!parent) {
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null parent list!\n");
         return nullptr;
     }
-    if (d_bulk) return match_in_bulk(parent, title, flags);
+    if (d_bulk) return match_in_bulk(parent, title, flags, pooled);
     // Categories match ignoring case whatever the queue's mode, so "ABBA" and
     // "Abba" share one, titled as the first song filed.
     _object* found = nullptr;
@@ -45,7 +49,7 @@ _object* LiravaQueue::match(_object* parent, const char* title, unsigned long fl
     }
     if (found) return found;
 
-    _object* node = allocate_node(title, flags);
+    _object* node = new_node(title, pooled, flags);
     if (!node) {
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Failed to allocate a new node\n");
         return nullptr;
