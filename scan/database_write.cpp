@@ -3,6 +3,11 @@
 // beside the old one under a temporary name, flushed to disk and renamed over
 // it, so a crash or a full disk never leaves a damaged or empty database.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -29,11 +34,13 @@ bool write_header(FILE* file, uint32_t count) {
 }
 
 // Writes the records and playlists of `queue`; false when any write failed.
-bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer) {
+// With `announce`, says how many records the path hash holds.
+bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer, bool announce) {
     uint32_t hashed = static_cast<uint32_t>(queue->get_record_count());
     if (!write_header(file, hashed)) return false;
-    LIRAVA_LOG(database_domain, LOG_ALWAYS, "hash reports %d items in it\n",
-               static_cast<int>(hashed));
+    if (announce)
+        LIRAVA_LOG(database_domain, LOG_ALWAYS, "hash reports %d items in it\n",
+                   static_cast<int>(hashed));
     {
         // The player writes a filed record's play count and duration under
         // the queue's lock.
@@ -61,6 +68,72 @@ bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer) {
     // The header announces the records actually written.
     if (fseek(file, 0, SEEK_SET) != 0 || !write_header(file, writer->count)) return false;
     return ferror(file) == 0;
+}
+
+// What a stream of database bytes is compared with: the old file, read a
+// piece at a time at the place the stream has reached. The header is written
+// twice (its count is known at the end), so it is compared apart.
+struct OldFile {
+    OldFile(int fd, size_t size) : fd(fd), size(size) {}
+    int fd;
+    size_t size;
+    size_t at = 0;   // where the next bytes go
+    size_t end = 0;  // the furthest place written
+    bool differs = false;
+    std::vector<char> piece;
+};
+
+ssize_t compare_with_old(void* cookie, const char* bytes, size_t count) {
+    auto* old = static_cast<OldFile*>(cookie);
+    size_t header = old->at < DB_HEADER_SIZE ? std::min(count, DB_HEADER_SIZE - old->at) : 0;
+    if (!old->differs && count > header) {
+        size_t from = old->at + header;
+        size_t length = count - header;
+        old->piece.resize(length);
+        old->differs = from > old->size || length > old->size - from ||
+                       pread(old->fd, old->piece.data(), length, static_cast<off_t>(from)) !=
+                           static_cast<ssize_t>(length) ||
+                       memcmp(old->piece.data(), bytes + header, length) != 0;
+    }
+    old->at += count;
+    if (old->at > old->end) old->end = old->at;
+    return static_cast<ssize_t>(count);
+}
+
+int seek_in_old(void* cookie, off64_t* offset, int whence) {
+    auto* old = static_cast<OldFile*>(cookie);
+    if (whence != SEEK_SET || *offset < 0) return -1;
+    old->at = static_cast<size_t>(*offset);
+    return 0;
+}
+
+// True when the file at `path` holds exactly the bytes writing `queue` gives
+// now. Every record is formed as for writing, and compared with the file
+// instead of written: nothing is written.
+bool database_unchanged(const char* path, LiravaQueue* queue) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st;
+    bool unchanged = false;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        OldFile old(fd, static_cast<size_t>(st.st_size));
+        cookie_io_functions_t functions{nullptr, compare_with_old, seek_in_old, nullptr};
+        if (FILE* stream = fopencookie(&old, "w", functions)) {
+            std::vector<char> buffer(DB_WRITE_BUFFER_BYTES);
+            setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
+            _db_writer writer{stream, 0};
+            bool formed = write_records(stream, queue, &writer, false);
+            bool flushed = fclose(stream) == 0;
+            unsigned char header[DB_HEADER_SIZE], expected[DB_HEADER_SIZE];
+            put_le32(expected, DB_VERSION);
+            put_le32(expected + 4, writer.count);
+            unchanged = formed && flushed && !old.differs && old.end == old.size &&
+                        pread(fd, header, sizeof(header), 0) == sizeof(header) &&
+                        memcmp(header, expected, sizeof(header)) == 0;
+        }
+    }
+    close(fd);
+    return unchanged;
 }
 
 }  // namespace
@@ -127,6 +200,15 @@ bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
         LIRAVA_LOG(database_domain, LOG_ALWAYS, "write_database: no database path is set\n");
         return false;
     }
+    // A file that already holds every byte is left as it is: no write, no
+    // flush to the flash, for the start that read it and changed nothing.
+    if (database_unchanged(path, queue)) {
+        LIRAVA_LOG(database_domain, LOG_ALWAYS, "hash reports %d items in it\n",
+                   static_cast<int>(queue->get_record_count()));
+        LIRAVA_LOG(database_domain, 2, "The song database %s is unchanged: not written again\n",
+                   path);
+        return true;
+    }
     // The records go out in large writes, not one a few kilobytes; the
     // buffer outlives the stream.
     std::vector<char> buffer(DB_WRITE_BUFFER_BYTES);
@@ -140,7 +222,7 @@ bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
     }
     setvbuf(file.File(), buffer.data(), _IOFBF, buffer.size());
     _db_writer writer{file.File(), 0};
-    bool written = write_records(file.File(), queue, &writer);
+    bool written = write_records(file.File(), queue, &writer, true);
     if (!written || !file.Commit()) {
         int error = errno;
         LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed to write %s, the old database is kept.\n",

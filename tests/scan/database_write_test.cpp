@@ -168,4 +168,42 @@ TEST_F(DatabaseWriteTest, NewFileKeepsTheOldModeOnlyWhenItsOwnerCanUseIt) {
     }
 }
 
+// A file that already holds what would be written is left as it is (the same
+// file, not a copy renamed over it); anything that differs anywhere in it, the
+// header's count included, has it written again.
+TEST_F(DatabaseWriteTest, AFileHoldingEveryByteIsNotWrittenAgain) {
+    _obj_info* one = add_song(host.d_root_q, "/music/A/B/01-One.mp3", "A", "B", "One", 1, 1000);
+    add_song(host.d_root_q, "/music/A/B/02-Two.mp3", "A", "B", "Two", 2, 2000);
+    // The playlist copy makes the header's final count differ from the first.
+    ASSERT_EQ(host.d_root_q->add_child_node(one, "party"), 1);
+    std::string path = dir / "db";
+    auto inode = [&] {
+        struct stat st;
+        return stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+    };
+    // The first write notes in a record the playlist it was written under,
+    // which the records written after it show.
+    write_library();
+    const std::string written = write_library();
+    const ino_t first = inode();
+    EXPECT_EQ(write_library(), written);
+    EXPECT_EQ(inode(), first) << "an unchanged database is not replaced";
+
+    // A play counted changes one record: written again.
+    one->track += TRACK_PLAY_COUNT_ONE;
+    const std::string counted = write_library();
+    EXPECT_NE(counted, written);
+    EXPECT_NE(inode(), first);
+
+    // A file that holds the same records but a wrong count, or more or fewer
+    // bytes, is written again whole.
+    std::string wrong_count = counted;
+    wrong_count[4] = static_cast<char>(wrong_count[4] + 1);
+    for (const std::string& old :
+         {wrong_count, counted + "x", counted.substr(0, counted.size() - 1), std::string()}) {
+        dir.write_file("db", old);
+        EXPECT_EQ(write_library(), counted);
+    }
+}
+
 }  // namespace
