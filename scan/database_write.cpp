@@ -12,9 +12,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <mutex>
+#include <new>
 #include <string>
-#include <vector>
 
 #include "diag/log.h"
 #include "library/library_text.h"
@@ -25,6 +26,8 @@
 namespace {
 
 constexpr size_t DB_WRITE_BUFFER_BYTES = 256 * 1024;
+// The old file is read this much at a time to be compared.
+constexpr size_t DB_COMPARE_PIECE_BYTES = 64 * 1024;
 
 bool write_header(FILE* file, uint32_t count) {
     unsigned char header[DB_HEADER_SIZE];
@@ -74,27 +77,35 @@ bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer, bool anno
 // piece at a time at the place the stream has reached. The header is written
 // twice (its count is known at the end), so it is compared apart.
 struct OldFile {
-    OldFile(int fd, size_t size) : fd(fd), size(size) {}
     int fd;
     size_t size;
     size_t at = 0;   // where the next bytes go
     size_t end = 0;  // the furthest place written
     bool differs = false;
-    std::vector<char> piece;
+    char piece[DB_COMPARE_PIECE_BYTES];
 };
+
+// True when the old file holds `bytes` at `from`.
+bool old_file_holds(OldFile* old, size_t from, const char* bytes, size_t count) {
+    for (size_t done = 0; done < count;) {
+        size_t length = std::min(count - done, sizeof(old->piece));
+        size_t at = from + done;
+        if (at > old->size || length > old->size - at ||
+            pread(old->fd, old->piece, length, static_cast<off_t>(at)) !=
+                static_cast<ssize_t>(length) ||
+            memcmp(old->piece, bytes + done, length) != 0)
+            return false;
+        done += length;
+    }
+    return true;
+}
 
 ssize_t compare_with_old(void* cookie, const char* bytes, size_t count) {
     auto* old = static_cast<OldFile*>(cookie);
     size_t header = old->at < DB_HEADER_SIZE ? std::min(count, DB_HEADER_SIZE - old->at) : 0;
-    if (!old->differs && count > header) {
-        size_t from = old->at + header;
-        size_t length = count - header;
-        old->piece.resize(length);
-        old->differs = from > old->size || length > old->size - from ||
-                       pread(old->fd, old->piece.data(), length, static_cast<off_t>(from)) !=
-                           static_cast<ssize_t>(length) ||
-                       memcmp(old->piece.data(), bytes + header, length) != 0;
-    }
+    if (!old->differs && count > header &&
+        !old_file_holds(old, old->at + header, bytes + header, count - header))
+        old->differs = true;
     old->at += count;
     if (old->at > old->end) old->end = old->at;
     return static_cast<ssize_t>(count);
@@ -107,29 +118,39 @@ int seek_in_old(void* cookie, off64_t* offset, int whence) {
     return 0;
 }
 
+// True when `old` holds exactly the bytes writing `queue` gives now: every
+// record is formed as for writing and compared with the file instead of
+// written. False too when memory for the comparison runs out.
+bool holds_library(OldFile* old, LiravaQueue* queue) {
+    cookie_io_functions_t functions{nullptr, compare_with_old, seek_in_old, nullptr};
+    FILE* stream = fopencookie(old, "w", functions);
+    if (!stream) return false;
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[DB_WRITE_BUFFER_BYTES]);
+    if (buffer) setvbuf(stream, buffer.get(), _IOFBF, DB_WRITE_BUFFER_BYTES);
+    _db_writer writer{stream, 0};
+    bool formed = write_records(stream, queue, &writer, false);
+    bool flushed = fclose(stream) == 0;
+    unsigned char header[DB_HEADER_SIZE], expected[DB_HEADER_SIZE];
+    put_le32(expected, DB_VERSION);
+    put_le32(expected + 4, writer.count);
+    return formed && flushed && !old->differs && old->end == old->size &&
+           pread(old->fd, header, sizeof(header), 0) == static_cast<ssize_t>(sizeof(header)) &&
+           memcmp(header, expected, sizeof(header)) == 0;
+}
+
 // True when the file at `path` holds exactly the bytes writing `queue` gives
-// now. Every record is formed as for writing, and compared with the file
-// instead of written: nothing is written.
+// now; nothing is written.
 bool database_unchanged(const char* path, LiravaQueue* queue) {
     int fd = open(path, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return false;
     struct stat st;
     bool unchanged = false;
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
-        OldFile old(fd, static_cast<size_t>(st.st_size));
-        cookie_io_functions_t functions{nullptr, compare_with_old, seek_in_old, nullptr};
-        if (FILE* stream = fopencookie(&old, "w", functions)) {
-            std::vector<char> buffer(DB_WRITE_BUFFER_BYTES);
-            setvbuf(stream, buffer.data(), _IOFBF, buffer.size());
-            _db_writer writer{stream, 0};
-            bool formed = write_records(stream, queue, &writer, false);
-            bool flushed = fclose(stream) == 0;
-            unsigned char header[DB_HEADER_SIZE], expected[DB_HEADER_SIZE];
-            put_le32(expected, DB_VERSION);
-            put_le32(expected + 4, writer.count);
-            unchanged = formed && flushed && !old.differs && old.end == old.size &&
-                        pread(fd, header, sizeof(header), 0) == sizeof(header) &&
-                        memcmp(header, expected, sizeof(header)) == 0;
+        std::unique_ptr<OldFile> old(new (std::nothrow) OldFile);
+        if (old) {
+            old->fd = fd;
+            old->size = static_cast<size_t>(st.st_size);
+            unchanged = holds_library(old.get(), queue);
         }
     }
     close(fd);
@@ -209,9 +230,9 @@ bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
                    path);
         return true;
     }
-    // The records go out in large writes, not one a few kilobytes; the
-    // buffer outlives the stream.
-    std::vector<char> buffer(DB_WRITE_BUFFER_BYTES);
+    // The records go out in large writes, not one a few kilobytes, when
+    // there is memory for it; the buffer outlives the stream.
+    std::unique_ptr<char[]> buffer(new (std::nothrow) char[DB_WRITE_BUFFER_BYTES]);
     // The new file keeps the permissions of the one it replaces.
     AtomicFileWriter file;
     if (!file.Open(path, true)) {
@@ -220,7 +241,7 @@ bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
         LIRAVA_LOG_SYSTEM_ERROR(database_domain, LOG_ALWAYS, "Lirava db write");
         return false;
     }
-    setvbuf(file.File(), buffer.data(), _IOFBF, buffer.size());
+    if (buffer) setvbuf(file.File(), buffer.get(), _IOFBF, DB_WRITE_BUFFER_BYTES);
     _db_writer writer{file.File(), 0};
     bool written = write_records(file.File(), queue, &writer, true);
     if (!written || !file.Commit()) {

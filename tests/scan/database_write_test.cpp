@@ -174,6 +174,15 @@ TEST_F(DatabaseWriteTest, NewFileKeepsTheOldModeOnlyWhenItsOwnerCanUseIt) {
 TEST_F(DatabaseWriteTest, AFileHoldingEveryByteIsNotWrittenAgain) {
     _obj_info* one = add_song(host.d_root_q, "/music/A/B/01-One.mp3", "A", "B", "One", 1, 1000);
     add_song(host.d_root_q, "/music/A/B/02-Two.mp3", "A", "B", "Two", 2, 2000);
+    // A record larger than the writer's buffer and the pieces the old file is
+    // compared in.
+    _obj_info* large = add_song(host.d_root_q, "/music/A/B/03-Large.mp3", "A", "B", "Large");
+    const std::string long_text(60000, 'x');
+    large->genre = pooled((long_text + "g").c_str());
+    large->year = pooled((long_text + "y").c_str());
+    large->artist = pooled((long_text + "a").c_str());
+    large->album = pooled((long_text + "b").c_str());
+    large->title = pooled((long_text + "t").c_str());
     // The playlist copy makes the header's final count differ from the first.
     ASSERT_EQ(host.d_root_q->add_child_node(one, "party"), 1);
     std::string path = dir / "db";
@@ -189,18 +198,24 @@ TEST_F(DatabaseWriteTest, AFileHoldingEveryByteIsNotWrittenAgain) {
     EXPECT_EQ(write_library(), written);
     EXPECT_EQ(inode(), first) << "an unchanged database is not replaced";
 
-    // A play counted changes one record: written again.
+    // A play counted changes one record: written again, and so is a change
+    // in the large record.
     one->track += TRACK_PLAY_COUNT_ONE;
-    const std::string counted = write_library();
-    EXPECT_NE(counted, written);
+    const std::string counted_once = write_library();
+    EXPECT_NE(counted_once, written);
     EXPECT_NE(inode(), first);
+    large->year = pooled((long_text + "z").c_str());
+    const std::string counted = write_library();
+    EXPECT_NE(counted, counted_once);
 
-    // A file that holds the same records but a wrong count, or more or fewer
-    // bytes, is written again whole.
+    // A file that differs in one byte (its count, or one inside the large
+    // record), or holds more or fewer bytes, is written again whole.
     std::string wrong_count = counted;
     wrong_count[4] = static_cast<char>(wrong_count[4] + 1);
-    for (const std::string& old :
-         {wrong_count, counted + "x", counted.substr(0, counted.size() - 1), std::string()}) {
+    std::string one_byte = counted;
+    one_byte[counted.size() / 2] = static_cast<char>(one_byte[counted.size() / 2] ^ 1);
+    for (const std::string& old : {wrong_count, one_byte, counted + "x",
+                                   counted.substr(0, counted.size() - 1), std::string()}) {
         dir.write_file("db", old);
         EXPECT_EQ(write_library(), counted);
     }
