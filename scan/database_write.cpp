@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -174,7 +173,6 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
                                         info->year,    info->path ? path.c_str() : nullptr,
                                         info->playlist};
     size_t lengths[DB_TEXT_COUNT] = {};
-    size_t block_size = DB_BLOCK_TRAILER;
     for (int i = 0; i < DB_TEXT_COUNT; ++i) {
         // An empty text is stored as absent, which the reader turns back into
         // the empty text: a record reads back the same however often it is
@@ -188,31 +186,31 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
             length = DB_MAX_TEXT_BYTES;
         }
         lengths[i] = length + 1;
-        block_size += lengths[i];
     }
 
-    auto* block = static_cast<unsigned char*>(calloc(1, block_size));
-    if (!block) {
-        LIRAVA_LOG(database_domain, LOG_ALWAYS, "Memory allocation failure in write_song_data\n");
-        return;
-    }
+    // The block is the texts, each with its NUL, and the trailer's zeros,
+    // which add nothing to the checksum: it is written as it is summed, with
+    // no copy of it made.
     unsigned char fixed[DB_RECORD_FIXED_SIZE] = {};
-    size_t position = 0;
+    uint32_t checksum = 0;
     for (int i = 0; i < DB_TEXT_COUNT; ++i) {
         if (lengths[i] == 0) continue;
-        memcpy(block + position, texts[i], lengths[i] - 1);  // the NUL is already there
-        position += lengths[i];
+        checksum += db_checksum(reinterpret_cast<const unsigned char*>(texts[i]), lengths[i] - 1);
         put_le16(fixed + DB_OFFSET_LENGTHS + 2 * i, static_cast<uint16_t>(lengths[i]));
     }
     put_le32(fixed + DB_OFFSET_FLAGS, info->flags);
     put_le32(fixed + DB_OFFSET_TRACK, info->track);
     put_le32(fixed + DB_OFFSET_DURATION, info->duration);
-    put_le32(fixed + DB_OFFSET_CHECKSUM, db_checksum(block, block_size));
+    put_le32(fixed + DB_OFFSET_CHECKSUM, checksum);
 
-    if (fwrite(fixed, sizeof(fixed), 1, writer->file) == 1 &&
-        fwrite(block, block_size, 1, writer->file) == 1)
-        ++writer->count;
-    free(block);
+    bool written = fwrite(fixed, sizeof(fixed), 1, writer->file) == 1;
+    for (int i = 0; i < DB_TEXT_COUNT && written; ++i) {
+        if (lengths[i] == 0) continue;
+        written = fwrite(texts[i], lengths[i] - 1, 1, writer->file) == 1 &&
+                  putc('\0', writer->file) != EOF;
+    }
+    const unsigned char trailer[DB_BLOCK_TRAILER] = {};
+    if (written && fwrite(trailer, sizeof(trailer), 1, writer->file) == 1) ++writer->count;
 }
 
 bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
