@@ -11,8 +11,6 @@
 #include "library/queue.h"
 #include "library/sibling_index.h"
 
-namespace {}  // namespace
-
 void report_index_failure(const _object* parent) {
     LIRAVA_LOG(queue_domain, LOG_ALWAYS,
                "Out of memory indexing the children of %s; walking them instead\n",

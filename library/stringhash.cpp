@@ -100,7 +100,7 @@ char* LiravaStringHash::pool_locked(const char* text, size_t length, uint32_t ha
     unsigned long slot = find_slot(text, length, hash);
     if (d_slots[slot]) return text_of(d_slots[slot]);
 
-    if (full_for(1)) {
+    if (over_load(d_count + 1, d_size)) {
         // A table that cannot grow still works while it has room, only slower.
         if (d_size <= SIZE_MAX / 2 / sizeof(uint32_t) && resize(d_size * 2)) {
             slot = find_slot(text, length, hash);
@@ -156,15 +156,15 @@ void LiravaStringHash::alloc_strings(PoolRequest* requests, size_t count) {
     }
 }
 
-bool LiravaStringHash::full_for(unsigned long more) const {
-    return (d_count + more) * STRING_POOL_LOAD_DENOMINATOR > d_size * STRING_POOL_LOAD_NUMERATOR;
+bool LiravaStringHash::over_load(unsigned long texts, unsigned long size) {
+    return texts * STRING_POOL_LOAD_DENOMINATOR > size * STRING_POOL_LOAD_NUMERATOR;
 }
 
 void LiravaStringHash::reserve(unsigned long count) {
     CascadeLock guard(d_lock);
-    if (d_size == 0 || !full_for(count)) return;
+    if (d_size == 0 || !over_load(d_count + count, d_size)) return;
     unsigned long size = d_size;
-    while ((d_count + count) * STRING_POOL_LOAD_DENOMINATOR > size * STRING_POOL_LOAD_NUMERATOR) {
+    while (over_load(d_count + count, size)) {
         if (size > SIZE_MAX / 2 / sizeof(uint32_t)) return;
         size *= 2;
     }

@@ -71,8 +71,8 @@ class LiravaStringHash {
     // Rehashes the table into `size` slots (a power of two larger than
     // now); false (table unchanged) when memory runs out.
     bool resize(unsigned long size) REQUIRES(d_lock);
-    // True when one more text would fill the table past its load limit.
-    bool full_for(unsigned long more) const REQUIRES(d_lock);
+    // True when `texts` texts fill a table of `size` slots past its load limit.
+    static bool over_load(unsigned long texts, unsigned long size);
 
     // The pooled text of a slot's handle.
     char* text_of(uint32_t handle) const REQUIRES(d_lock) { return d_arena.at(handle); }

@@ -36,13 +36,8 @@ bool write_header(FILE* file, uint32_t count) {
 }
 
 // Writes the records and playlists of `queue`; false when any write failed.
-// With `announce`, says how many records the path hash holds.
-bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer, bool announce) {
-    uint32_t hashed = static_cast<uint32_t>(queue->get_record_count());
-    if (!write_header(file, hashed)) return false;
-    if (announce)
-        LIRAVA_LOG(database_domain, LOG_ALWAYS, "hash reports %d items in it\n",
-                   static_cast<int>(hashed));
+bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer) {
+    if (!write_header(file, static_cast<uint32_t>(queue->get_record_count()))) return false;
     {
         // The player writes a filed record's play count and duration under
         // the queue's lock.
@@ -127,7 +122,7 @@ bool holds_library(OldFile* old, LiravaQueue* queue) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[DB_WRITE_BUFFER_BYTES]);
     if (buffer) setvbuf(stream, buffer.get(), _IOFBF, DB_WRITE_BUFFER_BYTES);
     _db_writer writer{stream, 0};
-    bool formed = write_records(stream, queue, &writer, false);
+    bool formed = write_records(stream, queue, &writer);
     bool flushed = fclose(stream) == 0;
     unsigned char header[DB_HEADER_SIZE], expected[DB_HEADER_SIZE];
     put_le32(expected, DB_VERSION);
@@ -219,11 +214,11 @@ bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
         LIRAVA_LOG(database_domain, LOG_ALWAYS, "write_database: no database path is set\n");
         return false;
     }
+    LIRAVA_LOG(database_domain, LOG_ALWAYS, "hash reports %d items in it\n",
+               static_cast<int>(queue->get_record_count()));
     // A file that already holds every byte is left as it is: no write, no
     // flush to the flash, for the start that read it and changed nothing.
     if (database_unchanged(path, queue)) {
-        LIRAVA_LOG(database_domain, LOG_ALWAYS, "hash reports %d items in it\n",
-                   static_cast<int>(queue->get_record_count()));
         LIRAVA_LOG(database_domain, 2, "The song database %s is unchanged: not written again\n",
                    path);
         return true;
@@ -241,7 +236,7 @@ bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
     }
     if (buffer) setvbuf(file.File(), buffer.get(), _IOFBF, DB_WRITE_BUFFER_BYTES);
     _db_writer writer{file.File(), 0};
-    bool written = write_records(file.File(), queue, &writer, true);
+    bool written = write_records(file.File(), queue, &writer);
     if (!written || !file.Commit()) {
         int error = errno;
         LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed to write %s, the old database is kept.\n",
