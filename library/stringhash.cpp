@@ -16,11 +16,32 @@ constexpr unsigned long STRING_POOL_LOAD_DENOMINATOR = 4;
 // alloc_strings fetches ahead for this many texts at a time.
 constexpr size_t STRING_POOL_BATCH = 16;
 
-// The first slot to probe: the hash's bits mixed (Fibonacci hashing), since
-// texts that differ in their last byte only differ in the low bits.
+// The first slot to probe: the hash's bits mixed (Fibonacci hashing).
 unsigned long home_slot(uint32_t hash, unsigned long size) {
     return static_cast<unsigned long>((static_cast<uint64_t>(hash) * 0x9E3779B97F4A7C15ull) >> 32) &
            (size - 1);
+}
+
+// The hash the table is placed by, over `length` bytes of `text`: eight
+// bytes a step, as nothing outside the pool sees it.
+uint32_t pool_hash(const char* text, size_t length) {
+    uint64_t hash = 0x9E3779B97F4A7C15ull ^ length;
+    auto mix = [&hash](uint64_t word) {
+        hash = (hash ^ word) * 0xBF58476D1CE4E5B9ull;
+        hash ^= hash >> 29;
+    };
+    size_t at = 0;
+    for (; length - at >= sizeof(uint64_t); at += sizeof(uint64_t)) {
+        uint64_t word;
+        memcpy(&word, text + at, sizeof(word));
+        mix(word);
+    }
+    if (at < length) {
+        uint64_t word = 0;
+        memcpy(&word, text + at, length - at);
+        mix(word);
+    }
+    return static_cast<uint32_t>(hash >> 32) ^ static_cast<uint32_t>(hash);
 }
 
 }  // namespace
@@ -47,7 +68,18 @@ unsigned long LiravaStringHash::hash_fun(const char* text) {
 }
 
 uint32_t LiravaStringHash::hash_more(uint32_t hash, const char* text) {
-    for (const char* c = text; *c; c++) hash = hash_step(hash, *c);
+    // Four bytes a step: h * 65599^4 plus each byte times its power, whose
+    // products do not wait for one another as the step-by-step chain does.
+    constexpr uint32_t P1 = 65599u, P2 = P1 * P1, P3 = P2 * P1, P4 = P3 * P1;
+    auto byte = [](char c) {
+        return static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+    };
+    size_t length = strlen(text);
+    size_t at = 0;
+    for (; length - at >= 4; at += 4)
+        hash = hash * P4 + byte(text[at]) * P3 + byte(text[at + 1]) * P2 + byte(text[at + 2]) * P1 +
+               byte(text[at + 3]);
+    for (; at < length; at++) hash = hash_step(hash, text[at]);
     return hash;
 }
 
@@ -56,8 +88,8 @@ char* LiravaStringHash::alloc_string(const char* text) {
         LIRAVA_LOG(library_domain, LOG_ALWAYS, "alloc_string: Trying to add a NULL string.\n");
         return nullptr;
     }
-    uint32_t hash = static_cast<uint32_t>(hash_fun(text));
     size_t length = strlen(text);
+    uint32_t hash = pool_hash(text, length);
     CascadeLock guard(d_lock);
     return pool_locked(text, length, hash);
 }
@@ -73,8 +105,7 @@ char* LiravaStringHash::alloc_string(const char* text, int len) {
     }
     // The field may have no NUL at all: never read beyond `len` bytes of it.
     size_t used = strnlen(text, static_cast<size_t>(len));
-    uint32_t hash = 0;
-    for (size_t i = 0; i < used; i++) hash = hash_step(hash, text[i]);
+    uint32_t hash = pool_hash(text, used);
     CascadeLock guard(d_lock);
     return pool_locked(text, used, hash);
 }
@@ -132,9 +163,7 @@ void LiravaStringHash::alloc_strings(PoolRequest* requests, size_t count) {
         for (size_t i = 0; i < batch; i++) {
             request[i].pooled = nullptr;
             lengths[i] = request[i].text ? strnlen(request[i].text, request[i].length) : 0;
-            hashes[i] = 0;
-            for (size_t at = 0; at < lengths[i]; at++)
-                hashes[i] = hash_step(hashes[i], request[i].text[at]);
+            hashes[i] = pool_hash(request[i].text, lengths[i]);
         }
         CascadeLock guard(d_lock);
         if (d_size) {
@@ -183,7 +212,8 @@ bool LiravaStringHash::resize(unsigned long size) {
             __builtin_prefetch(text_of(d_slots[old + AHEAD]));
         uint32_t handle = d_slots[old];
         if (!handle) continue;
-        unsigned long slot = home_slot(static_cast<uint32_t>(hash_fun(text_of(handle))), size);
+        const char* text = text_of(handle);
+        unsigned long slot = home_slot(pool_hash(text, strlen(text)), size);
         while (slots[slot]) slot = (slot + 1) & (size - 1);
         slots[slot] = handle;
     }
@@ -195,8 +225,8 @@ bool LiravaStringHash::resize(unsigned long size) {
 
 void LiravaStringHash::delete_hash(const char* text) {
     if (!text) return;
-    uint32_t hash = static_cast<uint32_t>(hash_fun(text));
     size_t length = strlen(text);
+    uint32_t hash = pool_hash(text, length);
     CascadeLock guard(d_lock);
     if (d_size == 0) return;
     unsigned long hole = find_slot(text, length, hash);
@@ -209,8 +239,8 @@ void LiravaStringHash::delete_hash(const char* text) {
     unsigned long mask = d_size - 1;
     d_slots[hole] = 0;
     for (unsigned long slot = (hole + 1) & mask; d_slots[slot]; slot = (slot + 1) & mask) {
-        unsigned long home =
-            home_slot(static_cast<uint32_t>(hash_fun(text_of(d_slots[slot]))), d_size);
+        const char* moved = text_of(d_slots[slot]);
+        unsigned long home = home_slot(pool_hash(moved, strlen(moved)), d_size);
         // Moves when its home is not cyclically within (hole, slot].
         if (((slot - home) & mask) >= ((slot - hole) & mask)) {
             d_slots[hole] = d_slots[slot];

@@ -15,6 +15,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "diag/log.h"
 #include "library/library_text.h"
@@ -121,7 +122,7 @@ bool holds_library(OldFile* old, LiravaQueue* queue) {
     if (!stream) return false;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[DB_WRITE_BUFFER_BYTES]);
     if (buffer) setvbuf(stream, buffer.get(), _IOFBF, DB_WRITE_BUFFER_BYTES);
-    _db_writer writer{stream, 0};
+    _db_writer writer{stream, 0, {}};
     bool formed = write_records(stream, queue, &writer);
     bool flushed = fclose(stream) == 0;
     unsigned char header[DB_HEADER_SIZE], expected[DB_HEADER_SIZE];
@@ -162,50 +163,63 @@ void LiravaScan::write_song_data(_obj_info* info, void* writer_pointer) {
     LIRAVA_LOG(database_domain, 8, "Writing song info for %s / %s / %s\n", printable(info->artist),
                printable(info->album), printable(info->title));
 
-    const std::string path = info->path.str();
-    const char* texts[DB_TEXT_COUNT] = {info->artist,  info->album,
-                                        info->title,   info->genre,
-                                        info->year,    info->path ? path.c_str() : nullptr,
-                                        info->playlist};
-    size_t lengths[DB_TEXT_COUNT] = {};
-    for (int i = 0; i < DB_TEXT_COUNT; ++i) {
+    // Each text is one pooled text, or for the path its folder and its name
+    // one after the other.
+    struct Text {
+        const char* parts[2];
+        size_t lengths[2];
+    };
+    Text texts[DB_TEXT_COUNT] = {};
+    const char* singles[DB_TEXT_COUNT] = {info->artist, info->album, info->title,   info->genre,
+                                          info->year,   nullptr,     info->playlist};
+    for (int i = 0; i < DB_TEXT_COUNT; ++i) texts[i].parts[0] = singles[i];
+    if (info->path) texts[DB_TEXT_PATH] = {{info->path.folder(), info->path.name()}, {}};
+
+    size_t block_size = DB_BLOCK_TRAILER;
+    for (Text& text : texts) {
         // An empty text is stored as absent, which the reader turns back into
         // the empty text: a record reads back the same however often it is
         // written.
-        if (!texts[i] || !*texts[i]) continue;
-        size_t length = strlen(texts[i]);
+        size_t length = 0;
+        for (int part = 0; part < 2; ++part) {
+            if (!text.parts[part]) continue;
+            text.lengths[part] = strlen(text.parts[part]);
+            length += text.lengths[part];
+        }
         if (length > DB_MAX_TEXT_BYTES) {
             LIRAVA_LOG(database_domain, LOG_ALWAYS,
                        "write_song_data: text of %zu bytes clipped to %zu bytes in %s\n", length,
-                       DB_MAX_TEXT_BYTES, path.c_str());
+                       DB_MAX_TEXT_BYTES, info->path.str().c_str());
+            text.lengths[0] = std::min(text.lengths[0], DB_MAX_TEXT_BYTES);
+            text.lengths[1] = std::min(text.lengths[1], DB_MAX_TEXT_BYTES - text.lengths[0]);
             length = DB_MAX_TEXT_BYTES;
         }
-        lengths[i] = length + 1;
+        if (length) block_size += length + 1;
     }
 
-    // The block is the texts, each with its NUL, and the trailer's zeros,
-    // which add nothing to the checksum: it is written as it is summed, with
-    // no copy of it made.
-    unsigned char fixed[DB_RECORD_FIXED_SIZE] = {};
-    uint32_t checksum = 0;
+    // The record is formed whole and handed to the file in one call; the
+    // trailer's zeros add nothing to the checksum.
+    std::vector<unsigned char>& record = writer->record;
+    record.assign(DB_RECORD_FIXED_SIZE + block_size, 0);
+    unsigned char* fixed = record.data();
+    unsigned char* at = fixed + DB_RECORD_FIXED_SIZE;
     for (int i = 0; i < DB_TEXT_COUNT; ++i) {
-        if (lengths[i] == 0) continue;
-        checksum += db_checksum(reinterpret_cast<const unsigned char*>(texts[i]), lengths[i] - 1);
-        put_le16(fixed + DB_OFFSET_LENGTHS + 2 * i, static_cast<uint16_t>(lengths[i]));
+        const Text& text = texts[i];
+        size_t length = text.lengths[0] + text.lengths[1];
+        if (length == 0) continue;
+        for (int part = 0; part < 2; ++part) {
+            if (text.lengths[part]) memcpy(at, text.parts[part], text.lengths[part]);
+            at += text.lengths[part];
+        }
+        at++;  // the NUL, already there
+        put_le16(fixed + DB_OFFSET_LENGTHS + 2 * i, static_cast<uint16_t>(length + 1));
     }
     put_le32(fixed + DB_OFFSET_FLAGS, info->flags);
     put_le32(fixed + DB_OFFSET_TRACK, info->track);
     put_le32(fixed + DB_OFFSET_DURATION, info->duration);
-    put_le32(fixed + DB_OFFSET_CHECKSUM, checksum);
-
-    bool written = fwrite(fixed, sizeof(fixed), 1, writer->file) == 1;
-    for (int i = 0; i < DB_TEXT_COUNT && written; ++i) {
-        if (lengths[i] == 0) continue;
-        written = fwrite(texts[i], lengths[i] - 1, 1, writer->file) == 1 &&
-                  putc('\0', writer->file) != EOF;
-    }
-    const unsigned char trailer[DB_BLOCK_TRAILER] = {};
-    if (written && fwrite(trailer, sizeof(trailer), 1, writer->file) == 1) ++writer->count;
+    put_le32(fixed + DB_OFFSET_CHECKSUM,
+             db_checksum(fixed + DB_RECORD_FIXED_SIZE, block_size - DB_BLOCK_TRAILER));
+    if (fwrite(record.data(), record.size(), 1, writer->file) == 1) ++writer->count;
 }
 
 bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
@@ -235,7 +249,7 @@ bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
         return false;
     }
     if (buffer) setvbuf(file.File(), buffer.get(), _IOFBF, DB_WRITE_BUFFER_BYTES);
-    _db_writer writer{file.File(), 0};
+    _db_writer writer{file.File(), 0, {}};
     bool written = write_records(file.File(), queue, &writer);
     if (!written || !file.Commit()) {
         int error = errno;

@@ -58,11 +58,12 @@ constexpr const char* DB_DAMAGED_COPY_SUFFIX = ".damaged";
 // The file stamps kept beside the database (scan/file_stamps.h): its path and this.
 constexpr const char* DB_STAMPS_SUFFIX = ".stamps";
 
-// Where write_song_data writes: the open file and the number of records
-// written to it so far.
+// Where write_song_data writes: the open file, the number of records
+// written to it so far, and the room a record is formed in.
 struct _db_writer {
     FILE* file;
     uint32_t count;
+    std::vector<unsigned char> record;
 };
 
 class LiravaScan : public CascadeThread {

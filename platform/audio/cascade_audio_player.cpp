@@ -1,15 +1,10 @@
 #include "platform/audio/cascade_audio_player.h"
 
 #include <cstdio>
-#include <mutex>
 #include <system_error>
 
 #include "diag/log.h"
 #include "platform/audio/cascade_audio_player_impl.h"
-
-extern "C" {
-#include <libavutil/log.h>
-}
 
 namespace {
 
@@ -26,9 +21,6 @@ constexpr uint64_t POSITIONS_PER_SECOND = 10;
 
 bool CascadeAudioPlayer::Impl::Open(Client* new_client) {
     if (open || !new_client) return false;
-    // Damaged files are reported through the playback result, not on stderr.
-    static std::once_flag quiet_ffmpeg;
-    std::call_once(quiet_ffmpeg, [] { av_log_set_level(AV_LOG_QUIET); });
     if (!device.Open(&DeviceCallback, this)) return false;
     client = new_client;
     size_t capacity = device.buffer_bytes() * RING_DEVICE_BUFFERS;

@@ -5,13 +5,7 @@
 
 #include "diag/log.h"
 #include "platform/audio/cascade_audio_player_input.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libswresample/swresample.h>
-}
+#include "platform/audio/ffmpeg_functions.h"
 
 namespace {
 
@@ -28,9 +22,9 @@ int AbortRequested(void* abort) {
 // The FFmpeg objects of one stream, freed together.
 class StreamDecoder {
   public:
-    StreamDecoder(CascadeStream* stream, const AudioOutputFormat& output,
+    StreamDecoder(const FFmpegFunctions& ff, CascadeStream* stream, const AudioOutputFormat& output,
                   const std::atomic<bool>& abort, AudioSampleSink& sink)
-        : d_input(stream, abort), d_output(output), d_abort(abort), d_sink(sink) {}
+        : d_ff(ff), d_input(ff, stream, abort), d_output(output), d_abort(abort), d_sink(sink) {}
     ~StreamDecoder();
     StreamDecoder(const StreamDecoder&) = delete;
     StreamDecoder& operator=(const StreamDecoder&) = delete;
@@ -52,6 +46,7 @@ class StreamDecoder {
     // How a stream that stopped delivering data ended.
     PlaybackResult EndOfData(int error) const;
 
+    const FFmpegFunctions& d_ff;
     AudioStreamInput d_input;
     const AudioOutputFormat& d_output;
     const std::atomic<bool>& d_abort;
@@ -73,12 +68,12 @@ class StreamDecoder {
 };
 
 StreamDecoder::~StreamDecoder() {
-    av_frame_free(&d_frame);
-    av_packet_free(&d_packet);
-    swr_free(&d_resampler);
-    av_channel_layout_uninit(&d_in_layout);
-    avcodec_free_context(&d_codec);
-    avformat_close_input(&d_format);
+    d_ff.av_frame_free(&d_frame);
+    d_ff.av_packet_free(&d_packet);
+    d_ff.swr_free(&d_resampler);
+    d_ff.av_channel_layout_uninit(&d_in_layout);
+    d_ff.avcodec_free_context(&d_codec);
+    d_ff.avformat_close_input(&d_format);
 }
 
 PlaybackResult StreamDecoder::Run() {
@@ -88,9 +83,9 @@ PlaybackResult StreamDecoder::Run() {
 }
 
 PlaybackResult StreamDecoder::Open() {
-    d_format = avformat_alloc_context();
-    d_packet = av_packet_alloc();
-    d_frame = av_frame_alloc();
+    d_format = d_ff.avformat_alloc_context();
+    d_packet = d_ff.av_packet_alloc();
+    d_frame = d_ff.av_frame_alloc();
     if (!d_input.context() || !d_format || !d_packet || !d_frame) {
         return CascadeAudioPlayer::PLAYBACK_UNKNOWN_ERROR;
     }
@@ -99,25 +94,26 @@ PlaybackResult StreamDecoder::Open() {
     d_format->interrupt_callback.callback = &AbortRequested;
     d_format->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(&d_abort);
     // The data decides the format; on failure the context is freed and nulled.
-    if (avformat_open_input(&d_format, nullptr, nullptr, nullptr) < 0) {
+    if (d_ff.avformat_open_input(&d_format, nullptr, nullptr, nullptr) < 0) {
         if (d_abort.load()) return CascadeAudioPlayer::PLAYBACK_STOPPED;
         if (d_input.read_failed()) return CascadeAudioPlayer::PLAYBACK_STREAM_READ_ERROR;
         return CascadeAudioPlayer::PLAYBACK_UNKNOWN_FORMAT;
     }
     // Fills in what the headers leave open; the packets it reads are kept.
-    if (avformat_find_stream_info(d_format, nullptr) < 0 && d_abort.load()) {
+    if (d_ff.avformat_find_stream_info(d_format, nullptr) < 0 && d_abort.load()) {
         return CascadeAudioPlayer::PLAYBACK_STOPPED;
     }
     const AVCodec* codec = nullptr;
-    d_stream_index = av_find_best_stream(d_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
+    d_stream_index = d_ff.av_find_best_stream(d_format, AVMEDIA_TYPE_AUDIO, -1, -1, &codec, 0);
     if (d_stream_index < 0 || !codec) return CascadeAudioPlayer::PLAYBACK_UNKNOWN_FORMAT;
     for (unsigned i = 0; i < d_format->nb_streams; ++i) {
         if (static_cast<int>(i) != d_stream_index) d_format->streams[i]->discard = AVDISCARD_ALL;
     }
-    d_codec = avcodec_alloc_context3(codec);
+    d_codec = d_ff.avcodec_alloc_context3(codec);
     if (!d_codec) return CascadeAudioPlayer::PLAYBACK_UNKNOWN_ERROR;
-    if (avcodec_parameters_to_context(d_codec, d_format->streams[d_stream_index]->codecpar) < 0 ||
-        avcodec_open2(d_codec, codec, nullptr) < 0) {
+    if (d_ff.avcodec_parameters_to_context(d_codec, d_format->streams[d_stream_index]->codecpar) <
+            0 ||
+        d_ff.avcodec_open2(d_codec, codec, nullptr) < 0) {
         return CascadeAudioPlayer::PLAYBACK_UNKNOWN_FORMAT;
     }
     return CascadeAudioPlayer::PLAYBACK_OK;
@@ -126,26 +122,26 @@ PlaybackResult StreamDecoder::Open() {
 PlaybackResult StreamDecoder::DecodePackets() {
     PlaybackResult result = CascadeAudioPlayer::PLAYBACK_OK;
     for (;;) {
-        int status = av_read_frame(d_format, d_packet);
+        int status = d_ff.av_read_frame(d_format, d_packet);
         if (status < 0) {
             result = EndOfData(status);
             break;
         }
         if (d_packet->stream_index == d_stream_index) {
-            status = avcodec_send_packet(d_codec, d_packet);
-            av_packet_unref(d_packet);
+            status = d_ff.avcodec_send_packet(d_codec, d_packet);
+            d_ff.av_packet_unref(d_packet);
             if (status < 0 && ++d_errors_in_a_row > MAX_DECODE_ERRORS_IN_A_ROW) {
                 return d_frames_decoded > 0 ? CascadeAudioPlayer::PLAYBACK_STREAM_READ_ERROR
                                             : CascadeAudioPlayer::PLAYBACK_UNKNOWN_FORMAT;
             }
             if (!ReceiveFrames(&result)) return result;
         } else {
-            av_packet_unref(d_packet);
+            d_ff.av_packet_unref(d_packet);
         }
     }
     if (result != CascadeAudioPlayer::PLAYBACK_OK) return result;
     // Drains the decoder, then the resampler.
-    avcodec_send_packet(d_codec, nullptr);
+    d_ff.avcodec_send_packet(d_codec, nullptr);
     if (!ReceiveFrames(&result) || (d_resampler && !Convert(nullptr, &result))) return result;
     if (d_frames_decoded == 0 && d_errors_in_a_row > 0) {
         return CascadeAudioPlayer::PLAYBACK_UNKNOWN_FORMAT;
@@ -164,7 +160,7 @@ PlaybackResult StreamDecoder::EndOfData(int error) const {
 
 bool StreamDecoder::ReceiveFrames(PlaybackResult* result) {
     for (;;) {
-        int status = avcodec_receive_frame(d_codec, d_frame);
+        int status = d_ff.avcodec_receive_frame(d_codec, d_frame);
         if (status == AVERROR(EAGAIN) || status == AVERROR_EOF) return true;
         if (status < 0) {
             // A damaged frame: skip it, unless nothing but damage follows.
@@ -178,14 +174,14 @@ bool StreamDecoder::ReceiveFrames(PlaybackResult* result) {
         d_errors_in_a_row = 0;
         ++d_frames_decoded;
         bool converted = Convert(d_frame, result);
-        av_frame_unref(d_frame);
+        d_ff.av_frame_unref(d_frame);
         if (!converted) return false;
     }
 }
 
 bool StreamDecoder::PrepareResampler(const AVFrame* frame, PlaybackResult* result) {
     if (d_resampler && frame->format == d_in_format && frame->sample_rate == d_in_rate &&
-        av_channel_layout_compare(&frame->ch_layout, &d_in_layout) == 0) {
+        d_ff.av_channel_layout_compare(&frame->ch_layout, &d_in_layout) == 0) {
         return true;
     }
     if (frame->sample_rate <= 0) {
@@ -198,9 +194,9 @@ bool StreamDecoder::PrepareResampler(const AVFrame* frame, PlaybackResult* resul
     }
     // What the old set-up still holds belongs before the new frame.
     if (d_resampler && !Convert(nullptr, result)) return false;
-    swr_free(&d_resampler);
-    av_channel_layout_uninit(&d_in_layout);
-    if (av_channel_layout_copy(&d_in_layout, &frame->ch_layout) < 0) {
+    d_ff.swr_free(&d_resampler);
+    d_ff.av_channel_layout_uninit(&d_in_layout);
+    if (d_ff.av_channel_layout_copy(&d_in_layout, &frame->ch_layout) < 0) {
         *result = CascadeAudioPlayer::PLAYBACK_UNKNOWN_ERROR;
         return false;
     }
@@ -209,23 +205,23 @@ bool StreamDecoder::PrepareResampler(const AVFrame* frame, PlaybackResult* resul
     // Channels without names are taken in FFmpeg's usual order for their count.
     AVChannelLayout in_layout{};
     if (d_in_layout.order == AV_CHANNEL_ORDER_UNSPEC) {
-        av_channel_layout_default(&in_layout, d_in_layout.nb_channels);
+        d_ff.av_channel_layout_default(&in_layout, d_in_layout.nb_channels);
     } else {
-        av_channel_layout_copy(&in_layout, &d_in_layout);
+        d_ff.av_channel_layout_copy(&in_layout, &d_in_layout);
     }
     AVChannelLayout out_layout{};
-    av_channel_layout_from_mask(&out_layout, d_output.channel_mask);
-    int status = swr_alloc_set_opts2(
+    d_ff.av_channel_layout_from_mask(&out_layout, d_output.channel_mask);
+    int status = d_ff.swr_alloc_set_opts2(
         &d_resampler, &out_layout, d_output.sample_format, d_output.sample_rate, &in_layout,
         static_cast<AVSampleFormat>(d_in_format), d_in_rate, 0, nullptr);
-    av_channel_layout_uninit(&in_layout);
-    av_channel_layout_uninit(&out_layout);
-    if (status < 0 || swr_init(d_resampler) < 0) {
+    d_ff.av_channel_layout_uninit(&in_layout);
+    d_ff.av_channel_layout_uninit(&out_layout);
+    if (status < 0 || d_ff.swr_init(d_resampler) < 0) {
         LIRAVA_LOG(audio_domain, LOG_ALWAYS,
                    "Audio player: cannot resample %d Hz %d-channel %s audio\n", d_in_rate,
                    d_in_layout.nb_channels,
-                   av_get_sample_fmt_name(static_cast<AVSampleFormat>(d_in_format)));
-        swr_free(&d_resampler);
+                   d_ff.av_get_sample_fmt_name(static_cast<AVSampleFormat>(d_in_format)));
+        d_ff.swr_free(&d_resampler);
         *result = CascadeAudioPlayer::PLAYBACK_UNKNOWN_ERROR;
         return false;
     }
@@ -235,14 +231,14 @@ bool StreamDecoder::PrepareResampler(const AVFrame* frame, PlaybackResult* resul
 bool StreamDecoder::Convert(const AVFrame* frame, PlaybackResult* result) {
     if (frame && !PrepareResampler(frame, result)) return false;
     int in_frames = frame ? frame->nb_samples : 0;
-    int out_frames = swr_get_out_samples(d_resampler, in_frames);
+    int out_frames = d_ff.swr_get_out_samples(d_resampler, in_frames);
     if (out_frames <= 0) return true;
     size_t bytes = static_cast<size_t>(out_frames) * d_output.frame_bytes;
     if (d_converted.size() < bytes) d_converted.resize(bytes);
     uint8_t* out = d_converted.data();
-    int converted =
-        swr_convert(d_resampler, &out, out_frames,
-                    frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, in_frames);
+    int converted = d_ff.swr_convert(
+        d_resampler, &out, out_frames,
+        frame ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, in_frames);
     if (converted < 0) {
         *result = CascadeAudioPlayer::PLAYBACK_UNKNOWN_ERROR;
         return false;
@@ -259,6 +255,8 @@ bool StreamDecoder::Convert(const AVFrame* frame, PlaybackResult* result) {
 
 PlaybackResult DecodeAudioStream(CascadeStream* stream, const AudioOutputFormat& output,
                                  const std::atomic<bool>& abort, AudioSampleSink& sink) {
-    StreamDecoder decoder(stream, output, abort, sink);
+    const FFmpegFunctions* ff = ffmpeg_functions();
+    if (!ff) return CascadeAudioPlayer::PLAYBACK_UNKNOWN_ERROR;
+    StreamDecoder decoder(*ff, stream, output, abort, sink);
     return decoder.Run();
 }

@@ -91,7 +91,8 @@ bool AudioDevice::TryOpen(SDL_AudioCallback callback, void* user, int allowed_ch
     d_format.sample_rate = obtained.freq;
     d_format.channels = obtained.channels;
     d_format.channel_mask = mask;
-    d_format.frame_bytes = static_cast<size_t>(av_get_bytes_per_sample(format)) * obtained.channels;
+    d_format.frame_bytes =
+        static_cast<size_t>(SDL_AUDIO_BITSIZE(obtained.format) / 8) * obtained.channels;
     d_format.silence = obtained.silence;
     d_buffer_bytes = obtained.size;
     return true;

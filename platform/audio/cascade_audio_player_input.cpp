@@ -2,11 +2,7 @@
 
 #include <cstdio>
 
-extern "C" {
-#include <libavformat/avio.h>
-#include <libavutil/error.h>
-#include <libavutil/mem.h>
-}
+#include "platform/audio/ffmpeg_functions.h"
 
 namespace {
 
@@ -15,14 +11,15 @@ constexpr int INPUT_BUFFER_BYTES = 32 * 1024;
 
 }  // namespace
 
-AudioStreamInput::AudioStreamInput(CascadeStream* stream, const std::atomic<bool>& abort)
-    : d_stream(stream), d_abort(abort) {
-    auto* buffer = static_cast<unsigned char*>(av_malloc(INPUT_BUFFER_BYTES));
+AudioStreamInput::AudioStreamInput(const FFmpegFunctions& ff, CascadeStream* stream,
+                                   const std::atomic<bool>& abort)
+    : d_ff(ff), d_stream(stream), d_abort(abort) {
+    auto* buffer = static_cast<unsigned char*>(d_ff.av_malloc(INPUT_BUFFER_BYTES));
     if (!buffer) return;
     d_context =
-        avio_alloc_context(buffer, INPUT_BUFFER_BYTES, 0, this, &ReadPacket, nullptr, &Seek);
+        d_ff.avio_alloc_context(buffer, INPUT_BUFFER_BYTES, 0, this, &ReadPacket, nullptr, &Seek);
     if (!d_context) {
-        av_free(buffer);
+        d_ff.av_free(buffer);
         return;
     }
     d_context->seekable = stream->GetLength() > 0 ? AVIO_SEEKABLE_NORMAL : 0;
@@ -31,8 +28,8 @@ AudioStreamInput::AudioStreamInput(CascadeStream* stream, const std::atomic<bool
 AudioStreamInput::~AudioStreamInput() {
     if (!d_context) return;
     // The context may have replaced its buffer; free the one it holds now.
-    av_freep(&d_context->buffer);
-    avio_context_free(&d_context);
+    d_ff.av_freep(&d_context->buffer);
+    d_ff.avio_context_free(&d_context);
 }
 
 int AudioStreamInput::ReadPacket(void* opaque, uint8_t* buffer, int size) {

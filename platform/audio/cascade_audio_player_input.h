@@ -7,11 +7,14 @@
 #include "platform/core/cascade_stream.h"
 
 struct AVIOContext;
+struct FFmpegFunctions;
 
 class AudioStreamInput {
   public:
-    // Reads `stream` (not owned) until `abort` (not owned) becomes true.
-    AudioStreamInput(CascadeStream* stream, const std::atomic<bool>& abort);
+    // Reads `stream` (not owned) through FFmpeg's `ff` until `abort` (not
+    // owned) becomes true.
+    AudioStreamInput(const FFmpegFunctions& ff, CascadeStream* stream,
+                     const std::atomic<bool>& abort);
     // Frees the context.
     ~AudioStreamInput();
     AudioStreamInput(const AudioStreamInput&) = delete;
@@ -34,6 +37,7 @@ class AudioStreamInput {
     // the stream is left elsewhere.
     bool CheckSeeking(uint64_t before, uint64_t after);
 
+    const FFmpegFunctions& d_ff;
     CascadeStream* d_stream;
     const std::atomic<bool>& d_abort;
     AVIOContext* d_context = nullptr;

@@ -48,6 +48,22 @@ TEST(StringPoolHash, MatchesTheReferenceFormulaWithSignedBytes) {
     }
 }
 
+TEST(StringPoolHash, GoesOnFromAnyHashForEveryLength) {
+    // Lengths on both sides of each multiple of the four bytes hashed a step,
+    // with bytes of every sign.
+    std::string text;
+    for (int length = 0; length <= 41; length++) {
+        SCOPED_TRACE(length);
+        uint32_t start = 0x1234567u * static_cast<uint32_t>(length);
+        uint32_t expected = start;
+        for (char c : text)
+            expected = expected * 65599u +
+                       static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(c)));
+        EXPECT_EQ(LiravaStringHash::hash_more(start, text.c_str()), expected);
+        text.push_back(static_cast<char>(length * 37 % 255 + 1));
+    }
+}
+
 TEST(StringPool, EqualTextsShareOneCopyAndCaseMakesTwo) {
     LiravaStringHash pool;
     char text[] = "Abba";

@@ -71,7 +71,7 @@ TEST_F(DatabaseWriteTest, RecordLayoutAndChecksum) {
         std::string path = dir / "record";
         FILE* out = fopen(path.c_str(), "wb");
         ASSERT_NE(out, nullptr);
-        _db_writer writer{out, 0};
+        _db_writer writer{out, 0, {}};
         _obj_info info{};
         info.title = pooled(c.title);
         info.year = pooled("");  // stored as absent, like the reader's empty text
