@@ -360,8 +360,13 @@ class LiravaQueue {
     bool file_entry(_object* parent, _obj_info* info, uint32_t joined, bool in_front = false)
         REQUIRES(d_mutex);
     // Makes `node` the first child of `parent`; in a bulk, notes a parent
-    // that had no child.
+    // that had no child, and leaves the old first child marked first and
+    // linked back to the parent (its parent stays found through it) for the
+    // sort at the end to set right.
     void link_in_front(_object* parent, _object* node) REQUIRES(d_mutex);
+    // Links every child of `parent` back to the one before it and marks only
+    // the first as first: a bulk's list that is not sorted.
+    void mend_back_links(_object* parent) REQUIRES(d_mutex);
     // Takes the children off `parent` and files them again with add_child,
     // the last first: for a list filed newest first, the order filing them
     // one by one gives. What sorting a bulk's list does when memory runs out.

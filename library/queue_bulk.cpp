@@ -49,10 +49,15 @@ void LiravaQueue::sort_filed_children(_object* parent) {
         sorted = SiblingIndex::sort_children(parent, order);
     } catch (const std::bad_alloc&) {
         report_index_failure(parent);
+        mend_back_links(parent);
         file_children_again(parent);
         return;
     }
-    if (!sorted) return;  // a child without a title: as add_child, the walks report it
+    if (!sorted) {
+        // A child without a title: as add_child, the walks report it.
+        mend_back_links(parent);
+        return;
+    }
     try {
         d_sibling_indexes.insert_or_assign(parent, std::move(sorted));
     } catch (const std::bad_alloc&) {
@@ -102,9 +107,20 @@ void LiravaQueue::link_in_front(_object* parent, _object* node) {
     node->next = first;
     parent->child = node;
     node_flags_set(node, NODE_FIRST_CHILD);
-    if (first) {
+    // While the bulk lasts the old first child keeps its mark and its link
+    // to the parent, which the sort at the end sets right: writing them now
+    // costs a cache miss a song. Its parent stays found through it.
+    if (first && !d_bulk) {
         node_flags_clear(first, NODE_FIRST_CHILD);
         first->prev = node;
+    }
+}
+
+void LiravaQueue::mend_back_links(_object* parent) {
+    _object* before = parent;
+    for (_object* child = parent->child; child; before = child, child = child->next) {
+        child->prev = before;
+        if (before != parent) node_flags_clear(child, NODE_FIRST_CHILD);
     }
 }
 

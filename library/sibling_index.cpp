@@ -111,9 +111,9 @@ bool key_children(_object* parent, SiblingOrder order, SortedChild* children) {
     return true;
 }
 
-// Links the children of `parent` in the order of `children`, which holds them all.
+// Links the children of `parent` in the order of `children`, which holds them
+// all, with only the first marked first.
 void relink_children(_object* parent, const SortedChild* children, size_t count) {
-    _object* old_first = parent->child;
     _object* previous = nullptr;
     for (size_t at = 0; at < count; at++) {
         _object* node = children[at].node;
@@ -123,13 +123,17 @@ void relink_children(_object* parent, const SortedChild* children, size_t count)
             parent->child = node;
         }
         node->prev = previous ? previous : parent;
+        // A list filed in bulk has every child marked first.
+        if (node_has(node, NODE_FIRST_CHILD) != (at == 0)) {
+            if (at == 0) {
+                node_flags_set(node, NODE_FIRST_CHILD);
+            } else {
+                node_flags_clear(node, NODE_FIRST_CHILD);
+            }
+        }
         previous = node;
     }
     if (previous) previous->next = nullptr;
-    if (old_first && old_first != parent->child) {
-        node_flags_clear(old_first, NODE_FIRST_CHILD);
-        node_flags_set(parent->child, NODE_FIRST_CHILD);
-    }
 }
 
 }  // namespace

@@ -98,8 +98,16 @@ _object* LiravaBrowse::compute_last_page() const {
 }
 
 _object* LiravaBrowse::previous_entry(_object* node) const {
-    if (!node || node == d_top || node_has(node, NODE_FIRST_CHILD)) return nullptr;
-    return node->prev;
+    if (!node || node == d_top) return nullptr;
+    if (!node_has(node, NODE_FIRST_CHILD)) return node->prev;
+    // While the library loads in bulk, a list's older children are still
+    // marked first and linked back to the parent: the sibling before one of
+    // them is found from the front.
+    _object* parent = node->prev;
+    if (!parent || parent->child == node) return nullptr;
+    _object* before = parent->child;
+    while (before && before->next != node) before = before->next;
+    return before;
 }
 
 _object* LiravaBrowse::compute_page_tail() const {

@@ -105,7 +105,8 @@ class LiravaBrowse : public CascadeWindow {
     void sync_with_tree();
     // Drops every node pointer (the list is gone).
     void forget_list();
-    // The sibling before `node`, or null for the first entry.
+    // The sibling before `node`, or null for the first entry. Needs the
+    // queue's d_mutex.
     _object* previous_entry(_object* node) const;
     // The last row a paint draws from d_page_head. Needs the queue's d_mutex.
     _object* compute_page_tail() const;

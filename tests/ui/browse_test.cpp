@@ -199,6 +199,28 @@ TEST_F(BrowseTest, EntriesFiledWhileTheWindowIsOpenAreListedAndReachedByTheWrap)
     EXPECT_STREQ(browse->current()->title, "AA First");
 }
 
+TEST_F(BrowseTest, AListStillFiledInBulkPagesBackThroughItsOrderOfTheMoment) {
+    // Filed in bulk (the database load), the list stands newest first until
+    // the bulk ends; its older entries still carry the first one's mark.
+    app.d_root_q->begin_bulk_filing();
+    AddSongs("Band", 30);
+    Open(Child(Menu("Artist"), "Band"), TREE_BROWSE);
+    EXPECT_STREQ(browse->current()->title, "Song 30");
+    Press(KEY_NORTH);  // the last entry, on the last page: 20th to 30th
+    EXPECT_STREQ(browse->current()->title, "Song 01");
+    EXPECT_STREQ(browse->page_head()->title, "Song 11");
+    Press(KEY_NORTH);
+    EXPECT_STREQ(browse->current()->title, "Song 02");
+    Press(KEY_ZOOM_IN);  // a page up: the 9th
+    EXPECT_STREQ(browse->page_head()->title, "Song 22");
+    EXPECT_EQ(browse->current(), browse->page_head());
+    // Sorted at the end of the bulk, the list pages as any other.
+    app.d_root_q->end_bulk_filing();
+    EXPECT_EQ(Place(browse->current()), 22);
+    Press(KEY_NORTH);
+    EXPECT_STREQ(browse->current()->title, "Song 21");
+}
+
 TEST_F(BrowseTest, SelectQueuesAWholeArtistAndTakesItOutAgain) {
     AddSongs("Band", 3);
     AddSongs("Other", 2);
