@@ -343,8 +343,16 @@ class LiravaQueue {
     // Swaps `node` with its previous sibling; a first child stays.
     void swap_with_previous(_object* node) REQUIRES(d_mutex);
     void copy_subtree(_object* parent, _object* source) REQUIRES(d_mutex);
-    // Files `info` under one menu of the library.
-    void file_in_menu(_object* menu, _obj_info* info) REQUIRES(d_mutex);
+    // Where a song's entry goes in one menu: the parent, and the joined-title
+    // flags of the entry.
+    struct MenuEntry {
+        _object* parent = nullptr;
+        uint32_t joined = 0;
+    };
+    // Finds or makes the categories of `info` under `menu`; the entry's
+    // place, or a null parent when the song stays out of the menu or memory
+    // runs out.
+    MenuEntry entry_place(_object* menu, _obj_info* info) REQUIRES(d_mutex);
     // The tree head, the slab's first node; throws std::bad_alloc when
     // memory runs out, as a queue cannot be made without it.
     _object& new_head() EXCLUDES(d_node_slab_mutex);

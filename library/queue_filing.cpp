@@ -107,7 +107,19 @@ int LiravaQueue::add_child_node(_obj_info* info, const char* playlist) {
         return 1;
     }
     info->flags |= SONG_IN_LIBRARY;
-    for (long index = 0; index < d_num_menus; index++) file_in_menu(d_menus[index], info);
+    // Every menu's categories come first, then the entries: the memory of
+    // the parent an entry is linked under is fetched while the next menu's
+    // categories are found.
+    MenuEntry entries[QUEUE_MAX_MENUS];
+    long count = 0;
+    for (long index = 0; index < d_num_menus; index++) {
+        MenuEntry entry = entry_place(d_menus[index], info);
+        if (!entry.parent) continue;
+        __builtin_prefetch(entry.parent);
+        entries[count++] = entry;
+    }
+    for (long index = 0; index < count; index++)
+        file_entry(entries[index].parent, info, entries[index].joined, d_bulk != nullptr);
     return 1;
 }
 
@@ -127,22 +139,19 @@ void LiravaQueue::prefetch_filing(const _obj_info& record) {
 }
 
 // Needs d_mutex.
-void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
+LiravaQueue::MenuEntry LiravaQueue::entry_place(_object* menu, _obj_info* info) {
     uint32_t menu_flags = node_flags_load(menu);
     const MenuLayout* layout = layout_of(menu_flags);
     if (!layout) {
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "No support for menu type 0x%x\n",
                    menu_flags & MENU_TYPE_MASK);
-        return;
+        return {};
     }
-    if (skips_menu(*layout, info)) return;
+    if (skips_menu(*layout, info)) return {};
 
     if (layout->type == MENU_ALL_TRACKS) {
-        file_entry(menu, info,
-                   (d_mode & QUEUE_TITLE_FIRST) ? NODE_JOINED_TITLE | NODE_JOINED_TITLE_FIRST
-                                                : NODE_JOINED_TITLE,
-                   d_bulk != nullptr);
-        return;
+        return {menu, (d_mode & QUEUE_TITLE_FIRST) ? NODE_JOINED_TITLE | NODE_JOINED_TITLE_FIRST
+                                                   : NODE_JOINED_TITLE};
     }
 
     if (layout->reports_bad_tags && (!info->artist || !info->album)) {
@@ -152,9 +161,9 @@ void LiravaQueue::file_in_menu(_object* menu, _obj_info* info) {
     for (int level = 0; level < layout->num_levels; level++) {
         const Level& category = layout->levels[level];
         parent = match(parent, field_text(info, category.field), category.flags, true);
-        if (!parent) return;
+        if (!parent) return {};
     }
-    file_entry(parent, info, 0, d_bulk != nullptr);
+    return {parent, 0};
 }
 
 // Needs d_mutex.
