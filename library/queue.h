@@ -132,14 +132,21 @@ class LiravaQueue {
     // Takes d_mutex.
     _object* add_menu_node(const char* name, unsigned long flags) EXCLUDES(d_mutex);
     // Asks the processor, ahead of filing `record` (a copy of the record
-    // about to be filed), for the memory its first lookups start at: its
-    // place in the path hash and, in a bulk, its top categories in the
-    // bulk's table. Changes nothing. Takes d_hash_mutex, then d_mutex.
-    void prefetch_filing(const _obj_info& record) EXCLUDES(d_mutex, d_hash_mutex);
+    // about to be filed), for the memory its first lookup starts at: its
+    // place in the path hash. Changes nothing. Takes d_hash_mutex.
+    void prefetch_filing(const _obj_info& record) EXCLUDES(d_hash_mutex);
     // Files `info` under every menu (`playlist` null) or under the named
     // playlist; 0 only when a playlist is named and there is no playlist menu
     // (or `info` is null). Takes d_mutex.
     int add_child_node(_obj_info* info, const char* playlist) EXCLUDES(d_mutex);
+    // Files each song under every menu as add_child_node(info, nullptr)
+    // does, in order, under one taking of d_mutex. In a bulk the songs go a
+    // menu level at a time, so that the table slots and nodes each level
+    // needs are asked for ahead for all of them at once; the messages of one
+    // song may then come among another's. Takes d_mutex.
+    void add_child_nodes(_obj_info* const* infos, size_t count) EXCLUDES(d_mutex);
+    // Songs add_child_nodes files a level at a time.
+    static constexpr size_t FILING_BATCH = 64;
     // The first child of `parent` titled `title` (ignoring case), created if
     // missing; a null title never matches. Null when `parent` is null or memory
     // runs out. Needs d_mutex.
@@ -349,10 +356,17 @@ class LiravaQueue {
         _object* parent = nullptr;
         uint32_t joined = 0;
     };
-    // Finds or makes the categories of `info` under `menu`; the entry's
-    // place, or a null parent when the song stays out of the menu or memory
-    // runs out.
-    MenuEntry entry_place(_object* menu, _obj_info* info) REQUIRES(d_mutex);
+    // Marks `info` as filed and returns true, unless it is null or filed
+    // already (said as add_child_node says it).
+    bool claim_for_filing(_obj_info* info) REQUIRES(d_mutex);
+    // Files at most FILING_BATCH songs under every menu as add_child_node
+    // does each, a menu level at a time across them.
+    void file_songs(_obj_info* const* infos, size_t count) REQUIRES(d_mutex);
+    // Finds or makes the categories of each song under `menu`, a level at a
+    // time across the songs: each song's entry place in `places`, a null
+    // parent when the song stays out of the menu or memory runs out.
+    void place_in_menu(_object* menu, _obj_info* const* infos, size_t count, MenuEntry* places)
+        REQUIRES(d_mutex);
     // The tree head, the slab's first node; throws std::bad_alloc when
     // memory runs out, as a queue cannot be made without it.
     _object& new_head() EXCLUDES(d_node_slab_mutex);

@@ -2,6 +2,7 @@
 // under, and its song entries. Finding a category and a sibling's place is
 // queue_siblings.cpp.
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -93,6 +94,11 @@ bool skips_menu(const MenuLayout& layout, const _obj_info* info) {
 
 }  // namespace
 
+void LiravaQueue::prefetch_filing(const _obj_info& record) {
+    CascadeLock guard(d_hash_mutex);
+    d_hash.prefetch(record.path.hash());
+}
+
 int LiravaQueue::add_child_node(_obj_info* info, const char* playlist) {
     if (!info) {
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "add_child_node: NULL song record\n");
@@ -100,70 +106,98 @@ int LiravaQueue::add_child_node(_obj_info* info, const char* playlist) {
     }
     CascadeLock guard(d_mutex);
     if (playlist) return file_in_playlist(info, playlist);
-
-    if (info->flags & SONG_IN_LIBRARY) {
-        LIRAVA_LOG(queue_domain, 6, "Song %s marked as already added to list\n",
-                   printable(info->title));
-        return 1;
-    }
-    info->flags |= SONG_IN_LIBRARY;
-    // Every menu's categories come first, then the entries: the memory of
-    // the parent an entry is linked under is fetched while the next menu's
-    // categories are found.
-    MenuEntry entries[QUEUE_MAX_MENUS];
-    long count = 0;
-    for (long index = 0; index < d_num_menus; index++) {
-        MenuEntry entry = entry_place(d_menus[index], info);
-        if (!entry.parent) continue;
-        __builtin_prefetch(entry.parent);
-        entries[count++] = entry;
-    }
-    for (long index = 0; index < count; index++)
-        file_entry(entries[index].parent, info, entries[index].joined, d_bulk != nullptr);
+    file_songs(&info, 1);
     return 1;
 }
 
-void LiravaQueue::prefetch_filing(const _obj_info& record) {
-    {
-        CascadeLock guard(d_hash_mutex);
-        d_hash.prefetch(record.path.hash());
-    }
+void LiravaQueue::add_child_nodes(_obj_info* const* infos, size_t count) {
     CascadeLock guard(d_mutex);
-    if (!d_bulk) return;
-    for (long index = 0; index < d_num_menus; index++) {
-        const MenuLayout* layout = layout_of(node_flags_load(d_menus[index]));
-        if (!layout || layout->num_levels == 0) continue;
-        if (const char* title = field_text(&record, layout->levels[0].field))
-            d_bulk->prefetch(d_menus[index], title);
+    // Outside a bulk each song is filed whole before the next, as
+    // add_child_node files it.
+    size_t step = d_bulk ? FILING_BATCH : 1;
+    for (size_t first = 0; first < count; first += step)
+        file_songs(infos + first, std::min(step, count - first));
+}
+
+bool LiravaQueue::claim_for_filing(_obj_info* info) {
+    if (!info) {
+        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "add_child_node: NULL song record\n");
+        return false;
+    }
+    if (info->flags & SONG_IN_LIBRARY) {
+        LIRAVA_LOG(queue_domain, 6, "Song %s marked as already added to list\n",
+                   printable(info->title));
+        return false;
+    }
+    info->flags |= SONG_IN_LIBRARY;
+    return true;
+}
+
+void LiravaQueue::file_songs(_obj_info* const* infos, size_t count) {
+    _obj_info* songs[FILING_BATCH];
+    size_t claimed = 0;
+    for (size_t i = 0; i < count; i++) {
+        if (claim_for_filing(infos[i])) songs[claimed++] = infos[i];
+    }
+    // Every menu's categories come first, then the entries: the parent each
+    // entry is linked under is fetched meanwhile.
+    MenuEntry places[QUEUE_MAX_MENUS][FILING_BATCH];
+    for (long index = 0; index < d_num_menus; index++)
+        place_in_menu(d_menus[index], songs, claimed, places[index]);
+    for (size_t i = 0; i < claimed; i++) {
+        for (long index = 0; index < d_num_menus; index++) {
+            if (places[index][i].parent) __builtin_prefetch(places[index][i].parent);
+        }
+    }
+    // The entries go song by song, as the songs came.
+    for (size_t i = 0; i < claimed; i++) {
+        for (long index = 0; index < d_num_menus; index++) {
+            const MenuEntry& place = places[index][i];
+            if (place.parent) file_entry(place.parent, songs[i], place.joined, d_bulk != nullptr);
+        }
     }
 }
 
-// Needs d_mutex.
-LiravaQueue::MenuEntry LiravaQueue::entry_place(_object* menu, _obj_info* info) {
+void LiravaQueue::place_in_menu(_object* menu, _obj_info* const* infos, size_t count,
+                                MenuEntry* places) {
+    for (size_t i = 0; i < count; i++) places[i] = {};
     uint32_t menu_flags = node_flags_load(menu);
     const MenuLayout* layout = layout_of(menu_flags);
     if (!layout) {
-        LIRAVA_LOG(queue_domain, LOG_ALWAYS, "No support for menu type 0x%x\n",
-                   menu_flags & MENU_TYPE_MASK);
-        return {};
+        for (size_t i = 0; i < count; i++)
+            LIRAVA_LOG(queue_domain, LOG_ALWAYS, "No support for menu type 0x%x\n",
+                       menu_flags & MENU_TYPE_MASK);
+        return;
     }
-    if (skips_menu(*layout, info)) return {};
-
-    if (layout->type == MENU_ALL_TRACKS) {
-        return {menu, (d_mode & QUEUE_TITLE_FIRST) ? NODE_JOINED_TITLE | NODE_JOINED_TITLE_FIRST
-                                                   : NODE_JOINED_TITLE};
+    for (size_t i = 0; i < count; i++) {
+        const _obj_info* info = infos[i];
+        if (skips_menu(*layout, info)) continue;
+        if (layout->type == MENU_ALL_TRACKS) {
+            places[i] = {menu, (d_mode & QUEUE_TITLE_FIRST)
+                                   ? NODE_JOINED_TITLE | NODE_JOINED_TITLE_FIRST
+                                   : NODE_JOINED_TITLE};
+            continue;
+        }
+        if (layout->reports_bad_tags && (!info->artist || !info->album))
+            LIRAVA_LOG(queue_domain, 2, "Bad tags for %s\n", info->path.str().c_str());
+        places[i].parent = menu;
     }
-
-    if (layout->reports_bad_tags && (!info->artist || !info->album)) {
-        LIRAVA_LOG(queue_domain, 2, "Bad tags for %s\n", info->path.str().c_str());
-    }
-    _object* parent = menu;
     for (int level = 0; level < layout->num_levels; level++) {
         const Level& category = layout->levels[level];
-        parent = match(parent, field_text(info, category.field), category.flags, true);
-        if (!parent) return {};
+        // In a bulk, each song's slot in the table, and the parent a new
+        // category is linked under, are asked for before any is looked up.
+        for (size_t i = 0; i < count && d_bulk; i++) {
+            const char* title = field_text(infos[i], category.field);
+            if (!places[i].parent) continue;
+            __builtin_prefetch(places[i].parent);
+            if (title) d_bulk->prefetch(places[i].parent, title);
+        }
+        for (size_t i = 0; i < count; i++) {
+            if (!places[i].parent) continue;
+            places[i].parent =
+                match(places[i].parent, field_text(infos[i], category.field), category.flags, true);
+        }
     }
-    return {parent, 0};
 }
 
 // Needs d_mutex.

@@ -400,17 +400,26 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
     queue->reserve_records(records);
     reserve_pooled_texts(records * DB_TEXTS_PER_SONG);
     BulkLoad bulk(queue);
-    // Each record is filed once the next one is read and pooled, so that the
-    // memory filing it starts with is fetched meanwhile.
+    UnfiledSongs unfiled;
+    unfiled.songs.reserve(LiravaQueue::FILING_BATCH);
+    // Each record is taken once the next one is read and pooled, so that the
+    // memory taking it starts with is fetched meanwhile; its song is filed
+    // with a batch of others.
     std::optional<_obj_info> waiting;
     auto file_waiting = [&] {
-        bool filed = !waiting || file_stored_record(*waiting, queue, claims);
+        bool filed = !waiting || file_stored_record(*waiting, queue, claims, unfiled);
         waiting.reset();
         return filed;
+    };
+    auto file_all = [&] {
+        file_waiting();
+        unfiled.file(queue);
+        file_playlist_claims(claims, queue);
     };
     for (uint32_t number = 0; number < header->count || position < size; ++number) {
         if (d_host->scan_aborted()) {
             file_waiting();
+            unfiled.file(queue);
             LIRAVA_LOG(database_domain, 4, "read_database: Exiting...\n");
             return 0;
         }
@@ -429,8 +438,7 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
                 LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed trying to read record # %u\n",
                            number);
                 d_database_damaged = true;
-                file_waiting();
-                file_playlist_claims(claims, queue);
+                file_all();
                 return 1;
             case RecordCheck::BLOCK_CUT:
                 LIRAVA_LOG(database_domain, LOG_ALWAYS,
@@ -458,12 +466,21 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
         if (!file_waiting()) break;
         waiting = record;
     }
-    file_waiting();
-    file_playlist_claims(claims, queue);
+    file_all();
     return 1;
 }
 
-bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, PlaylistClaims& claims) {
+bool LiravaScan::UnfiledSongs::holds(const _obj_info* live) const {
+    return std::find(songs.begin(), songs.end(), live) != songs.end();
+}
+
+void LiravaScan::UnfiledSongs::file(LiravaQueue* queue) {
+    queue->add_child_nodes(songs.data(), songs.size());
+    songs.clear();
+}
+
+bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, PlaylistClaims& claims,
+                                    UnfiledSongs& unfiled) {
     if (!record.path) return true;
     if (!validate_tags(&record, nullptr)) return true;
     uint32_t stored = record.flags;
@@ -476,10 +493,16 @@ bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, Playli
         LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed to allocate a song info record\n");
         return false;
     }
+    // Another copy of a song still waiting: the song is filed before the
+    // copy is read against it.
+    if (unfiled.holds(live)) unfiled.file(queue);
     if ((stored & SONG_IN_LIBRARY) && !(live->flags & SONG_IN_LIBRARY)) {
         adopt(live, record, SONG_IN_LIBRARY);
         LIRAVA_LOG(database_domain, 7, "read: Adding %s to queue\n", record.path.str().c_str());
-        queue->add_child_node(live, nullptr);
+        unfiled.songs.push_back(live);
+        // The playlist copy below adopts the record whole, marks and all.
+        if (unfiled.songs.size() == LiravaQueue::FILING_BATCH || (stored & SONG_IN_PLAYLIST))
+            unfiled.file(queue);
     }
     if (stored & SONG_IN_PLAYLIST) {
         bool first_copy = claims.seen.insert(live).second;

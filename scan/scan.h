@@ -207,10 +207,21 @@ class LiravaScan : public CascadeThread {
             seen;  // records whose first playlist-marked copy was read
         std::vector<std::pair<_obj_info*, char*>> deferred;  // record, pooled playlist name
     };
+    // Library records adopted from the database, waiting to be filed
+    // together (LiravaQueue::add_child_nodes); room for a batch is kept.
+    struct UnfiledSongs {
+        std::vector<_obj_info*> songs;
+        // True when `live` waits here.
+        bool holds(const _obj_info* live) const;
+        // Files every song waiting, in the order they came.
+        void file(LiravaQueue* queue);
+    };
     // Files one record read from the database into `queue`, or drops it (no
     // path, rejected by validate_tags, in no tree); false when no live record
-    // can be made.
-    bool file_stored_record(_obj_info record, LiravaQueue* queue, PlaylistClaims& claims);
+    // can be made. A library record waits in `unfiled` until a batch is full;
+    // a record is only read against its song once that song is filed.
+    bool file_stored_record(_obj_info record, LiravaQueue* queue, PlaylistClaims& claims,
+                            UnfiledSongs& unfiled);
     // Files the deferred playlist claims in the order they were read.
     static void file_playlist_claims(const PlaylistClaims& claims, LiravaQueue* queue);
     // What the walk of a start or a rescan found, and what it found changed.

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <strings.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <memory>
@@ -263,6 +264,17 @@ const char* random_text(std::mt19937& random, const char* letters, int max_lengt
     return storage.c_str();
 }
 
+// The lines of `text`, sorted.
+std::vector<std::string> sorted_lines(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
 // The steps of a sequence filed in bulk (begin_bulk_filing to
 // end_bulk_filing), or none. Bulk filing is what the database load does: it
 // files songs, onto playlists too, while a user may delete, move and copy
@@ -271,6 +283,9 @@ struct BulkSteps {
     int from = -1;
     int to = -1;
     int edits_from = -1;  // before this step, the bulk only files
+    // Songs filed during the bulk go in batches (add_child_nodes) of up to
+    // twice the queue's own batch, each filed before anything else happens.
+    bool batched = false;
     bool holds(int step) const { return step >= from && step < to; }
     bool files_only(int step) const { return holds(step) && step < edits_from; }
 };
@@ -280,7 +295,7 @@ struct BulkSteps {
 void run_sequence(unsigned seed, int steps, BulkSteps bulk = {}) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", bulk steps " + std::to_string(bulk.from) +
                  " to " + std::to_string(bulk.to) + ", edits from " +
-                 std::to_string(bulk.edits_from));
+                 std::to_string(bulk.edits_from) + (bulk.batched ? ", batched" : ""));
     ScopedTextPool pool;
     LiravaDebug::debug_flag = 0;
     std::mt19937 random(seed);
@@ -302,13 +317,22 @@ void run_sequence(unsigned seed, int steps, BulkSteps bulk = {}) {
 
     const char* const PLAYLISTS[] = {"Mix", "mix", "MIX", "Road"};
     std::vector<_obj_info*> records;
+    std::vector<_obj_info*> batch;
+    size_t batch_size = 1;
+    auto file_batch = [&] {
+        queue.add_child_nodes(batch.data(), batch.size());
+        batch.clear();
+        batch_size = 1 + random() % (2 * LiravaQueue::FILING_BATCH);
+    };
     testing::internal::CaptureStdout();
     for (int step = 0; step < steps; step++) {
+        if (step == bulk.to) file_batch();
         if (step == bulk.from) queue.begin_bulk_filing();
         if (step == bulk.to) queue.end_bulk_filing();
         int draw = static_cast<int>(random() % 1000);
         // Only the queue's own filing adds to its lists while a bulk lasts.
         if ((bulk.files_only(step) && draw >= 900) || (bulk.holds(step) && draw >= 985)) continue;
+        if (draw >= 820 || !bulk.batched || !bulk.holds(step)) file_batch();
         if (draw < 820) {
             std::string path = "/music/" + std::to_string(step) + ".mp3";
             std::string artist, album, title, genre;
@@ -321,7 +345,12 @@ void run_sequence(unsigned seed, int steps, BulkSteps bulk = {}) {
             ASSERT_NE(info, nullptr);
             records.push_back(info);
             model.file(info);
-            queue.add_child_node(info, nullptr);
+            if (bulk.batched && bulk.holds(step)) {
+                batch.push_back(info);
+                if (batch.size() >= batch_size) file_batch();
+            } else {
+                queue.add_child_node(info, nullptr);
+            }
         } else if (draw < 900) {
             // A song, new or filed before, onto a playlist.
             _obj_info* info = records.empty() ? nullptr : records[random() % records.size()];
@@ -397,10 +426,16 @@ void run_sequence(unsigned seed, int steps, BulkSteps bulk = {}) {
             }
         }
     }
+    file_batch();
     std::string printed = testing::internal::GetCapturedStdout();
 
     EXPECT_EQ(first_difference(&queue.d_head, model.head, ""), "");
-    EXPECT_TRUE(printed == model.log) << "the messages differ";
+    // Filed in batches, a song's messages may come among another's.
+    if (bulk.batched) {
+        EXPECT_EQ(sorted_lines(printed), sorted_lines(model.log)) << "the messages differ";
+    } else {
+        EXPECT_TRUE(printed == model.log) << "the messages differ";
+    }
     expect_links_consistent(queue);
     queue.sort_songs();
     std::vector<_obj_info*> expected_songs;
@@ -422,6 +457,9 @@ TEST(FilingIndex, BulkFilingEqualsThePlainWalks) {
     for (unsigned seed = 1; seed <= 4; seed++) run_sequence(seed, 4000, {0, 3000, 3000});
     for (unsigned seed = 5; seed <= 8; seed++) run_sequence(seed, 4000, {0, 3000, 1500});
     for (unsigned seed = 9; seed <= 10; seed++) run_sequence(seed, 3000, {500, 2000, 500});
+    // Songs filed a batch at a time, a menu level at a time across the batch.
+    for (unsigned seed = 11; seed <= 14; seed++) run_sequence(seed, 4000, {0, 3000, 3000, true});
+    for (unsigned seed = 15; seed <= 16; seed++) run_sequence(seed, 4000, {0, 3000, 1500, true});
 }
 
 }  // namespace
