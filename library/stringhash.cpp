@@ -14,7 +14,7 @@ constexpr unsigned long STRING_POOL_INITIAL_SLOTS = 0x4000;
 constexpr unsigned long STRING_POOL_LOAD_NUMERATOR = 3;
 constexpr unsigned long STRING_POOL_LOAD_DENOMINATOR = 4;
 // alloc_strings fetches ahead for this many texts at a time.
-constexpr size_t STRING_POOL_BATCH = 16;
+constexpr size_t STRING_POOL_BATCH = 64;
 
 // The first slot to probe: the hash's bits mixed (Fibonacci hashing).
 unsigned long home_slot(uint32_t hash, unsigned long size) {

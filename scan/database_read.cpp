@@ -18,16 +18,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <memory>
 #include <string>
 
 #include "diag/log.h"
 #include "library/library_text.h"
 #include "platform/core/atomic_file.h"
 #include "platform/core/regular_file.h"
-#include "platform/core/utf8_text.h"
 #include "scan/db_format.h"
 #include "scan/scan.h"
+#include "scan/stored_batch.h"
 
 namespace {
 
@@ -39,11 +39,6 @@ constexpr size_t DB_MAX_FILE_BYTES = 512u << 20;
 // ten songs gives them (its title and file name, a share of its folder,
 // album and artist): what the pool is made ready for before a read.
 constexpr unsigned long DB_TEXTS_PER_SONG = 3;
-
-// Cover-art file names of the old format's seventh text; the index + 1 is the
-// record's cover-art field.
-constexpr const char* OLD_COVER_ART_NAMES[] = {"cover.jpg", "folder.jpg", "cover.thm",
-                                               "folder.thm"};
 
 // A whole file in memory, owned. The pages are mapped in one call before the
 // file is read into them, rather than one fault at a time as the read fills them.
@@ -206,92 +201,6 @@ size_t resume_after_damage(DbBytes file, size_t start, RecordCheck check,
     return next;
 }
 
-// The cover-art field (1..4) named by an old-format text, or 0.
-uint32_t old_cover_art_field(const char* name) {
-    for (size_t i = 0; i < sizeof(OLD_COVER_ART_NAMES) / sizeof(OLD_COVER_ART_NAMES[0]); ++i)
-        if (strstr(name, OLD_COVER_ART_NAMES[i])) return static_cast<uint32_t>(i + 1);
-    return 0;
-}
-
-// The tag texts of a record, in the order they are pooled.
-constexpr int TAG_TEXTS[] = {DB_TEXT_ARTIST, DB_TEXT_ALBUM, DB_TEXT_TITLE, DB_TEXT_GENRE,
-                             DB_TEXT_YEAR};
-constexpr size_t TAG_TEXT_COUNT = sizeof(TAG_TEXTS) / sizeof(TAG_TEXTS[0]);
-
-// The stored record as a song record with pooled texts: `empty` stands for
-// absent tag texts, null for an absent path or playlist. Its texts are
-// pooled as one batch.
-_obj_info stored_record(const RecordView& view, bool old_format, char* empty) {
-    PoolRequest requests[TAG_TEXT_COUNT + 3];
-    size_t count = 0;
-    // Databases written before texts were UTF-8 hold Latin-1: read as such.
-    std::string converted[TAG_TEXT_COUNT];
-    long tag_request[TAG_TEXT_COUNT];
-    for (size_t k = 0; k < TAG_TEXT_COUNT; k++) {
-        tag_request[k] = -1;
-        const auto* stored = reinterpret_cast<const char*>(view.texts[TAG_TEXTS[k]]);
-        if (!stored) continue;
-        size_t length = strlen(stored);
-        if (!is_utf8(stored, length)) {
-            converted[k] = utf8_or_latin1(stored, length);
-            stored = converted[k].c_str();
-            length = converted[k].size();
-        }
-        tag_request[k] = static_cast<long>(count);
-        requests[count++] = {stored, length, nullptr};
-    }
-    // Paths stay the bytes they are, to open the file by: the folder (up to
-    // and with the last slash) and the name are pooled apart.
-    const auto* path = reinterpret_cast<const char*>(view.texts[DB_TEXT_PATH]);
-    long folder_request = -1, name_request = -1;
-    if (path) {
-        const char* slash = strrchr(path, '/');
-        const char* name = slash ? slash + 1 : path;
-        if (slash) {
-            folder_request = static_cast<long>(count);
-            requests[count++] = {path, static_cast<size_t>(name - path), nullptr};
-        }
-        name_request = static_cast<long>(count);
-        requests[count++] = {name, strlen(name), nullptr};
-    }
-    const auto* playlist = reinterpret_cast<const char*>(view.texts[DB_TEXT_PLAYLIST]);
-    long playlist_request = -1;
-    if (!old_format && playlist) {
-        playlist_request = static_cast<long>(count);
-        requests[count++] = {playlist, strlen(playlist), nullptr};
-    }
-    pool_texts(requests, count);
-
-    auto text = [&](size_t k) {
-        return tag_request[k] < 0 ? empty : requests[tag_request[k]].pooled;
-    };
-    _obj_info record{};
-    record.flags = get_le32(view.fixed + DB_OFFSET_FLAGS);
-    record.track = get_le32(view.fixed + DB_OFFSET_TRACK);
-    record.duration = get_le32(view.fixed + DB_OFFSET_DURATION);
-    record.artist = text(0);
-    record.album = text(1);
-    record.title = text(2);
-    record.genre = text(3);
-    record.year = text(4);
-    if (name_request >= 0) {
-        const char* folder = folder_request < 0 ? nullptr : requests[folder_request].pooled;
-        if (folder_request < 0 || folder)
-            record.path = SongPath::of_pooled(folder, requests[name_request].pooled);
-    }
-    if (playlist_request >= 0) {
-        record.playlist = requests[playlist_request].pooled;
-    } else if (old_format && playlist) {
-        uint32_t field = old_cover_art_field(playlist);
-        if (field)
-            record.flags = (record.flags & ~SONG_ART_FILE_MASK) | (field << SONG_ART_FILE_SHIFT);
-        else
-            LIRAVA_LOG(database_domain, LOG_ALWAYS, "read_database: Unknown cover art type (%s)\n",
-                       playlist);
-    }
-    return record;
-}
-
 // Files the records of one read in bulk, from the first to the last return.
 class BulkLoad {
   public:
@@ -402,23 +311,27 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
     BulkLoad bulk(queue);
     UnfiledSongs unfiled;
     unfiled.songs.reserve(LiravaQueue::FILING_BATCH);
-    // Each record is taken once the next one is read and pooled, so that the
-    // memory taking it starts with is fetched meanwhile; its song is filed
-    // with a batch of others.
-    std::optional<_obj_info> waiting;
-    auto file_waiting = [&] {
-        bool filed = !waiting || file_stored_record(*waiting, queue, claims, unfiled);
-        waiting.reset();
-        return filed;
+    // Records are taken a batch at a time: their texts pooled together,
+    // their places in the path hash asked for, then each taken in turn, its
+    // song filed with a batch of others.
+    std::unique_ptr<StoredBatch> batch(new StoredBatch(old_format, empty));
+    auto take_batch = [&] {
+        _obj_info taken[StoredBatch::CAPACITY];
+        size_t count = batch->take(taken);
+        for (size_t i = 0; i < count; i++) queue->prefetch_filing(taken[i]);
+        for (size_t i = 0; i < count; i++) {
+            if (!file_stored_record(taken[i], queue, claims, unfiled)) return false;
+        }
+        return true;
     };
     auto file_all = [&] {
-        file_waiting();
+        take_batch();
         unfiled.file(queue);
         file_playlist_claims(claims, queue);
     };
     for (uint32_t number = 0; number < header->count || position < size; ++number) {
         if (d_host->scan_aborted()) {
-            file_waiting();
+            take_batch();
             unfiled.file(queue);
             LIRAVA_LOG(database_domain, 4, "read_database: Exiting...\n");
             return 0;
@@ -461,10 +374,8 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
             continue;
         }
         position = view.end(position);
-        _obj_info record = stored_record(view, old_format, empty);
-        queue->prefetch_filing(record);
-        if (!file_waiting()) break;
-        waiting = record;
+        batch->add(view.fixed, view.texts);
+        if (batch->full() && !take_batch()) break;
     }
     file_all();
     return 1;
