@@ -29,19 +29,17 @@ size_t BulkFiling::slot_of(uint32_t parent, uint32_t hash, const char* title) co
     }
 }
 
-_object* BulkFiling::find(const _object* parent, const char* title) const {
-    return d_slots[slot_of(number_of(parent), folded_text_hash(title), title)].category;
+_object* BulkFiling::find(const _object* parent, const char* title, uint32_t hash) const {
+    return d_slots[slot_of(number_of(parent), hash, title)].category;
 }
 
-void BulkFiling::prefetch(const _object* parent, const char* title) const {
-    __builtin_prefetch(
-        &d_slots[home_slot(number_of(parent), folded_text_hash(title), d_slots.size())]);
+void BulkFiling::prefetch(const _object* parent, uint32_t hash) const {
+    __builtin_prefetch(&d_slots[home_slot(number_of(parent), hash, d_slots.size())]);
 }
 
-void BulkFiling::add_category(const _object* parent, _object* category) {
+void BulkFiling::add_category(const _object* parent, _object* category, uint32_t hash) {
     if ((d_used + 1) * 2 > d_slots.size()) grow();
     uint32_t parent_number = number_of(parent);
-    uint32_t hash = folded_text_hash(category->title);
     Slot& slot = d_slots[slot_of(parent_number, hash, category->title)];
     // A category equal to one already there can only have been made for a
     // null title (find finds any other), so it is titled "[N/A]", which no

@@ -18,16 +18,17 @@
 
 class BulkFiling {
   public:
-    // The child of `parent` that the walk would find for `title` (non-null):
-    // the first in sibling order whose title equals it ignoring case; null
-    // when there is none.
-    _object* find(const _object* parent, const char* title) const;
-    // Asks the processor for the table slot find(parent, title) starts at,
-    // ahead of the lookup; nothing else.
-    void prefetch(const _object* parent, const char* title) const;
+    // The child of `parent` that the walk would find for `title` (non-null,
+    // whose folded_text_hash is `hash`): the first in sibling order whose
+    // title equals it ignoring case; null when there is none.
+    _object* find(const _object* parent, const char* title, uint32_t hash) const;
+    // Asks the processor for the table slot find starts at for a title whose
+    // folded_text_hash is `hash`, ahead of the lookup; nothing else.
+    void prefetch(const _object* parent, uint32_t hash) const;
     // Notes `category`, just made a child of `parent`, as match's walk would
-    // find it once the list is sorted: the first of its title.
-    void add_category(const _object* parent, _object* category);
+    // find it once the list is sorted: the first of its title, whose
+    // folded_text_hash is `hash`.
+    void add_category(const _object* parent, _object* category, uint32_t hash);
     // Notes that `parent` received its first child unsorted.
     void add_parent(_object* parent) { d_parents.push_back(parent); }
     // The parents whose children wait to be sorted, in the order they came;

@@ -403,9 +403,10 @@ class LiravaQueue {
     _object* match(_object* parent, const char* title, unsigned long flags, bool pooled)
         REQUIRES(d_mutex);
     // match while filing in bulk: the category from the bulk's table, or a
-    // new one in front of the parent's children.
-    _object* match_in_bulk(_object* parent, const char* title, unsigned long flags, bool pooled)
-        REQUIRES(d_mutex);
+    // new one in front of the parent's children. `hash` is folded_text_hash
+    // of a non-null title.
+    _object* match_in_bulk(_object* parent, const char* title, unsigned long flags, bool pooled,
+                           uint32_t hash) REQUIRES(d_mutex);
     // Ends a bulk (nothing when none is under way): every list it filed is
     // sorted and the long ones indexed; filing goes on one by one.
     void settle_bulk_filing() REQUIRES(d_mutex);

@@ -9,6 +9,7 @@
 #include "diag/log.h"
 #include "library/bulk_filing.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "library/queue.h"
 #include "library/sibling_index.h"
 
@@ -66,9 +67,9 @@ void LiravaQueue::sort_filed_children(_object* parent) {
 }
 
 _object* LiravaQueue::match_in_bulk(_object* parent, const char* title, unsigned long flags,
-                                    bool pooled) {
+                                    bool pooled, uint32_t hash) {
     if (title) {
-        if (_object* found = d_bulk->find(parent, title)) return found;
+        if (_object* found = d_bulk->find(parent, title, hash)) return found;
     } else {
         // Says what the walk says of each child; a null title never matches.
         long walked = 0;
@@ -82,7 +83,8 @@ _object* LiravaQueue::match_in_bulk(_object* parent, const char* title, unsigned
     link_in_front(parent, node);
     if (!d_bulk) return node;  // noting the parent ran out of memory: the bulk is over
     try {
-        d_bulk->add_category(parent, node);
+        // A null title made an "[N/A]", hashed here.
+        d_bulk->add_category(parent, node, title ? hash : folded_text_hash(node->title));
     } catch (const std::bad_alloc&) {
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "Out of memory filing in bulk; filing one by one\n");
         settle_bulk_filing();

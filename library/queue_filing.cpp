@@ -11,6 +11,7 @@
 #include "library/bulk_filing.h"
 #include "library/library_text.h"
 #include "library/node_flags.h"
+#include "library/node_title.h"
 #include "library/queue.h"
 
 namespace {
@@ -182,20 +183,27 @@ void LiravaQueue::place_in_menu(_object* menu, _obj_info* const* infos, size_t c
             LIRAVA_LOG(queue_domain, 2, "Bad tags for %s\n", info->path.str().c_str());
         places[i].parent = menu;
     }
+    uint32_t hashes[FILING_BATCH];
     for (int level = 0; level < layout->num_levels; level++) {
         const Level& category = layout->levels[level];
         // In a bulk, each song's slot in the table, and the parent a new
         // category is linked under, are asked for before any is looked up.
-        for (size_t i = 0; i < count && d_bulk; i++) {
+        bool bulk = d_bulk != nullptr;
+        for (size_t i = 0; i < count && bulk; i++) {
             const char* title = field_text(infos[i], category.field);
             if (!places[i].parent) continue;
             __builtin_prefetch(places[i].parent);
-            if (title) d_bulk->prefetch(places[i].parent, title);
+            hashes[i] = title ? folded_text_hash(title) : 0;
+            if (title) d_bulk->prefetch(places[i].parent, hashes[i]);
         }
         for (size_t i = 0; i < count; i++) {
             if (!places[i].parent) continue;
+            const char* title = field_text(infos[i], category.field);
+            // Memory running out may end the bulk on the way.
             places[i].parent =
-                match(places[i].parent, field_text(infos[i], category.field), category.flags, true);
+                bulk && d_bulk
+                    ? match_in_bulk(places[i].parent, title, category.flags, true, hashes[i])
+                    : match(places[i].parent, title, category.flags, true);
         }
     }
 }

@@ -26,7 +26,8 @@ _object* LiravaQueue::match(_object* parent, const char* title, unsigned long fl
         LIRAVA_LOG(queue_domain, LOG_ALWAYS, "match: Null parent list!\n");
         return nullptr;
     }
-    if (d_bulk) return match_in_bulk(parent, title, flags, pooled);
+    if (d_bulk)
+        return match_in_bulk(parent, title, flags, pooled, title ? folded_text_hash(title) : 0);
     // Categories match ignoring case whatever the queue's mode, so "ABBA" and
     // "Abba" share one, titled as the first song filed.
     _object* found = nullptr;
