@@ -314,7 +314,7 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
     // Records are taken a batch at a time: their texts pooled together,
     // their places in the path hash asked for, then each taken in turn, its
     // song filed with a batch of others.
-    std::unique_ptr<StoredBatch> batch(new StoredBatch(old_format, empty));
+    auto batch = std::make_unique<StoredBatch>(old_format, empty);
     auto take_batch = [&] {
         _obj_info taken[StoredBatch::CAPACITY];
         size_t count = batch->take(taken);
