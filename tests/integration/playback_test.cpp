@@ -33,6 +33,11 @@ size_t count_of(const std::string& output, const std::string& text) {
     return count;
 }
 
+// True when process `pid` has a library whose file name contains `name` mapped.
+bool maps_library(pid_t pid, const std::string& name) {
+    return read_file("/proc/" + std::to_string(pid) + "/maps").find(name) != std::string::npos;
+}
+
 class PlaybackTest : public testing::Test {
   protected:
     void SetUp() override {
@@ -80,6 +85,20 @@ TEST_F(PlaybackTest, EveryFormatPlaysToItsEndInTheOrderGiven) {
     }
     EXPECT_EQ(count_of(output, "Audio playback started for stream"), std::size(formats)) << output;
     EXPECT_EQ(count_of(output, "   Result = OK (0)\n"), std::size(formats)) << output;
+}
+
+TEST_F(PlaybackTest, FFmpegIsLoadedWhenTheFirstSongPlaysNotAtStart) {
+    std::filesystem::create_directories(dir / "music/A/B");
+    ASSERT_TRUE(make_tone(dir / "music/A/B/01-tone.mp3", 0.5));
+    LiravaProcess lirava({"-b", "-d", "2", "-s", dir / "music"}, disk_audio(dir / "played.raw"));
+    uint16_t port = lirava.WaitForControlPort();
+    ASSERT_TRUE(lirava.WaitForLine("^After loading all songs")) << lirava.Output();
+    EXPECT_FALSE(maps_library(lirava.pid(), "libavformat")) << "loaded at start";
+    EcpClient client;
+    ASSERT_TRUE(client.Connect(port));
+    EXPECT_EQ(client.Command("liravaApp play"), "OK\n");
+    ASSERT_TRUE(lirava.WaitForLine("Audio playback started for stream")) << lirava.Output();
+    EXPECT_TRUE(maps_library(lirava.pid(), "libavformat"));
 }
 
 TEST_F(PlaybackTest, AMissingFileIsSkippedAtOnce) {

@@ -41,6 +41,8 @@ class ChildProcess {
     std::optional<int> WaitForExit(int timeout_ms = DEFAULT_TIMEOUT_MS);
     // Everything the child has written so far.
     std::string Output() const;
+    // The child's process id; -1 before it starts.
+    pid_t pid() const { return d_pid; }
 
   protected:
     // Kills the process group if the child still runs and waits until it is reaped.
