@@ -20,6 +20,7 @@
 #include "platform/core/byte_ring.h"
 #include "platform/core/cascade_mutex.h"
 #include "platform/net/cascade_http_stream.h"
+#include "platform/net/curl_functions.h"
 
 struct CascadeHTTPStream::Impl {
     using Clock = std::chrono::steady_clock;
@@ -76,7 +77,8 @@ struct CascadeHTTPStream::Impl {
     bool ShouldStop() REQUIRES(mutex) { return stop || interrupted; }
 
     const Limits limits;
-    CURLM* multi = nullptr;  // for the stream's lifetime; null when curl failed
+    const CurlFunctions* const curl;  // null when libcurl cannot be loaded
+    CURLM* multi = nullptr;           // for the stream's lifetime; null when curl failed
     CURL* easy = nullptr;
     char curl_error[CURL_ERROR_SIZE] = {};  // written by curl on the transfer thread
     std::thread transfer_thread;

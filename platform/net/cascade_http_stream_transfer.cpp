@@ -6,7 +6,6 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <mutex>
 #include <system_error>
 
 #include "diag/log.h"
@@ -33,18 +32,16 @@ int PollMs(long ms) {
 
 }  // namespace
 
-CascadeHTTPStream::Impl::Impl(const Limits& limits) : limits(limits) {
-    // curl_global_init must run once before any handle is made.
-    static std::once_flag curl_ready;
-    std::call_once(curl_ready, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-    multi = curl_multi_init();
-    easy = curl_easy_init();
+CascadeHTTPStream::Impl::Impl(const Limits& limits) : limits(limits), curl(curl_functions()) {
+    if (!curl) return;
+    multi = curl->curl_multi_init();
+    easy = curl->curl_easy_init();
 }
 
 CascadeHTTPStream::Impl::~Impl() {
     StopTransfer();
-    if (easy) curl_easy_cleanup(easy);
-    if (multi) curl_multi_cleanup(multi);
+    if (easy) curl->curl_easy_cleanup(easy);
+    if (multi) curl->curl_multi_cleanup(multi);
 }
 
 bool CascadeHTTPStream::Impl::StartTransfer(const char* url, std::string& reason) {
@@ -69,10 +66,10 @@ bool CascadeHTTPStream::Impl::StartTransfer(const char* url, std::string& reason
     limit_reached = false;
     curl_error[0] = '\0';
 
-    curl_easy_reset(easy);
+    curl->curl_easy_reset(easy);
     CURLcode code = CURLE_OK;
     auto set = [&](CURLoption option, auto value) {
-        if (code == CURLE_OK) code = curl_easy_setopt(easy, option, value);
+        if (code == CURLE_OK) code = curl->curl_easy_setopt(easy, option, value);
     };
     set(CURLOPT_URL, url);
     // Neither the address nor a redirect may lead to file:, ftp: or any other scheme.
@@ -92,18 +89,18 @@ bool CascadeHTTPStream::Impl::StartTransfer(const char* url, std::string& reason
     set(CURLOPT_WRITEFUNCTION, &Impl::BodyCallback);
     set(CURLOPT_WRITEDATA, this);
     if (code != CURLE_OK) {
-        reason = curl_easy_strerror(code);
+        reason = curl->curl_easy_strerror(code);
         return false;
     }
-    CURLMcode added = curl_multi_add_handle(multi, easy);
+    CURLMcode added = curl->curl_multi_add_handle(multi, easy);
     if (added != CURLM_OK) {
-        reason = curl_multi_strerror(added);
+        reason = curl->curl_multi_strerror(added);
         return false;
     }
     try {
         transfer_thread = std::thread([this] { RunTransfer(); });
     } catch (const std::system_error& error) {
-        curl_multi_remove_handle(multi, easy);
+        curl->curl_multi_remove_handle(multi, easy);
         reason = std::string("cannot start the transfer thread: ") + error.what();
         return false;
     }
@@ -137,7 +134,7 @@ void CascadeHTTPStream::Impl::StopTransfer() {
         stop = true;
     }
     room.notify_all();
-    curl_multi_wakeup(multi);
+    curl->curl_multi_wakeup(multi);
     transfer_thread.join();
 }
 
@@ -148,7 +145,7 @@ void CascadeHTTPStream::Impl::Interrupt() {
     }
     arrived.notify_all();
     room.notify_all();
-    if (multi) curl_multi_wakeup(multi);
+    if (multi) curl->curl_multi_wakeup(multi);
 }
 
 void CascadeHTTPStream::Impl::RunTransfer() {
@@ -161,25 +158,25 @@ void CascadeHTTPStream::Impl::RunTransfer() {
             if (!WaitForRoom()) break;
             // Hands over the held chunk at once; an error there (the size
             // limit reached, say) comes back as the transfer's result.
-            curl_easy_pause(easy, CURLPAUSE_CONT);
+            curl->curl_easy_pause(easy, CURLPAUSE_CONT);
         }
         int running = 0;
-        CURLMcode performed = curl_multi_perform(multi, &running);
+        CURLMcode performed = curl->curl_multi_perform(multi, &running);
         if (performed != CURLM_OK) {
-            Fail(curl_multi_strerror(performed));
+            Fail(curl->curl_multi_strerror(performed));
             break;
         }
         int queued = 0;
-        CURLMsg* message = curl_multi_info_read(multi, &queued);
+        CURLMsg* message = curl->curl_multi_info_read(multi, &queued);
         if (message && message->msg == CURLMSG_DONE) {
             code = message->data.result;
             break;
         }
         // A paused transfer has no socket to wait on: it waits for room instead.
         if (NextStep(timeout_ms) != Step::POLL) continue;
-        curl_multi_poll(multi, nullptr, 0, timeout_ms, nullptr);
+        curl->curl_multi_poll(multi, nullptr, 0, timeout_ms, nullptr);
     }
-    curl_multi_remove_handle(multi, easy);
+    curl->curl_multi_remove_handle(multi, easy);
     FinishTransfer(code);
 }
 
@@ -235,14 +232,14 @@ size_t CascadeHTTPStream::Impl::OnHeaderLine(const char* line, size_t size) {
     if (!IsBlankLine(line, size)) return size;
 
     long code = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
+    curl->curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &code);
     if (code < 200) return size;
     // curl follows this one (or fails when it may not).
     if (code >= 300 && code < 400 && response_redirects) return size;
     curl_off_t length = -1;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    curl->curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
     const char* type = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
+    curl->curl_easy_getinfo(easy, CURLINFO_CONTENT_TYPE, &type);
     {
         CascadeLock lock(mutex);
         if (header_done) return size;  // the end of the trailers
@@ -292,11 +289,11 @@ void CascadeHTTPStream::Impl::FinishTransfer(CURLcode code) {
         CascadeLock lock(mutex);
         if (failure.empty() && !limit_reached && !ShouldStop()) {
             if (code != CURLE_OK) {
-                failure = curl_error[0] ? curl_error : curl_easy_strerror(code);
+                failure = curl_error[0] ? curl_error : curl->curl_easy_strerror(code);
             } else if (!header_done) {
                 // A 3xx answer curl did not follow (304, or one without a Location).
                 long last_status = 0;
-                curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &last_status);
+                curl->curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &last_status);
                 failure = "HTTP status " + std::to_string(last_status);
             }
         }

@@ -87,18 +87,20 @@ TEST_F(PlaybackTest, EveryFormatPlaysToItsEndInTheOrderGiven) {
     EXPECT_EQ(count_of(output, "   Result = OK (0)\n"), std::size(formats)) << output;
 }
 
-TEST_F(PlaybackTest, FFmpegIsLoadedWhenTheFirstSongPlaysNotAtStart) {
+TEST_F(PlaybackTest, FFmpegAndCurlAreLoadedWhenFirstNeededNotAtStart) {
     std::filesystem::create_directories(dir / "music/A/B");
     ASSERT_TRUE(make_tone(dir / "music/A/B/01-tone.mp3", 0.5));
     LiravaProcess lirava({"-b", "-d", "2", "-s", dir / "music"}, disk_audio(dir / "played.raw"));
     uint16_t port = lirava.WaitForControlPort();
     ASSERT_TRUE(lirava.WaitForLine("^After loading all songs")) << lirava.Output();
     EXPECT_FALSE(maps_library(lirava.pid(), "libavformat")) << "loaded at start";
+    EXPECT_FALSE(maps_library(lirava.pid(), "libcurl")) << "loaded at start";
     EcpClient client;
     ASSERT_TRUE(client.Connect(port));
     EXPECT_EQ(client.Command("liravaApp play"), "OK\n");
     ASSERT_TRUE(lirava.WaitForLine("Audio playback started for stream")) << lirava.Output();
     EXPECT_TRUE(maps_library(lirava.pid(), "libavformat"));
+    EXPECT_FALSE(maps_library(lirava.pid(), "libcurl")) << "a file needs no HTTP";
 }
 
 TEST_F(PlaybackTest, AMissingFileIsSkippedAtOnce) {
