@@ -1,6 +1,7 @@
 #include "library/stringhash.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -84,30 +85,20 @@ uint32_t LiravaStringHash::hash_more(uint32_t hash, const char* text) {
 }
 
 char* LiravaStringHash::alloc_string(const char* text) {
-    if (!text) {
-        LIRAVA_LOG(library_domain, LOG_ALWAYS, "alloc_string: Trying to add a NULL string.\n");
-        return nullptr;
-    }
-    size_t length = strlen(text);
-    uint32_t hash = pool_hash(text, length);
-    CascadeLock guard(d_lock);
-    return pool_locked(text, length, hash);
+    PoolRequest request{text, SIZE_MAX, nullptr};
+    alloc_strings(&request, 1);
+    return request.pooled;
 }
 
 char* LiravaStringHash::alloc_string(const char* text, int len) {
-    if (!text) {
-        LIRAVA_LOG(library_domain, LOG_ALWAYS, "alloc_string: Trying to add a NULL string.\n");
-        return nullptr;
-    }
-    if (len < 0) {
+    if (text && len < 0) {
         LIRAVA_LOG(library_domain, LOG_ALWAYS, "alloc_string: Invalid length %d\n", len);
         return nullptr;
     }
     // The field may have no NUL at all: never read beyond `len` bytes of it.
-    size_t used = strnlen(text, static_cast<size_t>(len));
-    uint32_t hash = pool_hash(text, used);
-    CascadeLock guard(d_lock);
-    return pool_locked(text, used, hash);
+    PoolRequest request{text, static_cast<size_t>(len), nullptr};
+    alloc_strings(&request, 1);
+    return request.pooled;
 }
 
 unsigned long LiravaStringHash::find_slot(const char* text, size_t length, uint32_t hash) const {

@@ -42,10 +42,10 @@ class LiravaStringHash {
     char* alloc_string(const char* text);
     // Pools the first `len` bytes of `text`, or fewer when a NUL comes first.
     char* alloc_string(const char* text, int len);
-    // Pools every request as alloc_string(text, length) would, one after the
-    // other, under one taking of the lock. The table slots and texts they
-    // need are fetched for the whole batch first, so that their cache misses
-    // overlap instead of following one another.
+    // Pools every request (see PoolRequest; a null text gets the message of
+    // alloc_string), one after the other, under one taking of the lock. The
+    // table slots and texts they need are fetched for the whole batch first,
+    // so that their cache misses overlap instead of following one another.
     void alloc_strings(PoolRequest* requests, size_t count);
     // Makes the table large enough for `count` more texts at once, so that
     // pooling them never grows it; when memory runs out it grows as it fills.
