@@ -1,8 +1,7 @@
 #include "platform/audio/ffmpeg_functions.h"
 
-#include <dlfcn.h>
-
 #include "diag/log.h"
+#include "platform/core/shared_library.h"
 
 extern "C" {
 #include <libavutil/macros.h>
@@ -18,30 +17,24 @@ constexpr const char* SWRESAMPLE_LIBRARY =
 constexpr const char* AVCODEC_LIBRARY = "libavcodec.so." AV_STRINGIFY(LIBAVCODEC_VERSION_MAJOR);
 constexpr const char* AVFORMAT_LIBRARY = "libavformat.so." AV_STRINGIFY(LIBAVFORMAT_VERSION_MAJOR);
 
-// The open libraries, by their short names in FFMPEG_FUNCTIONS.
-struct FFmpegLibraries {
-    void* avutil;
-    void* swresample;
-    void* avcodec;
-    void* avformat;
+// A library opened by its soname; null when it could not be.
+struct FFmpegLibrary {
+    const char* soname;
+    void* handle;
 };
 
-// Opens one library; null, logged, when it cannot be.
-void* open_library(const char* name) {
-    void* library = dlopen(name, RTLD_NOW | RTLD_LOCAL);
-    if (!library)
-        LIRAVA_LOG(audio_domain, LOG_ALWAYS, "Audio player: cannot load %s: %s\n", name, dlerror());
-    return library;
-}
+// The open libraries, by their short names in FFMPEG_FUNCTIONS.
+struct FFmpegLibraries {
+    FFmpegLibrary avutil;
+    FFmpegLibrary swresample;
+    FFmpegLibrary avcodec;
+    FFmpegLibrary avformat;
+};
 
-// Finds `name` in `library` into *function; false, logged, when it is missing.
-template <typename Function>
-bool find_function(void* library, const char* name, Function* function) {
-    *function = reinterpret_cast<Function>(dlsym(library, name));
-    if (!*function)
-        LIRAVA_LOG(audio_domain, LOG_ALWAYS, "Audio player: FFmpeg has no %s: %s\n", name,
-                   dlerror());
-    return *function != nullptr;
+constexpr const char* WHO = "Audio player";
+
+FFmpegLibrary open_library(const char* soname) {
+    return {soname, open_shared_library(soname, audio_domain, WHO)};
 }
 
 // Loads every library and function; null when one is missing. What did load
@@ -49,12 +42,15 @@ bool find_function(void* library, const char* name, Function* function) {
 const FFmpegFunctions* load_functions() {
     FFmpegLibraries libraries{open_library(AVUTIL_LIBRARY), open_library(SWRESAMPLE_LIBRARY),
                               open_library(AVCODEC_LIBRARY), open_library(AVFORMAT_LIBRARY)};
-    if (!libraries.avutil || !libraries.swresample || !libraries.avcodec || !libraries.avformat)
+    if (!libraries.avutil.handle || !libraries.swresample.handle || !libraries.avcodec.handle ||
+        !libraries.avformat.handle)
         return nullptr;
     static FFmpegFunctions functions;
     bool found = true;
-#define FFMPEG_FIND_FUNCTION(library, name) \
-    found = find_function(libraries.library, #name, &functions.name) && found;
+#define FFMPEG_FIND_FUNCTION(library, name)                                                  \
+    found = find_library_function(libraries.library.handle, libraries.library.soname, #name, \
+                                  &functions.name, audio_domain, WHO) &&                     \
+            found;
     FFMPEG_FUNCTIONS(FFMPEG_FIND_FUNCTION)
 #undef FFMPEG_FIND_FUNCTION
     if (!found) return nullptr;

@@ -1,8 +1,7 @@
 #include "platform/net/curl_functions.h"
 
-#include <dlfcn.h>
-
 #include "diag/log.h"
+#include "platform/core/shared_library.h"
 
 namespace {
 
@@ -10,23 +9,19 @@ namespace {
 // since 7.16.
 constexpr const char* CURL_LIBRARY = "libcurl.so.4";
 
+constexpr const char* WHO = "HTTP streams";
+
 // Loads the library and every function; null when one is missing. What did
 // load stays loaded for the life of the process.
 const CurlFunctions* load_functions() {
-    void* library = dlopen(CURL_LIBRARY, RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        LIRAVA_LOG(net_domain, LOG_ALWAYS, "HTTP streams: cannot load %s: %s\n", CURL_LIBRARY,
-                   dlerror());
-        return nullptr;
-    }
+    void* library = open_shared_library(CURL_LIBRARY, net_domain, WHO);
+    if (!library) return nullptr;
     static CurlFunctions functions;
     bool found = true;
-#define CURL_FIND_FUNCTION(name)                                                        \
-    functions.name = reinterpret_cast<decltype(functions.name)>(dlsym(library, #name)); \
-    if (!functions.name) {                                                              \
-        LIRAVA_LOG(net_domain, LOG_ALWAYS, "HTTP streams: libcurl has no %s\n", #name); \
-        found = false;                                                                  \
-    }
+#define CURL_FIND_FUNCTION(name)                                                                 \
+    found =                                                                                      \
+        find_library_function(library, CURL_LIBRARY, #name, &functions.name, net_domain, WHO) && \
+        found;
     CURL_FUNCTIONS(CURL_FIND_FUNCTION)
 #undef CURL_FIND_FUNCTION
     if (!found) return nullptr;
