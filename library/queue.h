@@ -106,6 +106,8 @@ class LiravaQueue {
     _obj_info* alloc_song_info(const char* path) EXCLUDES(d_hash_mutex);
     // alloc_song_info for a path pooled already (the database reader's).
     _obj_info* alloc_song_info(const SongPath& path) EXCLUDES(d_hash_mutex);
+    // The same for a path whose hash (SongPath::hash) is `hash`.
+    _obj_info* alloc_song_info(const SongPath& path, uint32_t hash) EXCLUDES(d_hash_mutex);
     // Removes the record from the path hash and frees it. A record that is not
     // this queue's is left alone, with a message.
     void delete_song_info(_obj_info* info) EXCLUDES(d_hash_mutex);
@@ -133,8 +135,9 @@ class LiravaQueue {
     _object* add_menu_node(const char* name, unsigned long flags) EXCLUDES(d_mutex);
     // Asks the processor, ahead of filing `record` (a copy of the record
     // about to be filed), for the memory its first lookup starts at: its
-    // place in the path hash. Changes nothing. Takes d_hash_mutex.
-    void prefetch_filing(const _obj_info& record) EXCLUDES(d_hash_mutex);
+    // place in the path hash. Changes nothing; returns the path's hash, for
+    // alloc_song_info. Takes d_hash_mutex.
+    uint32_t prefetch_filing(const _obj_info& record) EXCLUDES(d_hash_mutex);
     // Files `info` under every menu (`playlist` null) or under the named
     // playlist; 0 only when a playlist is named and there is no playlist menu
     // (or `info` is null). Takes d_mutex.

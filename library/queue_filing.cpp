@@ -95,9 +95,11 @@ bool skips_menu(const MenuLayout& layout, const _obj_info* info) {
 
 }  // namespace
 
-void LiravaQueue::prefetch_filing(const _obj_info& record) {
+uint32_t LiravaQueue::prefetch_filing(const _obj_info& record) {
+    uint32_t hash = record.path.hash();
     CascadeLock guard(d_hash_mutex);
-    d_hash.prefetch(record.path.hash());
+    d_hash.prefetch(hash);
+    return hash;
 }
 
 int LiravaQueue::add_child_node(_obj_info* info, const char* playlist) {

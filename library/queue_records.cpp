@@ -23,7 +23,10 @@ _obj_info* LiravaQueue::alloc_song_info(const char* path) {
 
 _obj_info* LiravaQueue::alloc_song_info(const SongPath& path) {
     // Hashed once for the lookup and the entry.
-    uint32_t hash = path.hash();
+    return alloc_song_info(path, path.hash());
+}
+
+_obj_info* LiravaQueue::alloc_song_info(const SongPath& path, uint32_t hash) {
     CascadeLock guard(d_hash_mutex);
     _obj_info* info = d_hash.get_hash(path, hash);
     if (info) {

@@ -317,10 +317,11 @@ int LiravaScan::read_database_1(const unsigned char* bytes, size_t size, _db_hea
     auto batch = std::make_unique<StoredBatch>(old_format, empty);
     auto take_batch = [&] {
         _obj_info taken[StoredBatch::CAPACITY];
+        uint32_t path_hashes[StoredBatch::CAPACITY];
         size_t count = batch->take(taken);
-        for (size_t i = 0; i < count; i++) queue->prefetch_filing(taken[i]);
+        for (size_t i = 0; i < count; i++) path_hashes[i] = queue->prefetch_filing(taken[i]);
         for (size_t i = 0; i < count; i++) {
-            if (!file_stored_record(taken[i], queue, claims, unfiled)) return false;
+            if (!file_stored_record(taken[i], path_hashes[i], queue, claims, unfiled)) return false;
         }
         return true;
     };
@@ -390,8 +391,8 @@ void LiravaScan::UnfiledSongs::file(LiravaQueue* queue) {
     songs.clear();
 }
 
-bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, PlaylistClaims& claims,
-                                    UnfiledSongs& unfiled) {
+bool LiravaScan::file_stored_record(_obj_info record, uint32_t path_hash, LiravaQueue* queue,
+                                    PlaylistClaims& claims, UnfiledSongs& unfiled) {
     if (!record.path) return true;
     if (!validate_tags(&record, nullptr)) return true;
     uint32_t stored = record.flags;
@@ -399,7 +400,7 @@ bool LiravaScan::file_stored_record(_obj_info record, LiravaQueue* queue, Playli
         LIRAVA_LOG(database_domain, 6, "read: NOT IN QUEUE: %s\n", record.path.str().c_str());
         return true;
     }
-    _obj_info* live = queue->alloc_song_info(record.path);
+    _obj_info* live = queue->alloc_song_info(record.path, path_hash);
     if (!live) {
         LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed to allocate a song info record\n");
         return false;

@@ -218,10 +218,11 @@ class LiravaScan : public CascadeThread {
     };
     // Files one record read from the database into `queue`, or drops it (no
     // path, rejected by validate_tags, in no tree); false when no live record
-    // can be made. A library record waits in `unfiled` until a batch is full;
-    // a record is only read against its song once that song is filed.
-    bool file_stored_record(_obj_info record, LiravaQueue* queue, PlaylistClaims& claims,
-                            UnfiledSongs& unfiled);
+    // can be made; `path_hash` is the hash of its path. A library record
+    // waits in `unfiled` until a batch is full; a record is only read against
+    // its song once that song is filed.
+    bool file_stored_record(_obj_info record, uint32_t path_hash, LiravaQueue* queue,
+                            PlaylistClaims& claims, UnfiledSongs& unfiled);
     // Files the deferred playlist claims in the order they were read.
     static void file_playlist_claims(const PlaylistClaims& claims, LiravaQueue* queue);
     // What the walk of a start or a rescan found, and what it found changed.
