@@ -36,8 +36,10 @@ bool write_header(FILE* file, uint32_t count) {
     return fwrite(header, sizeof(header), 1, file) == 1;
 }
 
-// Writes the records and playlists of `queue`; false when any write failed.
-bool write_records(FILE* file, LiravaQueue* queue, _db_writer* writer) {
+// Writes the records and playlists of `queue` to the writer's file; false when
+// any write failed.
+bool write_records(LiravaQueue* queue, _db_writer* writer) {
+    FILE* file = writer->file;
     if (!write_header(file, static_cast<uint32_t>(queue->get_record_count()))) return false;
     {
         // The player writes a filed record's play count and duration under
@@ -123,7 +125,7 @@ bool holds_library(OldFile* old, LiravaQueue* queue) {
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[DB_WRITE_BUFFER_BYTES]);
     if (buffer) setvbuf(stream, buffer.get(), _IOFBF, DB_WRITE_BUFFER_BYTES);
     _db_writer writer{stream, 0, {}};
-    bool formed = write_records(stream, queue, &writer);
+    bool formed = write_records(queue, &writer);
     bool flushed = fclose(stream) == 0;
     unsigned char header[DB_HEADER_SIZE], expected[DB_HEADER_SIZE];
     put_le32(expected, DB_VERSION);
@@ -250,7 +252,7 @@ bool LiravaScan::write_database(char* path, LiravaQueue* queue) {
     }
     if (buffer) setvbuf(file.File(), buffer.get(), _IOFBF, DB_WRITE_BUFFER_BYTES);
     _db_writer writer{file.File(), 0, {}};
-    bool written = write_records(file.File(), queue, &writer);
+    bool written = write_records(queue, &writer);
     if (!written || !file.Commit()) {
         int error = errno;
         LIRAVA_LOG(database_domain, LOG_ALWAYS, "Failed to write %s, the old database is kept.\n",
